@@ -1,0 +1,98 @@
+// The driver's own screens (title, main menu, closing question) and the road of one selection.
+#include "app/driver.h"
+
+#include <array>
+#include <cmath>
+
+#include "app/rendezvous_report.h"
+#include "app/scenario_entry.h"
+#include "app/screen_line.h"
+#include "console/cp437.h"
+#include "mechanics/rendezvous.h"
+#include "plot/plot_scale.h"
+#include "plot/plot_screen.h"
+
+namespace cw {
+namespace {
+
+constexpr std::array<ScreenLine, 5> kMainMenu = {{
+    {5, 18, "Relative Motion Menu"},
+    {8, 8, "< 1 > user input of initial conditions"},
+    {10, 8, "< 2 > calculate and display synchronous orbit"},
+    {12, 8, "< 3 > calculate and display rendezvous orbit"},
+    {15, 1, "Selection (1, 2 or 3)"},
+}};
+
+// The number of plot steps to sample: the 16-bit count where the 16-bit sample index can step past
+// it; otherwise (a recorded integer-store fault, or 32766 and 32767) the full count, at most kMaxPathSteps.
+std::int64_t sampleCountFor(const Scenario& s, FaultRecorder& faults) {
+  const auto small = computeSampleCount(s, faults);
+  if (small && *small <= 32765) return *small;
+  const double steps = std::trunc(s.runTimeSec / s.stepSec);
+  if (!(steps >= 0)) return 0;
+  return steps >= static_cast<double>(kMaxPathSteps) ? kMaxPathSteps : static_cast<std::int64_t>(steps);
+}
+
+}  // namespace
+
+EndReason Program::run() {
+  EndReason end = EndReason::Normal;
+  try {
+    showTitle();
+    do {
+      runSelection();
+    } while (askAnotherSelection());
+  } catch (const ProgramEnd& e) {
+    end = e.reason;
+  }
+  console_.closeConsole(end);
+  return end;
+}
+
+void Program::showTitle() {
+  console_.clearScreen();
+  writeLine(console_, {5, 32, "Program CWTRACER"});
+  console_.endLine();
+  writeLine(console_, {7, 21, "< Graphics display of relative motion >"});
+  waitForKey(console_);
+}
+
+int Program::chooseMode() {
+  for (;;) {
+    console_.clearScreen();
+    for (const ScreenLine& line : kMainMenu) writeLine(console_, line);
+    const auto mode = storeInt16(console_.inputNumber(), console_.faults());
+    if (mode && *mode >= 1 && *mode <= 3) return *mode;
+  }
+}
+
+void Program::runSelection() {
+  scenario_.mode = static_cast<std::int16_t>(chooseMode());
+  enterScenario(console_, scenario_, scenario_.mode);
+  if (scenario_.mode == 3) {
+    solveRendezvous(scenario_, scenario_.runTimeSec, solution_);
+    scenario_.vx0KmS = solution_.tpiVxKmS;
+    scenario_.vy0KmS = solution_.tpiVyKmS;
+    showRendezvousReport(console_, scenario_, solution_);
+  }
+  console_.collectFaults();
+  const std::int64_t sampleCount = sampleCountFor(scenario_, console_.faults());
+  console_.clearScreen();
+  writeLine(console_, {5, 5, "Working ...."});
+  console_.show();
+  computePlotScale(scenario_, sampleCount);
+  console_.collectFaults();
+  drawPlot(console_, scenario_, font_);
+}
+
+bool Program::askAnotherSelection() {
+  for (;;) {
+    console_.clearScreen();
+    writeLine(console_, {5, 1, "Another selection ( y = yes, n = no )"});
+    const std::string answer = toUpper(console_.inputString());
+    if (answer == "N") return false;
+    if (answer == "Y") return true;
+  }
+}
+
+}  // namespace cw

@@ -1,0 +1,32 @@
+// The program driver: the title once, then selections (menu, entries, report, plot) until "N".
+#pragma once
+
+#include "console/console.h"
+#include "mechanics/scenario.h"
+#include "plot/font.h"
+
+namespace cw {
+
+class Program {
+ public:
+  // font may be null: the plot then ends the program with fatal error 5.
+  Program(Console& console, const Font* font) : console_(console), font_(font) {}
+
+  // Runs the whole program and closes the console; tells how it ended.
+  EndReason run();
+
+  const Scenario& scenario() const { return scenario_; }
+
+ private:
+  void showTitle();
+  int chooseMode();
+  void runSelection();
+  bool askAnotherSelection();
+
+  Console& console_;
+  const Font* font_;
+  Scenario scenario_;
+  RendezvousSolution solution_;
+};
+
+}  // namespace cw

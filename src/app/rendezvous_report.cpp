@@ -1,0 +1,49 @@
+// Writes the rendezvous table at rows 3 to 21: labels from column 15, values in "######.##".
+#include "app/rendezvous_report.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "app/screen_line.h"
+
+namespace cw {
+namespace {
+
+constexpr double kKmToMetres = 1000.0;
+constexpr int kLabelColumn = 15;
+
+struct ReportRow {
+  int row;
+  std::string_view label;
+  double value;  // already in the unit shown
+};
+
+}  // namespace
+
+void showRendezvousReport(Console& console, const Scenario& scenario, const RendezvousSolution& solution) {
+  const double tpiDeltaVKmS = std::sqrt(solution.tpiVxKmS * solution.tpiVxKmS + solution.tpiVyKmS * solution.tpiVyKmS);
+  const double brakingDeltaVKmS =
+      std::sqrt(solution.arrivalVxKmS * solution.arrivalVxKmS + solution.arrivalVyKmS * solution.arrivalVyKmS);
+  const std::array<ReportRow, 8> rows = {{
+      {6, "Time to rendezvous (minutes)     = ", scenario.runTimeSec / 60.0},
+      {9, "TPI Delta-Vx     (meters/second) = ", solution.tpiVxKmS * kKmToMetres},
+      {10, "TPI Delta-Vy     (meters/second) = ", solution.tpiVyKmS * kKmToMetres},
+      {12, "TPI Delta-V      (meters/second) = ", tpiDeltaVKmS * kKmToMetres},
+      {15, "Braking Delta-Vx (meters/second) = ", solution.arrivalVxKmS * kKmToMetres},
+      {16, "Braking Delta-Vy (meters/second) = ", solution.arrivalVyKmS * kKmToMetres},
+      {18, "Braking Delta-V  (meters/second) = ", brakingDeltaVKmS * kKmToMetres},
+      {21, "Total Delta-V    (meters/second) = ", tpiDeltaVKmS * kKmToMetres + brakingDeltaVKmS * kKmToMetres},
+  }};
+
+  console.clearScreen();
+  writeLine(console, {3, 32, "Rendezvous Orbit"});
+  for (const ReportRow& r : rows) {
+    writeLine(console, {r.row, kLabelColumn, r.label}, LineEnd::No);
+    console.printNumberField(NumberField::Six, r.value);
+    console.endLine();
+  }
+  waitForKey(console);
+}
+
+}  // namespace cw

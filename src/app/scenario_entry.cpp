@@ -1,0 +1,97 @@
+// Screens A (altitude and initial state), B (simulation time) and C (rendezvous time).
+#include "app/scenario_entry.h"
+
+#include <array>
+
+#include "app/screen_line.h"
+#include "mechanics/orbit.h"
+
+namespace cw {
+namespace {
+
+constexpr double kMetresToKm = 0.001;
+constexpr double kMinutesToSec = 60.0;
+
+// A number read after its prompt line; refused values are the caller's business.
+double ask(Console& console, const ScreenLine& prompt) {
+  writeLine(console, prompt);
+  return console.inputNumber();
+}
+
+// Asks on the same rows until the value is greater than 0; the old entry stays visible under the new one.
+double askPositiveInPlace(Console& console, const ScreenLine& prompt) {
+  for (;;) {
+    const double v = ask(console, prompt);
+    if (v > 0) return v;
+  }
+}
+
+void enterAltitudeAndState(Console& console, Scenario& s, int mode) {
+  do {
+    console.clearScreen();
+    s.altitudeKm = ask(console, {5, 1, "Please input the altitude of the target satellite (kilometers)"});
+  } while (!(s.altitudeKm > 0));
+  computeOrbit(s);
+  s.x0Km = ask(console, {9, 1, "Please input the initial X-position of the secondary satellite (km)"});
+  s.y0Km = ask(console, {13, 1, "Please input the initial Y-position of the secondary satellite (km)"});
+  if (mode == 1) {
+    s.vx0KmS = ask(console, {17, 1, "Please input the initial X-velocity of the secondary satellite (mps)"}) * kMetresToKm;
+    s.vy0KmS = ask(console, {21, 1, "Please input the initial Y-velocity of the secondary satellite (mps)"}) * kMetresToKm;
+  } else if (mode == 2) {
+    synchronousVx0(s);
+  }
+}
+
+constexpr std::array<ScreenLine, 3> kTimeMenu = {{
+    {5, 18, " Simulation Time Menu"},
+    {8, 8, "< 1 > user input of simulation time"},
+    {10, 8, "< 2 > simulate for one orbital period"},
+}};
+
+void drawTimeMenu(Console& console, const Scenario& s) {
+  console.clearScreen();
+  writeLine(console, {25, 5, "< The orbital period is "}, LineEnd::No);
+  console.printNumberField(NumberField::Four, s.periodSec / 60.0);
+  console.printText(" minutes >");
+  for (const ScreenLine& line : kTimeMenu) writeLine(console, line);
+}
+
+void enterSimulationTime(Console& console, Scenario& s) {
+  for (;;) {
+    drawTimeMenu(console, s);
+    const auto choice = storeInt16(ask(console, {13, 1, "Selection (1 or 2)"}), console.faults());
+    if (choice && (*choice == 1 || *choice == 2)) {
+      s.timeChoice = *choice;
+      break;
+    }
+  }
+  if (s.timeChoice == 1)
+    s.runTimeSec = askPositiveInPlace(console, {16, 1, "Please input the total simulation time (minutes)"}) * kMinutesToSec;
+  else
+    s.runTimeSec = s.periodSec;
+  s.stepSec = askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}) * kMinutesToSec;
+}
+
+void enterRendezvousTime(Console& console, Scenario& s) {
+  s.timeChoice = 3;
+  double transferMin = 0;
+  do {
+    console.clearScreen();
+    transferMin = ask(console, {5, 1, "Please input the rendezvous time (minutes)"});
+  } while (!(transferMin > 0));
+  const double stepMin = askPositiveInPlace(console, {9, 1, "Please input the plot step size (minutes)"});
+  s.runTimeSec = transferMin * kMinutesToSec;
+  s.stepSec = stepMin * kMinutesToSec;
+}
+
+}  // namespace
+
+void enterScenario(Console& console, Scenario& scenario, int mode) {
+  enterAltitudeAndState(console, scenario, mode);
+  if (mode == 3)
+    enterRendezvousTime(console, scenario);
+  else
+    enterSimulationTime(console, scenario);
+}
+
+}  // namespace cw

@@ -1,0 +1,49 @@
+// Records the first arithmetic fault of the run (division by zero, overflow, invalid operation,
+// a value that does not fit a 16-bit integer) for a later fatal error report.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace cw {
+
+constexpr int kFaultDivisionByZero = 11;
+constexpr int kFaultOverflow = 6;
+constexpr int kFaultIntegerStore = 6;
+constexpr int kFaultInvalidOperation = 5;
+
+class FaultRecorder {
+ public:
+  // Records `number` unless an earlier fault is already recorded.
+  void record(int number);
+  // Takes the floating-point exception flags raised since the last call (division by zero before
+  // overflow before invalid operation), records the first, and clears them.
+  void collectFloatingPoint();
+  // The recorded fault number, or 0.
+  int first() const { return first_; }
+
+ private:
+  int first_ = 0;
+};
+
+// Clears the floating-point exception flags; used before work whose faults must not be recorded.
+void discardFloatingPointFaults();
+
+// Keeps the floating-point flags raised so far and restores them when it goes out of scope,
+// so that work done in between (the front-ends, the world-to-pixel mapping) leaves no trace.
+class FloatingPointFlagsGuard {
+ public:
+  FloatingPointFlagsGuard();
+  ~FloatingPointFlagsGuard();
+  FloatingPointFlagsGuard(const FloatingPointFlagsGuard&) = delete;
+  FloatingPointFlagsGuard& operator=(const FloatingPointFlagsGuard&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Rounds to the nearest integer (halfway to even) and stores into a 16-bit signed integer; a value
+// outside -32768..32767 (or not a number) records an integer-store fault and gives nullopt.
+std::optional<std::int16_t> storeInt16(double value, FaultRecorder& faults);
+
+}  // namespace cw

@@ -1,0 +1,61 @@
+// The one small interface through which the console reaches the outside: show the screen, read keys, end.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/geometry.h"
+#include "console/key.h"
+#include "console/text_grid.h"
+
+namespace cw {
+
+enum class ScreenMode { Text, Graphics };
+
+// The graphics screen's pixels: one colour index (0..15) per pixel, row-major, 640 x 480.
+struct PixelView {
+  const std::uint8_t* indices = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+// The screen as it stands: what a front-end presents.
+struct Frame {
+  ScreenMode mode = ScreenMode::Text;
+  const TextGrid* text = nullptr;  // 25 rows in text mode, 30 on the graphics screen
+  PixelView pixels;                // set in graphics mode only
+  Pos cursor;
+  bool cursorVisible = false;
+};
+
+// Why the program waits: the start of an entry line, a further key of it, a pause, the plot's key wait.
+enum class WaitReason { Entry, EntryKey, Pause, PlotKey };
+
+// What a key read yields. Break is Ctrl+Break, and also the end of all input (no key can come).
+struct KeyEvent {
+  enum class Kind { Key, None, Break };
+  Kind kind = Kind::None;
+  Key key;
+  static KeyEvent of(Key k) { return KeyEvent{Kind::Key, k}; }
+  static KeyEvent none() { return KeyEvent{Kind::None, {}}; }
+  static KeyEvent brk() { return KeyEvent{Kind::Break, {}}; }
+};
+
+enum class EndReason { Normal, Break, Fatal };
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Presents the frame now, without waiting (the "Working ...." notice, a screen switch).
+  virtual void show(const Frame& frame) = 0;
+  // Presents the frame and blocks until a key or a Break arrives; never yields Kind::None.
+  virtual KeyEvent waitKey(const Frame& frame, WaitReason reason) = 0;
+  // Yields a waiting key, a Break, or Kind::None at once.
+  virtual KeyEvent pollKey(const Frame& frame) = 0;
+  // During long work: whether a Break waits. Keys typed meanwhile stay queued.
+  virtual bool breakRequested() = 0;
+  // The program ends; report is the fatal error line ("Error 5 at pgm-ctr: 12"), empty otherwise.
+  virtual void finish(const Frame& frame, EndReason reason, std::string_view report) = 0;
+};
+
+}  // namespace cw

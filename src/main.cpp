@@ -1,0 +1,42 @@
+// cwtracer's entry point: reads the options, loads the font and starts the chosen front-end.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/font_file.h"
+#include "platform/front_ends.h"
+#include "platform/options.h"
+
+#ifndef CW_VERSION
+#define CW_VERSION "1.0.0"
+#endif
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const cw::OptionsResult parsed = cw::parseOptions(args);
+  if (parsed.error) {
+    std::cerr << "cwtracer: " << *parsed.error << "\nTry 'cwtracer --help' for more information.\n";
+    return cw::kExitUsage;
+  }
+  const cw::Options& options = parsed.options;
+  if (options.action == cw::Options::Action::Help) {
+    std::cout << cw::usageText();
+    return cw::kExitOk;
+  }
+  if (options.action == cw::Options::Action::Version) {
+    std::cout << "cwtracer " CW_VERSION "\n";
+    return cw::kExitOk;
+  }
+
+  std::string fontOverride = options.fontPath;
+  if (const char* env = std::getenv("CWTRACER_FONT"); fontOverride.empty() && env != nullptr) fontOverride = env;
+  std::string fontError;
+  const std::optional<cw::Font> font = cw::loadFont(fontOverride, &fontError);
+  const cw::Font* fontPtr = font ? &*font : nullptr;
+
+  const bool headless = options.keysPath.has_value() || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+  return headless ? cw::runHeadless(options, fontPtr, fontError) : cw::runTerminal(options, fontPtr, fontError);
+}

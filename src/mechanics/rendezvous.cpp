@@ -1,0 +1,34 @@
+// Two-impulse rendezvous: the TPI velocity that reaches the target after a given time, and the arrival velocity.
+#include "mechanics/rendezvous.h"
+
+#include <cmath>
+
+namespace cw {
+
+// Target-centred frame, km/s: TPI and arrival velocities for a transfer of transferSec (s) from
+// (x0Km, y0Km) to the origin. A denominator that is exactly zero divides as it comes (a fault the
+// console records), it is not guarded here.
+void solveRendezvous(const Scenario& s, double transferSec, RendezvousSolution& out) {
+  const double n = s.meanMotion;
+  const double x0 = s.x0Km;
+  const double y0 = s.y0Km;
+  const double bigT = transferSec;
+
+  const double tau = bigT * n;
+  const double c = std::cos(tau);
+  const double sn = std::sin(tau);
+  const double oneMinusC = 1.0 - c;
+
+  const double n1 = 14.0 * y0 * oneMinusC - sn * (6.0 * y0 * tau - x0);
+  const double d = (3.0 * sn - oneMinusC * (8.0 / tau)) * bigT;
+  const double vx = n1 / d;
+  const double n2 = -y0 * (3.0 * tau * c - 4.0 * sn) - 2.0 * x0 * oneMinusC;
+  const double vy = n2 / d;
+
+  out.tpiVxKmS = vx;
+  out.tpiVyKmS = vy;
+  out.arrivalVxKmS = -3.0 * vx - 6.0 * n * y0 - 2.0 * vy * sn + c * (4.0 * vx + 6.0 * n * y0);
+  out.arrivalVyKmS = sn * (2.0 * vx + 3.0 * y0 * n) + c * vy;
+}
+
+}  // namespace cw

@@ -1,0 +1,23 @@
+// Starting the program under one of its front-ends; each returns the exit status.
+#pragma once
+
+#include <string>
+
+#include "platform/options.h"
+#include "plot/font.h"
+
+namespace cw {
+
+// Keys from a script (or stdin), snapshots to the transcript.
+int runHeadless(const Options& options, const Font* font, const std::string& fontError);
+// The interactive terminal on stdin/stdout.
+int runTerminal(const Options& options, const Font* font, const std::string& fontError);
+
+// The exit status of an end.
+int exitStatusFor(EndReason reason);
+// Tells on stderr why the plot could not be shown, after a fatal error without a font.
+void explainMissingFont(EndReason reason, const Font* font, const std::string& fontError);
+// Makes the plots folder if it is missing; false (told on stderr) when it cannot be made.
+bool preparePlotsDir(const std::string& dir);
+
+}  // namespace cw

@@ -1,0 +1,34 @@
+// The headless front-end: keys from a script, a snapshot in the transcript at every wait.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <vector>
+
+#include "console/host.h"
+#include "platform/key_script.h"
+#include "platform/plot_saver.h"
+
+namespace cw {
+
+class HeadlessHost final : public Host {
+ public:
+  HeadlessHost(std::vector<ScriptKey> keys, std::ostream& transcript, PlotSaver& plots)
+      : keys_(std::move(keys)), out_(transcript), plots_(plots) {}
+
+  void show(const Frame&) override {}
+  KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
+  KeyEvent pollKey(const Frame& frame) override;
+  bool breakRequested() override { return false; }
+  void finish(const Frame& frame, EndReason reason, std::string_view report) override;
+
+ private:
+  KeyEvent next();
+
+  std::vector<ScriptKey> keys_;
+  std::size_t nextKey_ = 0;
+  std::ostream& out_;
+  PlotSaver& plots_;
+};
+
+}  // namespace cw

@@ -1,0 +1,347 @@
+// Encodes the 640 x 480 graphics frame for a terminal: kitty graphics, sixel, or Unicode symbols.
+#include "platform/image_encoder.h"
+
+#include <chafa.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace cw {
+namespace {
+
+// Limits that keep absurd areas from costing unbounded time or memory.
+constexpr int kMaxAreaCells = 500;
+constexpr int kMaxCellPx = 128;
+constexpr int kMaxBoxPx = 4096;
+
+constexpr std::size_t kKittyChunkBytes = 4096;  // base64 bytes per kitty escape
+// Symbols are quadrant blocks: any 2 x 2 pattern of two colours is one exact glyph, so a cell
+// pooled to 2 x 2 shows its lit pixels at full brightness. Chafa reads each cell as 8 x 8 pixels.
+constexpr int kSymbolSubPx = 2;
+constexpr int kChafaCellPx = CHAFA_SYMBOL_WIDTH_PIXELS;
+constexpr auto kSymbolTags = static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+                                                          CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD);
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+// The 16 VGA colours; index 0 black, 15 bright white.
+constexpr std::array<Rgb, 16> kVgaPalette{{{0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00},
+                                           {0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA},
+                                           {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA}, {0x55, 0x55, 0x55},
+                                           {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+                                           {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55},
+                                           {0xFF, 0xFF, 0xFF}}};
+
+const std::array<std::pair<std::string_view, GraphicsProtocol>, 3> kProtocolNames{{
+    {"kitty", GraphicsProtocol::Kitty},
+    {"sixel", GraphicsProtocol::Sixel},
+    {"symbols", GraphicsProtocol::Symbols},
+}};
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+};
+
+// An image of colour indices owned here: the frame after scaling.
+struct IndexImage {
+  PixelSize size;
+  std::vector<std::uint8_t> indices;
+};
+
+// The area's cell counts and cell size, clamped to sane bounds; empty when unusable.
+struct CellBox {
+  int cols = 0;
+  int rows = 0;
+  int cellWidthPx = 0;
+  int cellHeightPx = 0;
+  bool empty() const { return cols <= 0 || rows <= 0 || cellWidthPx <= 0 || cellHeightPx <= 0; }
+  PixelSize pixels() const {
+    return {std::min(cols * cellWidthPx, kMaxBoxPx), std::min(rows * cellHeightPx, kMaxBoxPx)};
+  }
+};
+
+CellBox clampArea(const ImageArea& area) {
+  return {std::clamp(area.cols, 0, kMaxAreaCells), std::clamp(area.rows, 0, kMaxAreaCells),
+          std::clamp(area.cellWidthPx, 0, kMaxCellPx), std::clamp(area.cellHeightPx, 0, kMaxCellPx)};
+}
+
+bool usable(PixelView frame) { return frame.indices != nullptr && frame.width > 0 && frame.height > 0; }
+
+// The largest size of image that fits in box with the aspect kept (no integer constraint).
+PixelSize fitKeepingAspect(PixelSize image, PixelSize box) {
+  const std::int64_t widthLimited = std::int64_t{box.width} * image.height;
+  const std::int64_t heightLimited = std::int64_t{box.height} * image.width;
+  if (widthLimited <= heightLimited) {
+    return {box.width, std::max(1, static_cast<int>(widthLimited / image.width))};
+  }
+  return {std::max(1, static_cast<int>(heightLimited / image.height)), box.height};
+}
+
+// Integer multiples of image where one fits in box (crisp pixels), else the largest aspect-kept fit.
+PixelSize targetSize(PixelSize image, PixelSize box) {
+  const int scale = std::min(box.width / image.width, box.height / image.height);
+  if (scale >= 1) return {image.width * scale, image.height * scale};
+  return fitKeepingAspect(image, box);
+}
+
+// For each destination index, the source range [first, last) it covers; never empty.
+std::vector<std::pair<int, int>> sourceSpans(int sourceLength, int targetLength) {
+  std::vector<std::pair<int, int>> spans(static_cast<std::size_t>(targetLength));
+  for (int i = 0; i < targetLength; ++i) {
+    const int first = static_cast<int>(std::int64_t{i} * sourceLength / targetLength);
+    const int last = static_cast<int>((std::int64_t{i + 1} * sourceLength + targetLength - 1) / targetLength);
+    spans[static_cast<std::size_t>(i)] = {first, std::max(last, first + 1)};
+  }
+  return spans;
+}
+
+std::uint8_t paletteIndex(std::uint8_t index) { return std::min<std::uint8_t>(index, 15); }
+
+// Scales frame to size: nearest when enlarging, max-pooling when shrinking, so that one-pixel
+// lines survive (any lit pixel beats black).
+IndexImage resampleMax(PixelView frame, PixelSize size) {
+  const auto cols = sourceSpans(frame.width, size.width);
+  const auto rows = sourceSpans(frame.height, size.height);
+  IndexImage out{size, std::vector<std::uint8_t>(static_cast<std::size_t>(size.width) * size.height)};
+  std::vector<std::uint8_t> rowMax(static_cast<std::size_t>(frame.width));
+  for (int y = 0; y < size.height; ++y) {
+    const auto [top, bottom] = rows[static_cast<std::size_t>(y)];
+    std::fill(rowMax.begin(), rowMax.end(), std::uint8_t{0});
+    for (int sy = top; sy < bottom; ++sy) {
+      const std::uint8_t* src = frame.indices + static_cast<std::size_t>(sy) * frame.width;
+      for (int sx = 0; sx < frame.width; ++sx) rowMax[static_cast<std::size_t>(sx)] = std::max(rowMax[sx], src[sx]);
+    }
+    std::uint8_t* dst = out.indices.data() + static_cast<std::size_t>(y) * size.width;
+    for (int x = 0; x < size.width; ++x) {
+      const auto [left, right] = cols[static_cast<std::size_t>(x)];
+      dst[x] = paletteIndex(*std::max_element(rowMax.begin() + left, rowMax.begin() + right));
+    }
+  }
+  return out;
+}
+
+// Packed RGB, three bytes a pixel, as kitty's f=24 wants.
+std::vector<std::uint8_t> toRgb(const IndexImage& image) {
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(image.indices.size() * 3);
+  for (const std::uint8_t index : image.indices) {
+    const Rgb c = kVgaPalette[index];
+    rgb.insert(rgb.end(), {c.r, c.g, c.b});
+  }
+  return rgb;
+}
+
+// Opaque RGBA of canvas size with image in its top-left corner and black elsewhere, for chafa.
+std::vector<std::uint8_t> toRgba(const IndexImage& image, PixelSize canvas) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(canvas.width) * canvas.height * 4, 0);
+  for (int y = 0; y < canvas.height; ++y) {
+    for (int x = 0; x < canvas.width; ++x) {
+      const bool inside = x < image.size.width && y < image.size.height;
+      const Rgb c = inside ? kVgaPalette[image.indices[static_cast<std::size_t>(y) * image.size.width + x]]
+                           : kVgaPalette[0];
+      std::uint8_t* px = rgba.data() + (static_cast<std::size_t>(y) * canvas.width + x) * 4;
+      px[0] = c.r;
+      px[1] = c.g;
+      px[2] = c.b;
+      px[3] = 0xFF;
+    }
+  }
+  return rgba;
+}
+
+std::string cursorTo(int row, int col) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
+
+std::string base64(const std::uint8_t* data, std::size_t length) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((length + 2) / 3 * 4);
+  for (std::size_t i = 0; i < length; i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, length - i);
+    std::uint32_t bits = std::uint32_t{data[i]} << 16;
+    if (n > 1) bits |= std::uint32_t{data[i + 1]} << 8;
+    if (n > 2) bits |= data[i + 2];
+    for (std::size_t k = 0; k < 4; ++k) {
+      out += k <= n ? kAlphabet[(bits >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> zlibCompress(const std::vector<std::uint8_t>& data) {
+  uLongf length = compressBound(static_cast<uLong>(data.size()));
+  std::vector<std::uint8_t> out(length);
+  if (compress2(out.data(), &length, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
+    return {};
+  }
+  out.resize(length);
+  return out;
+}
+
+// Kitty's zlib form, sent in chunks; q=2 on every chunk (kitty reads it per chunk) so no reply
+// ever reaches the keyboard stream, C=1 so the cursor stays put.
+std::string kittyEscapes(const std::string& payload, PixelSize size) {
+  std::string out;
+  for (std::size_t start = 0; start == 0 || start < payload.size(); start += kKittyChunkBytes) {
+    const bool more = start + kKittyChunkBytes < payload.size();
+    out += "\x1b_G";
+    if (start == 0) {
+      out += "a=T,f=24,s=" + std::to_string(size.width) + ",v=" + std::to_string(size.height) + ",o=z,C=1,";
+    }
+    out += more ? "m=1,q=2;" : "m=0,q=2;";
+    out.append(payload, start, kKittyChunkBytes);
+    out += "\x1b\\";
+  }
+  return out;
+}
+
+std::string encodeKitty(PixelView frame, const CellBox& box) {
+  const PixelSize size = targetSize({frame.width, frame.height}, box.pixels());
+  const std::vector<std::uint8_t> compressed = zlibCompress(toRgb(resampleMax(frame, size)));
+  if (compressed.empty()) return {};
+  return cursorTo(1, 1) + kittyEscapes(base64(compressed.data(), compressed.size()), size);
+}
+
+// --- libchafa ---------------------------------------------------------------------------------
+
+struct ChafaDeleter {
+  void operator()(ChafaCanvasConfig* p) const { chafa_canvas_config_unref(p); }
+  void operator()(ChafaCanvas* p) const { chafa_canvas_unref(p); }
+  void operator()(ChafaSymbolMap* p) const { chafa_symbol_map_unref(p); }
+  void operator()(ChafaTermInfo* p) const { chafa_term_info_unref(p); }
+  void operator()(GString* p) const { g_string_free(p, TRUE); }
+};
+template <typename T>
+using ChafaPtr = std::unique_ptr<T, ChafaDeleter>;
+
+// Chafa's output depends on its thread count; one thread makes every frame's bytes reproducible.
+void useOneChafaThread() {
+  static std::once_flag once;
+  std::call_once(once, [] { chafa_set_n_threads(1); });
+}
+
+// The grid chafa draws: its cells and, for sixel, the pixel size of one cell.
+struct ChafaGrid {
+  int cols = 0;
+  int rows = 0;
+  int cellWidthPx = 0;
+  int cellHeightPx = 0;
+};
+
+// Runs chafa on an RGBA buffer of exactly the grid's pixel size (or any size for symbols).
+std::string chafaPrint(ChafaPixelMode mode, const ChafaGrid& grid, const std::vector<std::uint8_t>& rgba,
+                       PixelSize pixels) {
+  useOneChafaThread();
+  ChafaPtr<ChafaCanvasConfig> config{chafa_canvas_config_new()};
+  chafa_canvas_config_set_pixel_mode(config.get(), mode);
+  chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_geometry(config.get(), grid.cols, grid.rows);
+  if (grid.cellWidthPx > 0) chafa_canvas_config_set_cell_geometry(config.get(), grid.cellWidthPx, grid.cellHeightPx);
+  chafa_canvas_config_set_optimizations(config.get(), CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
+  ChafaPtr<ChafaSymbolMap> symbols{chafa_symbol_map_new()};
+  chafa_symbol_map_add_by_tags(symbols.get(), kSymbolTags);
+  chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
+
+  ChafaPtr<ChafaCanvas> canvas{chafa_canvas_new(config.get())};
+  if (!canvas) return {};
+  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), pixels.width, pixels.height,
+                               pixels.width * 4);
+  // The fallback info carries every sequence, so forcing a pixel mode always prints something.
+  ChafaPtr<ChafaTermInfo> info{chafa_term_db_get_fallback_info(chafa_term_db_get_default())};
+  ChafaPtr<GString> printed{chafa_canvas_print(canvas.get(), info.get())};
+  return printed ? std::string(printed->str, printed->len) : std::string{};
+}
+
+int ceilDiv(int a, int b) { return (a + b - 1) / b; }
+
+// Sixel leaves the cursor on the text row below the image, so the image keeps off the area's
+// last row: that row is never pushed past the bottom and the terminal does not scroll.
+std::string encodeSixel(PixelView frame, const CellBox& box) {
+  CellBox imageBox = box;
+  imageBox.rows = std::max(1, box.rows - 1);
+  const IndexImage image = resampleMax(frame, targetSize({frame.width, frame.height}, imageBox.pixels()));
+  // Whole cells of exactly the image's pixels (padded black), so chafa resamples nothing.
+  const ChafaGrid grid{ceilDiv(image.size.width, box.cellWidthPx), ceilDiv(image.size.height, box.cellHeightPx),
+                       box.cellWidthPx, box.cellHeightPx};
+  const PixelSize canvas{grid.cols * grid.cellWidthPx, grid.rows * grid.cellHeightPx};
+  return cursorTo(1, 1) + chafaPrint(CHAFA_PIXEL_MODE_SIXELS, grid, toRgba(image, canvas), canvas);
+}
+
+// Chafa ends each row with a bare "\n"; each row is addressed instead, so no line feed is sent.
+std::string addressRows(const std::string& printed) {
+  std::string out = cursorTo(1, 1);
+  int row = 1;
+  for (const char c : printed) {
+    if (c == '\n') {
+      out += cursorTo(++row, 1);
+    } else if (c != '\r') {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Symbol cells are roughly twice as tall as wide: the grid takes the cells that keep the frame's
+// aspect. The frame is max-pooled to 2 x 2 per cell, then enlarged without blending to chafa's
+// 8 x 8 per cell, so chafa neither averages a thin line away nor blurs the quadrant edges.
+std::string encodeSymbols(PixelView frame, const CellBox& box) {
+  const PixelSize fit = fitKeepingAspect({frame.width, frame.height}, box.pixels());
+  const ChafaGrid grid{std::clamp((fit.width + box.cellWidthPx / 2) / box.cellWidthPx, 1, box.cols),
+                       std::clamp((fit.height + box.cellHeightPx / 2) / box.cellHeightPx, 1, box.rows), 0, 0};
+  const IndexImage pooled = resampleMax(frame, {grid.cols * kSymbolSubPx, grid.rows * kSymbolSubPx});
+  const PixelSize cellPixels{grid.cols * kChafaCellPx, grid.rows * kChafaCellPx};
+  const IndexImage blocks =
+      resampleMax(PixelView{pooled.indices.data(), pooled.size.width, pooled.size.height}, cellPixels);
+  return addressRows(chafaPrint(CHAFA_PIXEL_MODE_SYMBOLS, grid, toRgba(blocks, cellPixels), cellPixels));
+}
+
+}  // namespace
+
+std::optional<GraphicsProtocol> parseGraphicsProtocol(std::string_view name) {
+  for (const auto& [text, protocol] : kProtocolNames) {
+    if (text == name) return protocol;
+  }
+  return std::nullopt;
+}
+
+std::string encodeFrame(GraphicsProtocol protocol, PixelView frame, const ImageArea& area) {
+  const CellBox box = clampArea(area);
+  if (!usable(frame) || box.empty()) return {};
+  switch (protocol) {
+    case GraphicsProtocol::Kitty: return encodeKitty(frame, box);
+    case GraphicsProtocol::Sixel: return encodeSixel(frame, box);
+    case GraphicsProtocol::Symbols: return encodeSymbols(frame, box);
+  }
+  return {};
+}
+
+std::string clearImages(GraphicsProtocol protocol) {
+  // d=A: every placement on screen, and the image data they held.
+  return protocol == GraphicsProtocol::Kitty ? std::string("\x1b_Ga=d,d=A,q=2\x1b\\") : std::string{};
+}
+
+GraphicsProtocol detectGraphicsProtocol(const std::map<std::string, std::string>& environment) {
+  std::vector<std::string> entries;
+  entries.reserve(environment.size());
+  for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+  std::vector<gchar*> envp;
+  envp.reserve(entries.size() + 1);
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  ChafaPtr<ChafaTermInfo> info{chafa_term_db_detect(chafa_term_db_get_default(), envp.data())};
+  if (!info) return GraphicsProtocol::Symbols;
+  if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) return GraphicsProtocol::Kitty;
+  if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_SIXELS)) return GraphicsProtocol::Sixel;
+  return GraphicsProtocol::Symbols;
+}
+
+}  // namespace cw

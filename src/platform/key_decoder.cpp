@@ -1,0 +1,315 @@
+// Decodes terminal input bytes: UTF-8 characters, control bytes and escape sequences into keys.
+#include "platform/key_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "console/cp437.h"
+
+namespace cw {
+namespace {
+
+constexpr std::uint8_t kEscByte = 0x1B;
+constexpr std::uint8_t kBel = 0x07;
+constexpr std::size_t kMaxCsiBytes = 64;      // a CSI without a final byte by then is noise
+constexpr std::size_t kMaxStringBytes = 4096;  // OSC/DCS/APC replies are far shorter
+constexpr int kMaxParam = 9999;                // larger parameters mean nothing here
+
+// The marker held after a CR that ended the input, so that a LF in the next feed joins it.
+constexpr std::string_view kAfterCr = "\r";
+
+// What one decoding step found at the front of the bytes.
+enum class StepKind { Done, NeedMore };
+
+struct Step {
+  StepKind kind = StepKind::Done;
+  std::size_t size = 0;  // bytes consumed when Done
+  std::optional<TerminalInput> input;
+};
+
+constexpr Step needMore() { return Step{StepKind::NeedMore, 0, std::nullopt}; }
+constexpr Step skip(std::size_t n) { return Step{StepKind::Done, n, std::nullopt}; }
+constexpr Step give(std::size_t n, TerminalInput in) { return Step{StepKind::Done, n, in}; }
+constexpr TerminalInput keyInput(Key k) { return TerminalInput{TerminalInput::Kind::Key, k}; }
+constexpr Step giveKey(std::size_t n, Key k) { return give(n, keyInput(k)); }
+
+std::uint8_t byteAt(std::string_view s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
+
+// ---- escape sequence tables ----
+
+// A key named by the final byte of a sequence: a scan code or, for the keypad, a character code.
+struct FinalKey {
+  char final;
+  std::uint8_t value;
+};
+
+// CSI <final>, with or without parameters (modifier forms like CSI 1;5A give the same key).
+// CSI R is left out on purpose: it is the cursor position report, not F3.
+constexpr std::array<FinalKey, 9> kCsiFinals = {{
+    {'A', scan::kUp}, {'B', scan::kDown}, {'C', scan::kRight}, {'D', scan::kLeft},
+    {'H', scan::kHome}, {'F', scan::kEnd},
+    {'P', scan::functionKey(1)}, {'Q', scan::functionKey(2)}, {'S', scan::functionKey(4)}}};
+
+// SS3 (ESC O) <final>: scan codes.
+constexpr std::array<FinalKey, 10> kSs3Finals = {{
+    {'A', scan::kUp}, {'B', scan::kDown}, {'C', scan::kRight}, {'D', scan::kLeft},
+    {'H', scan::kHome}, {'F', scan::kEnd},
+    {'P', scan::functionKey(1)}, {'Q', scan::functionKey(2)}, {'R', scan::functionKey(3)},
+    {'S', scan::functionKey(4)}}};
+
+// SS3 keys of the numeric keypad in application mode: character codes.
+constexpr std::array<FinalKey, 17> kSs3Keypad = {{
+    {'M', code::kEnter}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'},
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'},
+    {'w', '7'}, {'x', '8'}, {'y', '9'}}};
+
+// CSI n ~ (xterm, rxvt, tmux, the Linux console).
+struct TildeKey {
+  int number;
+  std::uint8_t scan;
+};
+constexpr std::array<TildeKey, 20> kTildeKeys = {{
+    {1, scan::kHome}, {7, scan::kHome}, {4, scan::kEnd}, {8, scan::kEnd},
+    {2, scan::kIns}, {3, scan::kDel}, {5, scan::kPgUp}, {6, scan::kPgDn},
+    {11, scan::functionKey(1)}, {12, scan::functionKey(2)}, {13, scan::functionKey(3)},
+    {14, scan::functionKey(4)}, {15, scan::functionKey(5)},
+    {17, scan::functionKey(6)}, {18, scan::functionKey(7)}, {19, scan::functionKey(8)},
+    {20, scan::functionKey(9)}, {21, scan::functionKey(10)},
+    {23, scan::functionKey(11)}, {24, scan::functionKey(12)}}};
+
+// The Linux console's ESC [ [ A..E: F1..F5.
+constexpr char kLinuxFirst = 'A';
+constexpr char kLinuxLast = 'E';
+
+template <std::size_t N>
+std::optional<std::uint8_t> lookupFinal(const std::array<FinalKey, N>& table, char final) {
+  const auto it = std::find_if(table.begin(), table.end(), [final](const FinalKey& e) { return e.final == final; });
+  if (it == table.end()) return std::nullopt;
+  return it->value;
+}
+
+std::optional<std::uint8_t> lookupTilde(int number) {
+  const auto it = std::find_if(kTildeKeys.begin(), kTildeKeys.end(), [number](const TildeKey& e) { return e.number == number; });
+  if (it == kTildeKeys.end()) return std::nullopt;
+  return it->scan;
+}
+
+// ---- control bytes ----
+
+std::optional<TerminalInput> controlInput(std::uint8_t b) {
+  switch (b) {
+    case 0x00: return std::nullopt;
+    case 0x03: return TerminalInput{TerminalInput::Kind::Break, Key{}};
+    case 0x1A: return TerminalInput{TerminalInput::Kind::Suspend, Key{}};
+    case 0x08:
+    case 0x7F: return keyInput(Key::ch(code::kBackspace));
+    case 0x0A: return keyInput(Key::ch(code::kEnter));
+    default: return keyInput(Key::ch(b));  // Tab and the other codes are code page 437 codes
+  }
+}
+
+// CR, and a LF right after it (one line end from a paste).
+Step decodeCr(std::string_view s) {
+  const Step enter = giveKey(1, Key::ch(code::kEnter));
+  if (s.size() < 2) return enter;
+  return byteAt(s, 1) == '\n' ? giveKey(2, Key::ch(code::kEnter)) : enter;
+}
+
+// ---- UTF-8 ----
+
+struct Utf8Lead {
+  std::size_t length;
+  char32_t bits;
+  std::uint8_t secondLow;  // allowed range of the second byte (rules out overlongs, surrogates, > U+10FFFF)
+  std::uint8_t secondHigh;
+};
+
+std::optional<Utf8Lead> utf8Lead(std::uint8_t b) {
+  if (b >= 0xC2 && b <= 0xDF) return Utf8Lead{2, b & 0x1Fu, 0x80, 0xBF};
+  if (b == 0xE0) return Utf8Lead{3, b & 0x0Fu, 0xA0, 0xBF};
+  if (b == 0xED) return Utf8Lead{3, b & 0x0Fu, 0x80, 0x9F};
+  if (b >= 0xE1 && b <= 0xEF) return Utf8Lead{3, b & 0x0Fu, 0x80, 0xBF};
+  if (b == 0xF0) return Utf8Lead{4, b & 0x07u, 0x90, 0xBF};
+  if (b >= 0xF1 && b <= 0xF3) return Utf8Lead{4, b & 0x07u, 0x80, 0xBF};
+  if (b == 0xF4) return Utf8Lead{4, b & 0x07u, 0x80, 0x8F};
+  return std::nullopt;
+}
+
+// One UTF-8 character from a lead byte of 0x80 or more; invalid bytes are dropped, the next byte is kept.
+Step decodeUtf8(std::string_view s) {
+  const auto lead = utf8Lead(byteAt(s, 0));
+  if (!lead) return skip(1);
+  char32_t ch = lead->bits;
+  for (std::size_t i = 1; i < lead->length; ++i) {
+    if (i >= s.size()) return needMore();
+    const std::uint8_t b = byteAt(s, i);
+    const std::uint8_t low = i == 1 ? lead->secondLow : 0x80;
+    const std::uint8_t high = i == 1 ? lead->secondHigh : 0xBF;
+    if (b < low || b > high) return skip(i);
+    ch = (ch << 6) | (b & 0x3Fu);
+  }
+  const auto code = unicodeToCp437(ch);
+  if (!code) return skip(lead->length);
+  return giveKey(lead->length, Key::ch(*code));
+}
+
+// ---- escape sequences ----
+
+bool isFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+bool isParamOrIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
+
+// The first numeric parameter of a parameter string, or nullopt when it has none or is private.
+std::optional<int> firstParam(std::string_view params) {
+  if (params.empty() || params[0] < '0' || params[0] > '9') return std::nullopt;
+  int n = 0;
+  for (char c : params) {
+    if (c < '0' || c > '9') break;
+    n = std::min(kMaxParam, n * 10 + (c - '0'));
+  }
+  return n;
+}
+
+// True when the parameters are plain numbers (digits, ';' and ':'), as keys send them.
+bool plainParams(std::string_view params) {
+  return std::all_of(params.begin(), params.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';' || c == ':'; });
+}
+
+// The key a complete CSI sequence stands for, if any.
+std::optional<std::uint8_t> csiScan(std::string_view params, char final) {
+  if (!plainParams(params)) return std::nullopt;  // private markers, intermediates: replies, not keys
+  if (final == '~') {
+    const auto n = firstParam(params);
+    return n ? lookupTilde(*n) : std::nullopt;
+  }
+  return lookupFinal(kCsiFinals, final);
+}
+
+// Parameters and intermediates, then a final byte, starting at s[start]; size is up to and with the final.
+struct SequenceBody {
+  StepKind kind = StepKind::Done;
+  std::size_t finalAt = 0;  // index of the final byte; 0 when the sequence broke off
+};
+
+SequenceBody scanBody(std::string_view s, std::size_t start, std::size_t cap) {
+  for (std::size_t i = start; i < s.size(); ++i) {
+    if (i >= cap) return SequenceBody{StepKind::Done, 0};
+    const std::uint8_t b = byteAt(s, i);
+    if (isFinalByte(b)) return SequenceBody{StepKind::Done, i};
+    if (!isParamOrIntermediate(b)) return SequenceBody{StepKind::Done, 0};
+  }
+  return s.size() >= cap ? SequenceBody{StepKind::Done, 0} : SequenceBody{StepKind::NeedMore, 0};
+}
+
+// Where a broken-off sequence stops: at the byte that broke it, or at the cap.
+std::size_t brokenSize(std::string_view s, std::size_t start, std::size_t cap) {
+  std::size_t i = start;
+  while (i < s.size() && i < cap && isParamOrIntermediate(byteAt(s, i))) ++i;
+  return std::max<std::size_t>(i, 1);
+}
+
+// ESC [ [ x: the Linux console's F1..F5.
+Step decodeLinuxFunction(std::string_view s) {
+  if (s.size() < 4) return needMore();
+  const char c = s[3];
+  if (!isFinalByte(byteAt(s, 3))) return skip(3);
+  if (c >= kLinuxFirst && c <= kLinuxLast) return giveKey(4, Key::extended(scan::functionKey(c - kLinuxFirst + 1)));
+  return skip(4);
+}
+
+// ESC [ ...: cursor and editing keys; any other complete sequence is swallowed.
+Step decodeCsi(std::string_view s) {
+  if (s.size() >= 3 && s[2] == '[') return decodeLinuxFunction(s);
+  const SequenceBody body = scanBody(s, 2, kMaxCsiBytes);
+  if (body.kind == StepKind::NeedMore) return needMore();
+  if (body.finalAt == 0) return skip(brokenSize(s, 2, kMaxCsiBytes));
+  const std::size_t size = body.finalAt + 1;
+  const auto key = csiScan(s.substr(2, body.finalAt - 2), s[body.finalAt]);
+  return key ? giveKey(size, Key::extended(*key)) : skip(size);
+}
+
+// ESC O ...: function and cursor keys, the keypad in application mode (an old form may carry a modifier digit).
+Step decodeSs3(std::string_view s) {
+  const SequenceBody body = scanBody(s, 2, kMaxCsiBytes);
+  if (body.kind == StepKind::NeedMore) return needMore();
+  if (body.finalAt == 0) return skip(brokenSize(s, 2, kMaxCsiBytes));
+  const std::size_t size = body.finalAt + 1;
+  const char final = s[body.finalAt];
+  if (!plainParams(s.substr(2, body.finalAt - 2))) return skip(size);
+  if (const auto scanCode = lookupFinal(kSs3Finals, final)) return giveKey(size, Key::extended(*scanCode));
+  if (const auto keypad = lookupFinal(kSs3Keypad, final)) return giveKey(size, Key::ch(*keypad));
+  return skip(size);
+}
+
+// ESC ] / P / _ / ^ / X ...: a string a terminal sends as a reply, ended by BEL or ESC \.
+Step decodeString(std::string_view s) {
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    if (i >= kMaxStringBytes) return skip(i);
+    const std::uint8_t b = byteAt(s, i);
+    if (b == kBel) return skip(i + 1);
+    if (b != kEscByte) continue;
+    if (i + 1 >= s.size()) return needMore();
+    return s[i + 1] == '\\' ? skip(i + 2) : skip(i);  // another ESC ends the string and starts anew
+  }
+  return s.size() >= kMaxStringBytes ? skip(s.size()) : needMore();
+}
+
+bool startsString(char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+
+Step decodeEscape(std::string_view s) {
+  if (s.size() < 2) return needMore();
+  const char c = s[1];
+  if (c == '[') return decodeCsi(s);
+  if (c == 'O') return decodeSs3(s);
+  if (startsString(c)) return decodeString(s);
+  return giveKey(1, Key::ch(code::kEsc));  // the next byte is decoded on its own
+}
+
+// One step at the front of s (not empty).
+Step decodeStep(std::string_view s) {
+  const std::uint8_t b = byteAt(s, 0);
+  if (b == kEscByte) return decodeEscape(s);
+  if (b == '\r') return decodeCr(s);
+  if (b < 0x20 || b == 0x7F) {
+    const auto in = controlInput(b);
+    return in ? give(1, *in) : skip(1);
+  }
+  if (b < 0x80) return giveKey(1, Key::ch(b));
+  return decodeUtf8(s);
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<TerminalInput>& out) {
+  if (bytes.empty()) return;
+  if (held_ == kAfterCr) {
+    held_.clear();
+    if (!bytes.empty() && bytes.front() == '\n') bytes.remove_prefix(1);
+  }
+  std::string joined;
+  std::string_view s = bytes;
+  if (!held_.empty()) {
+    joined = held_ + std::string(bytes);
+    s = joined;
+  }
+  held_.clear();
+  while (!s.empty()) {
+    const Step step = decodeStep(s);
+    if (step.kind == StepKind::NeedMore) {
+      held_.assign(s);
+      return;
+    }
+    if (step.input) out.push_back(*step.input);
+    if (step.size == 1 && s.size() == 1 && s.front() == '\r') held_.assign(kAfterCr);
+    s.remove_prefix(step.size);
+  }
+}
+
+void KeyDecoder::flush(std::vector<TerminalInput>& out) {
+  if (held_.size() == 1 && byteAt(held_, 0) == kEscByte) out.push_back(keyInput(Key::ch(code::kEsc)));
+  held_.clear();  // an unfinished sequence or character means nothing now; a held CR was given already
+}
+
+}  // namespace cw

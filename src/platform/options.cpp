@@ -1,0 +1,92 @@
+// Parses the command line into Options; anything unknown is a usage error.
+#include "platform/options.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/key_script.h"
+
+namespace cw {
+namespace {
+
+struct ValueOption {
+  std::string_view name;
+  void (*store)(Options&, const std::string&);
+};
+
+constexpr std::array<ValueOption, 5> kValueOptions = {{
+    {"--keys", [](Options& o, const std::string& v) { o.keysPath = v; }},
+    {"--transcript", [](Options& o, const std::string& v) { o.transcriptPath = v; }},
+    {"--plots", [](Options& o, const std::string& v) { o.plotsDir = v; }},
+    {"--graphics", [](Options& o, const std::string& v) { o.graphics = v; }},
+    {"--font", [](Options& o, const std::string& v) { o.fontPath = v; }},
+}};
+
+constexpr std::array<std::string_view, 4> kGraphicsModes = {"auto", "kitty", "sixel", "symbols"};
+
+OptionsResult usageError(std::string message) { return OptionsResult{{}, std::move(message)}; }
+
+}  // namespace
+
+OptionsResult parseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      o.action = Options::Action::Help;
+      continue;
+    }
+    if (arg == "--version") {
+      o.action = Options::Action::Version;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    const ValueOption* found = nullptr;
+    for (const ValueOption& v : kValueOptions)
+      if (name == v.name) found = &v;
+    if (found == nullptr) return usageError("unknown option '" + arg + "'");
+    if (!value) {
+      if (i + 1 >= args.size()) return usageError("option '" + name + "' needs a value");
+      value = args[++i];
+    }
+    found->store(o, *value);
+  }
+  bool knownMode = false;
+  for (std::string_view m : kGraphicsModes) knownMode = knownMode || o.graphics == m;
+  if (!knownMode) return usageError("--graphics takes auto, kitty, sixel or symbols, not '" + o.graphics + "'");
+  return OptionsResult{o, std::nullopt};
+}
+
+std::string usageText() {
+  return "Usage: cwtracer [OPTION]...\n"
+         "Plots the motion of a satellite relative to a target in a circular Earth orbit\n"
+         "(free motion, a synchronous orbit, a two-impulse rendezvous).\n"
+         "\n"
+         "In a terminal it runs interactively. With --keys, or when stdin is not a terminal,\n"
+         "it runs headless: keys come from the script and snapshots of the screen go to the\n"
+         "transcript.\n"
+         "\n"
+         "  --keys FILE         read keystrokes from FILE ('-' = stdin)\n"
+         "  --transcript FILE   write snapshots to FILE (headless default: stdout)\n"
+         "  --plots DIR         save every plot as DIR/plot-001.png, plot-002.png, ...\n"
+         "  --graphics MODE     how a terminal shows the plot: auto, kitty, sixel, symbols\n"
+         "  --font FILE         8x16 code page 437 font (PSF or unifont .hex; also CWTRACER_FONT)\n"
+         "  --help              show this help\n"
+         "  --version           show the version\n"
+         "\n"
+         "Key scripts: every UTF-8 character is one key, a line end is Enter, and these\n"
+         "names stand for keys: " +
+         keyScriptNames() +
+         "\n"
+         "(<lt> is a literal '<'). When the keys run out the program ends as after Ctrl+Break.\n"
+         "\n"
+         "Exit status: 0 after 'N', Ctrl+Break or the end of the keys; 1 after a fatal error;\n"
+         "2 for a usage error.\n";
+}
+
+}  // namespace cw

@@ -1,0 +1,33 @@
+// The command line: which front-end, where keys, transcript and plots go, and the usage text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cw {
+
+struct Options {
+  enum class Action { Run, Help, Version };
+  Action action = Action::Run;
+  std::optional<std::string> keysPath;        // --keys FILE ("-" = stdin)
+  std::optional<std::string> transcriptPath;  // --transcript FILE
+  std::string plotsDir;                       // --plots DIR
+  std::string graphics = "auto";              // --graphics auto|kitty|sixel|symbols
+  std::string fontPath;                       // --font FILE
+};
+
+struct OptionsResult {
+  Options options;
+  std::optional<std::string> error;  // a usage error
+};
+
+OptionsResult parseOptions(const std::vector<std::string>& args);
+
+std::string usageText();
+
+constexpr int kExitOk = 0;
+constexpr int kExitFatal = 1;
+constexpr int kExitUsage = 2;
+
+}  // namespace cw

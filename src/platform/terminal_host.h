@@ -1,0 +1,64 @@
+// The terminal front-end: raw mode, the alternate screen, keys decoded from the terminal's bytes,
+// the plot shown as an image, and the terminal restored at every end.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+#include "platform/image_encoder.h"
+#include "platform/key_decoder.h"
+#include "platform/plot_saver.h"
+#include "platform/terminal_renderer.h"
+
+namespace cw {
+
+class TerminalHost final : public Host {
+ public:
+  // Takes over the terminal on inFd/outFd; throws std::runtime_error when it is not a terminal.
+  TerminalHost(int inFd, int outFd, GraphicsProtocol protocol, PlotSaver& plots);
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  void show(const Frame& frame) override;
+  KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
+  KeyEvent pollKey(const Frame& frame) override;
+  bool breakRequested() override;
+  void finish(const Frame& frame, EndReason reason, std::string_view report) override;
+
+ private:
+  enum class Block { Yes, No };
+  void present(const Frame& frame);
+  void presentImage(const Frame& frame);
+  bool largeEnough() const;
+  void readInput(Block block);
+  void take(const std::vector<TerminalInput>& inputs);
+  void suspend();
+  void refreshSize();
+  void write(const std::string& bytes) const;
+  std::optional<KeyEvent> takeQueued();
+
+  int in_;
+  int out_;
+  GraphicsProtocol protocol_;
+  PlotSaver& plots_;
+  KeyDecoder decoder_;
+  TerminalRenderer renderer_;
+  std::deque<Key> queue_;
+  bool breakSeen_ = false;
+  bool inputClosed_ = false;
+  bool finished_ = false;
+  int cols_ = 80;
+  int rows_ = 25;
+  int cellWidthPx_ = 8;
+  int cellHeightPx_ = 16;
+  bool noticeShown_ = false;
+  bool imageShown_ = false;
+  std::chrono::steady_clock::time_point lastByte_{};
+};
+
+}  // namespace cw

@@ -1,0 +1,119 @@
+// Turns a text grid into terminal bytes: a full redraw, or only the runs of cells that changed.
+#include "platform/terminal_renderer.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "console/cp437.h"
+
+namespace cw {
+namespace {
+
+// Light grey on black, autowrap off (so column 80 of the last row never scrolls), screen cleared, cursor hidden.
+constexpr std::string_view kFullRedrawPrefix = "\x1b[0;37;40m\x1b[?7l\x1b[2J\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+
+void appendCursorAddress(std::string& out, Pos p) {
+  out += "\x1b[";
+  out += std::to_string(p.row);
+  out += ';';
+  out += std::to_string(p.col);
+  out += 'H';
+}
+
+std::size_t cursorAddressBytes(Pos p) {
+  std::string s;
+  appendCursorAddress(s, p);
+  return s.size();
+}
+
+std::size_t glyphBytes(std::uint8_t code) {
+  std::string s;
+  appendUtf8(s, cp437ToUnicode(code));
+  return s.size();
+}
+
+void appendCells(std::string& out, const TextGrid& grid, int row, int firstCol, int lastCol) {
+  for (int c = firstCol; c <= lastCol; ++c) appendUtf8(out, cp437ToUnicode(grid.at(Pos{row, c})));
+}
+
+void appendFullGrid(std::string& out, const TextGrid& grid) {
+  out += kFullRedrawPrefix;
+  for (int r = 1; r <= grid.rows(); ++r) {
+    appendCursorAddress(out, Pos{r, 1});
+    appendCells(out, grid, r, 1, kColumns);
+  }
+}
+
+// A run of columns to re-send in one row.
+struct Run {
+  int first;
+  int last;
+};
+
+// The runs of changed cells of one row; a gap of unchanged cells is bridged when re-sending it is
+// no longer than a fresh cursor address.
+std::vector<Run> changedRuns(const TextGrid& shown, const TextGrid& wanted, int row) {
+  std::vector<Run> runs;
+  for (int c = 1; c <= kColumns; ++c) {
+    if (shown.at(Pos{row, c}) == wanted.at(Pos{row, c})) continue;
+    if (!runs.empty()) {
+      std::size_t gapBytes = 0;
+      for (int g = runs.back().last + 1; g < c; ++g) gapBytes += glyphBytes(wanted.at(Pos{row, g}));
+      if (gapBytes <= cursorAddressBytes(Pos{row, c})) {
+        runs.back().last = c;
+        continue;
+      }
+    }
+    runs.push_back(Run{c, c});
+  }
+  return runs;
+}
+
+// Appends the changed cells; true when any were written.
+bool appendChanges(std::string& out, const TextGrid& shown, const TextGrid& wanted) {
+  bool wrote = false;
+  for (int r = 1; r <= wanted.rows(); ++r) {
+    for (const Run& run : changedRuns(shown, wanted, r)) {
+      appendCursorAddress(out, Pos{r, run.first});
+      appendCells(out, wanted, r, run.first, run.last);
+      wrote = true;
+    }
+  }
+  return wrote;
+}
+
+// The cell the cursor is shown in: the column after the last (81) shows at 80.
+Pos shownCursor(Pos cursor, int rows) {
+  return Pos{std::clamp(cursor.row, 1, rows), std::clamp(cursor.col, 1, kColumns)};
+}
+
+}  // namespace
+
+std::string TerminalRenderer::render(const TextGrid& grid, Pos cursor, bool cursorVisible) {
+  std::string out;
+  bool cellsWritten = true;
+  if (!shown_ || shown_->rows() != grid.rows()) {
+    appendFullGrid(out, grid);
+    cursorShown_ = false;  // the redraw hid it
+  } else {
+    cellsWritten = appendChanges(out, *shown_, grid);
+  }
+  shown_ = grid;
+
+  if (!cursorVisible) {
+    if (cursorShown_) out += kHideCursor;
+    cursorShown_ = false;
+    return out;
+  }
+  const Pos at = shownCursor(cursor, grid.rows());
+  if (cellsWritten || !cursorShown_ || at != cursorAt_) appendCursorAddress(out, at);
+  if (!cursorShown_) out += kShowCursor;
+  cursorShown_ = true;
+  cursorAt_ = at;
+  return out;
+}
+
+}  // namespace cw

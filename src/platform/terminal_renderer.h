@@ -1,0 +1,27 @@
+// Produces the bytes that bring a terminal from the screen it last showed to the one wanted.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/geometry.h"
+#include "console/text_grid.h"
+
+namespace cw {
+
+class TerminalRenderer {
+ public:
+  // Bytes that draw grid (light grey on black) in the terminal's top-left corner and place the cursor:
+  // after construction or invalidate() the whole grid (screen cleared first), otherwise only the
+  // cells that changed. Every cell is written as the UTF-8 of its code page 437 character.
+  std::string render(const TextGrid& grid, Pos cursor, bool cursorVisible);
+  // Forget what the terminal shows (after a resize, a resume, an image): the next render redraws all.
+  void invalidate() { shown_.reset(); }
+
+ private:
+  std::optional<TextGrid> shown_;
+  bool cursorShown_ = false;
+  Pos cursorAt_;
+};
+
+}  // namespace cw

@@ -1,0 +1,53 @@
+// Runs the program in the terminal on stdin and stdout.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
+#include "app/driver.h"
+#include "console/console.h"
+#include "platform/front_ends.h"
+#include "platform/terminal_host.h"
+
+extern char** environ;
+
+namespace cw {
+namespace {
+
+std::map<std::string, std::string> environmentMap() {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const std::string entry(*e);
+    const auto eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  return env;
+}
+
+GraphicsProtocol chooseProtocol(const std::string& wanted) {
+  if (const auto forced = parseGraphicsProtocol(wanted)) return *forced;
+  return detectGraphicsProtocol(environmentMap());
+}
+
+}  // namespace
+
+int runTerminal(const Options& options, const Font* font, const std::string& fontError) {
+  if (!preparePlotsDir(options.plotsDir)) return kExitUsage;
+  PlotSaver plots(options.plotsDir);
+  EndReason end = EndReason::Normal;
+  try {
+    TerminalHost host(STDIN_FILENO, STDOUT_FILENO, chooseProtocol(options.graphics), plots);
+    Console console(host);
+    Program program(console, font);
+    end = program.run();
+  } catch (const std::runtime_error& e) {
+    std::cerr << "cwtracer: " << e.what() << '\n';
+    return kExitUsage;
+  }
+  explainMissingFont(end, font, fontError);
+  return exitStatusFor(end);
+}
+
+}  // namespace cw

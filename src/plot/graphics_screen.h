@@ -1,0 +1,63 @@
+// The 640 x 480, 16-colour graphics screen: a world window with y upward, lines, points, circles, text cells.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "console/geometry.h"
+#include "plot/font.h"
+
+namespace cw {
+
+constexpr std::uint8_t kColourBlack = 0;
+constexpr std::uint8_t kColourWhite = 15;  // everything is drawn in bright white
+
+struct PixelPoint {
+  int col = 0;  // 0 at the left edge
+  int row = 0;  // 0 at the top edge
+  friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+
+class GraphicsScreen {
+ public:
+  explicit GraphicsScreen(const Font& font);
+
+  // Every pixel colour 0, no world window.
+  void clear();
+  // Corners in any order; held in single precision, as are the two scale factors.
+  void setWorldWindow(float x1, float y1, float x2, float y2);
+  bool hasWorldWindow() const { return hasWindow_; }
+
+  // World point to pixel, rounded half to even; nullopt when not finite or beyond 16-bit pixel range.
+  // Leaves the floating-point exception flags as they were.
+  std::optional<PixelPoint> toPixel(double xWorld, double yWorld) const;
+
+  // One-pixel solid line between the pixels of the two world points, both ends included, clipped.
+  void drawLine(double x1, double y1, double x2, double y2);
+  // Sets the point's pixel to colour 15 when it lies on the screen.
+  void plotPoint(double x, double y);
+  // Outline of radius rWorld * 479 / (ymax - ymin) pixels (rounded, at least 1) around the centre's pixel.
+  void drawCircle(double x, double y, double rWorld);
+
+  // Text cell (row 1..30, col 1..80): glyph pixels colour 15, the rest of the 8 x 16 cell colour 0.
+  void drawCell(Pos cell, std::uint8_t code);
+  // Moves every pixel row up one text row (16 pixels); the bottom 16 pixel rows become colour 0.
+  void scrollTextUp();
+
+  void setPixel(int col, int row) {
+    if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight) pixels_[static_cast<std::size_t>(row) * kPixelWidth + static_cast<std::size_t>(col)] = kColourWhite;
+  }
+  std::uint8_t pixel(int col, int row) const { return pixels_[static_cast<std::size_t>(row) * kPixelWidth + static_cast<std::size_t>(col)]; }
+  // Row-major colour indices, 640 x 480.
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+
+ private:
+  const Font& font_;
+  std::vector<std::uint8_t> pixels_;
+  bool hasWindow_ = false;
+  float xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;
+  float xScale_ = 0, yScale_ = 0;  // 639 / (xmax - xmin), 479 / (ymax - ymin)
+};
+
+}  // namespace cw

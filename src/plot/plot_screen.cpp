@@ -1,0 +1,145 @@
+// Draws the plot frame and path in the order that decides what covers what, then waits for a key.
+#include "plot/plot_screen.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "mechanics/orbit.h"
+#include "plot/graphics_screen.h"
+
+namespace cw {
+namespace {
+
+constexpr std::string_view kTitle = "Relative Motion Between Two Satellites";
+constexpr float kTickFraction = 0.01f;  // tick half-length and start-circle radius, as a fraction of R
+constexpr std::int64_t kBreakCheckInterval = 1 << 16;
+
+// The console writes its text cells onto the graphics screen through this.
+class ScreenSurface final : public GraphicsSurface {
+ public:
+  explicit ScreenSurface(GraphicsScreen& screen) : screen_(screen) {}
+  void drawCell(Pos cell, std::uint8_t code) override { screen_.drawCell(cell, code); }
+  void scrollTextUp() override { screen_.scrollTextUp(); }
+  PixelView pixelView() const override { return {screen_.pixels().data(), kPixelWidth, kPixelHeight}; }
+
+ private:
+  GraphicsScreen& screen_;
+};
+
+struct PanelLine {
+  int row;
+  int col;
+  std::string_view label;
+  double value;
+  std::string_view unit;
+};
+
+struct TextLabel {
+  int row;
+  int col;
+  std::string_view text;
+};
+
+constexpr std::array<TextLabel, 4> kDirectionLabels = {{
+    {15, 74, "+X"}, {15, 6, "-X"}, {3, 40, "+Y"}, {28, 40, "-Y"}}};
+
+void writeTitle(Console& console) {
+  console.locate(1, 1);
+  console.printTab(static_cast<int>(std::nearbyint(40.0 - static_cast<double>(kTitle.size()) / 2.0)));
+  console.printText(kTitle);
+}
+
+void writePanels(Console& console, const Scenario& s) {
+  const PlotScale& p = s.plotScale;
+  const std::array<PanelLine, 10> lines = {{
+      {3, 1, "Alt   = ", s.altitudeKm, " km"},
+      {4, 1, "X(0)  = ", s.x0Km, " km"},
+      {5, 1, "Y(0)  = ", s.y0Km, " km"},
+      {6, 1, "X'(0) = ", s.vx0KmS * 1000.0, " mps"},
+      {7, 1, "Y'(0) = ", s.vy0KmS * 1000.0, " mps"},
+      {3, 62, "Xmin = ", p.xMinKm, " km"},
+      {4, 62, "Xmax = ", p.xMaxKm, " km"},
+      {5, 62, "Ymin = ", p.yMinKm, " km"},
+      {6, 62, "Ymax = ", p.yMaxKm, " km"},
+      {7, 62, "DX   = ", p.halfRangeKm / 5.0, " km"},
+  }};
+  for (const PanelLine& line : lines) {
+    console.locate(line.row, line.col);
+    console.printText(line.label);
+    console.printNumberField(NumberField::Five, line.value);
+    console.printText(line.unit);
+  }
+}
+
+void drawTicks(GraphicsScreen& g, double r) {
+  const double d = r / 5.0;
+  const double h = static_cast<double>(kTickFraction) * r;
+  for (int j = 1; j <= 5; ++j) g.drawLine(-j * d, -h, -j * d, h);
+  for (int j = 1; j <= 5; ++j) g.drawLine(d * j, -h, d * j, h);
+  for (int j = 1; j <= 4; ++j) g.drawLine(-h, -j * d, h, -j * d);
+  for (int j = 1; j <= 4; ++j) g.drawLine(-h, d * j, h, d * j);
+}
+
+// One dot per step from t = 0 (a circle there) to the first t not below runTimeSec. The time is a
+// running sum; the path also ends when adding the step no longer moves t, or after kMaxPathSteps.
+void drawPath(Console& console, GraphicsScreen& g, const Scenario& s) {
+  const double r = s.plotScale.halfRangeKm;
+  double t = -s.stepSec;
+  for (std::int64_t k = 0;; ++k) {
+    const double next = t + s.stepSec;
+    if (k > 0 && !(next > t)) break;
+    t = next;
+    double x = 0;
+    double y = 0;
+    relativePosition(s, t, x, y);
+    if (t == 0)
+      g.drawCircle(x, y, static_cast<double>(kTickFraction) * r);
+    else
+      g.plotPoint(x, y);
+    if (!(s.runTimeSec > t) || k >= kMaxPathSteps) break;
+    if ((k + 1) % kBreakCheckInterval == 0) console.checkBreak();
+  }
+}
+
+// Keeps the console on the graphics screen's grid for as long as the screen lives.
+class GraphicsSession {
+ public:
+  GraphicsSession(Console& console, GraphicsSurface& surface) : console_(console) { console_.openGraphics(surface); }
+  ~GraphicsSession() {
+    if (console_.graphicsShown()) console_.closeGraphics();
+  }
+  GraphicsSession(const GraphicsSession&) = delete;
+  GraphicsSession& operator=(const GraphicsSession&) = delete;
+
+ private:
+  Console& console_;
+};
+
+}  // namespace
+
+void drawPlot(Console& console, const Scenario& s, const Font* font) {
+  if (font == nullptr) console.reportFatalError(kFatalError, __LINE__);
+  GraphicsScreen screen(*font);
+  ScreenSurface surface(screen);
+  GraphicsSession session(console, surface);
+
+  const double r = s.plotScale.halfRangeKm;
+  screen.setWorldWindow(static_cast<float>(-PLOT_ASPECT * r), static_cast<float>(-r),
+                        static_cast<float>(PLOT_ASPECT * r), static_cast<float>(r));
+  writeTitle(console);
+  writePanels(console, s);
+  screen.drawLine(-r, 0, r, 0);
+  screen.drawLine(0, -0.8 * r, 0, 0.8 * r);
+  for (const TextLabel& label : kDirectionLabels) {
+    console.locate(label.row, label.col);
+    console.printText(label.text);
+  }
+  drawTicks(screen, r);
+  drawPath(console, screen, s);
+  console.collectFaults();
+
+  console.waitAnyKey(WaitReason::PlotKey);
+}
+
+}  // namespace cw

@@ -1,0 +1,149 @@
+// Tests of the circular orbit constants and the closed-form relative motion.
+#include "mechanics/orbit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace cw {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+Scenario atAltitude(double altitudeKm) {
+  Scenario s;
+  s.altitudeKm = altitudeKm;
+  computeOrbit(s);
+  return s;
+}
+
+struct OrbitCase {
+  double altitudeKm;
+  double radiusKm;
+  double periodSec;
+  double periodTolSec;
+};
+
+TEST(OrbitTest, WorkedAltitudesGiveRadiusAndPeriod) {
+  const OrbitCase cases[] = {
+      {400.0, 6778.14, 5553.63, 0.005},
+      {300.0, 6678.14, 90.52 * 60.0, 0.005 * 60.0},
+      {35786.0, 42164.14, 86164.0, 0.05},
+  };
+  for (const OrbitCase& c : cases) {
+    const Scenario s = atAltitude(c.altitudeKm);
+    EXPECT_NEAR(s.orbitRadiusKm, c.radiusKm, 1e-9) << c.altitudeKm;
+    EXPECT_NEAR(s.periodSec, c.periodSec, c.periodTolSec) << c.altitudeKm;
+    EXPECT_DOUBLE_EQ(s.periodSec * s.meanMotion, TWO_PI) << c.altitudeKm;
+  }
+  EXPECT_NEAR(atAltitude(400.0).meanMotion, 0.00113137, 5e-9);
+}
+
+TEST(OrbitTest, SecondaryBelowTargetDriftsAhead) {
+  Scenario s = atAltitude(400.0);
+  s.y0Km = -1.0;
+  struct Expected {
+    double periods, xKm, yKm;
+  };
+  for (const Expected& e : {Expected{0.5, 6.0 * kPi, -7.0}, Expected{1.0, 12.0 * kPi, -1.0}}) {
+    double x = 0.0;
+    double y = 0.0;
+    relativePosition(s, e.periods * s.periodSec, x, y);
+    EXPECT_NEAR(x, e.xKm, 1e-9) << e.periods;
+    EXPECT_NEAR(y, e.yKm, 1e-9) << e.periods;
+  }
+}
+
+TEST(OrbitTest, SynchronousEllipseFromOneKilometreAbove) {
+  for (double altitudeKm : {200.0, 400.0, 35786.0}) {
+    Scenario s = atAltitude(altitudeKm);
+    s.y0Km = 1.0;
+    synchronousVx0(s);
+    EXPECT_EQ(s.vx0KmS, -2.0 * s.meanMotion);
+    struct Expected {
+      double periods, xKm, yKm;
+    };
+    for (const Expected& e : {Expected{0.25, -2.0, 0.0}, Expected{0.5, 0.0, -1.0}, Expected{1.0, 0.0, 1.0}}) {
+      double x = 0.0;
+      double y = 0.0;
+      relativePosition(s, e.periods * s.periodSec, x, y);
+      EXPECT_NEAR(x, e.xKm, 1e-9) << altitudeKm << " " << e.periods;
+      EXPECT_NEAR(y, e.yKm, 1e-9) << altitudeKm << " " << e.periods;
+    }
+  }
+}
+
+// A random orbit and initial state, km and km/s.
+Scenario randomScenario(std::mt19937& rng) {
+  std::uniform_real_distribution<double> altitude(100.0, 40000.0);
+  std::uniform_real_distribution<double> position(-100.0, 100.0);
+  std::uniform_real_distribution<double> velocity(-0.1, 0.1);
+  Scenario s = atAltitude(altitude(rng));
+  s.x0Km = position(rng);
+  s.y0Km = position(rng);
+  s.vx0KmS = velocity(rng);
+  s.vy0KmS = velocity(rng);
+  return s;
+}
+
+// The size of the terms that are summed, km: the rounding scale of a position.
+double positionScale(const Scenario& s) {
+  return std::fabs(s.x0Km) + std::fabs(s.y0Km) + (std::fabs(s.vx0KmS) + std::fabs(s.vy0KmS)) / s.meanMotion;
+}
+
+TEST(OrbitTest, StartsAtInitialPositionForAnyVelocity) {
+  std::mt19937 rng(20240501);
+  for (int i = 0; i < 200; ++i) {
+    const Scenario s = randomScenario(rng);
+    double x = 0.0;
+    double y = 0.0;
+    relativePosition(s, 0.0, x, y);
+    const double tol = 1e-14 * positionScale(s);
+    EXPECT_NEAR(x, s.x0Km, tol);
+    EXPECT_NEAR(y, s.y0Km, tol);
+  }
+}
+
+TEST(OrbitTest, AllZeroStateStaysOnTarget) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> time(0.0, 1e6);
+  const Scenario s = atAltitude(400.0);
+  for (int i = 0; i < 50; ++i) {
+    double x = 1.0;
+    double y = 1.0;
+    relativePosition(s, time(rng), x, y);
+    EXPECT_EQ(x, 0.0);
+    EXPECT_EQ(y, 0.0);
+  }
+}
+
+// Whatever vy0 is, the synchronous velocity gives an ellipse centred at (x0 - 2 vy0 / n, 0) whose
+// along-track semi-axis is twice the radial one, and no drift from period to period.
+TEST(OrbitTest, SynchronousVelocityClosesThePath) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> phase(0.0, 5.0);
+  for (int i = 0; i < 200; ++i) {
+    Scenario s = randomScenario(rng);
+    const double vy0 = s.vy0KmS;
+    synchronousVx0(s);
+    EXPECT_EQ(s.vy0KmS, vy0);
+    const double n = s.meanMotion;
+    const double tol = 1e-12 * positionScale(s) * (1.0 + 5.0 * TWO_PI);
+
+    double x = 0.0;
+    double y = 0.0;
+    relativePosition(s, s.periodSec, x, y);
+    EXPECT_NEAR(x, s.x0Km, tol);
+    EXPECT_NEAR(y, s.y0Km, tol);
+
+    const double centreKm = s.x0Km - 2.0 * vy0 / n;
+    const double radialSemiAxisSq = s.y0Km * s.y0Km + (vy0 / n) * (vy0 / n);
+    relativePosition(s, phase(rng) * s.periodSec, x, y);
+    const double halfAlong = (x - centreKm) / 2.0;
+    EXPECT_NEAR(halfAlong * halfAlong + y * y, radialSemiAxisSq, tol * positionScale(s));
+  }
+}
+
+}  // namespace
+}  // namespace cw

@@ -1,0 +1,73 @@
+// A scripted Host for tests: keys given up front, snapshots of every wait kept for inspection.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/host.h"
+
+namespace cw::test {
+
+struct Snapshot {
+  WaitReason reason;
+  ScreenMode mode;
+  std::vector<std::string> rows;  // UTF-8, trailing blanks kept
+  Pos cursor;
+  bool cursorVisible;
+};
+
+inline std::vector<std::string> rowsOf(const Frame& f) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= f.text->rows(); ++r) rows.push_back(cp437ToUtf8(f.text->row(r)));
+  return rows;
+}
+
+class FakeHost final : public Host {
+ public:
+  // Each character of `typed` is one key; "\n" is Enter.
+  void type(std::string_view typed) {
+    for (char c : typed) keys.push_back(KeyEvent::of(Key::ch(c == '\n' ? 13 : static_cast<std::uint8_t>(c))));
+  }
+  void press(Key k) { keys.push_back(KeyEvent::of(k)); }
+  void pressBreak() { keys.push_back(KeyEvent::brk()); }
+
+  void show(const Frame& f) override { shown.push_back(rowsOf(f)); }
+  KeyEvent waitKey(const Frame& f, WaitReason reason) override {
+    if (reason != WaitReason::EntryKey) waits.push_back(Snapshot{reason, f.mode, rowsOf(f), f.cursor, f.cursorVisible});
+    if (reason == WaitReason::PlotKey && f.pixels.indices != nullptr)
+      plotPixels.assign(f.pixels.indices, f.pixels.indices + f.pixels.width * f.pixels.height);
+    return next();
+  }
+  KeyEvent pollKey(const Frame&) override { return next(); }
+  bool breakRequested() override { return breakDuringWork; }
+  void finish(const Frame& f, EndReason reason, std::string_view report) override {
+    endReason = reason;
+    endReport = std::string(report);
+    endRows = rowsOf(f);
+    finished = true;
+  }
+
+  // The last snapshot's row (1-based), trailing blanks removed.
+  std::string row(int r) const { return trimmed(waits.back().rows[static_cast<std::size_t>(r - 1)]); }
+  static std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  }
+
+  std::vector<KeyEvent> keys;
+  std::size_t nextKey = 0;
+  std::vector<Snapshot> waits;
+  std::vector<std::vector<std::string>> shown;
+  std::vector<std::uint8_t> plotPixels;
+  bool breakDuringWork = false;
+  bool finished = false;
+  EndReason endReason = EndReason::Normal;
+  std::string endReport;
+  std::vector<std::string> endRows;
+
+ private:
+  KeyEvent next() { return nextKey < keys.size() ? keys[nextKey++] : KeyEvent::brk(); }
+};
+
+}  // namespace cw::test
