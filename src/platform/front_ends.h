@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "console/host.h"
 #include "platform/options.h"
 #include "plot/font.h"
 

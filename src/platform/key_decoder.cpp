@@ -18,7 +18,8 @@ constexpr std::size_t kMaxCsiBytes = 64;      // a CSI without a final byte by t
 constexpr std::size_t kMaxStringBytes = 4096;  // OSC/DCS/APC replies are far shorter
 constexpr int kMaxParam = 9999;                // larger parameters mean nothing here
 
-// The marker held after a CR that ended the input, so that a LF in the next feed joins it.
+// The marker held after a CR that ended the input, so that a LF in the next feed joins it; pending()
+// is true meanwhile, and the flush after the usual wait forgets it (the Enter has been given already).
 constexpr std::string_view kAfterCr = "\r";
 
 // What one decoding step found at the front of the bytes.

@@ -112,6 +112,7 @@ Interval snapToZero(Interval bounds, double span) {
 
 }  // namespace
 
+// Seconds over seconds: the quotient truncated toward zero, then stored as a 16-bit count.
 std::optional<std::int16_t> computeSampleCount(const Scenario& s, FaultRecorder& faults) {
   return storeInt16(std::trunc(s.runTimeSec / s.stepSec), faults);
 }
@@ -141,6 +142,7 @@ void computePlotScale(Scenario& s, std::int64_t sampleCount) {
   if (std::fabs(lower) > ps.halfRangeKm) ps.halfRangeKm = std::fabs(lower);
 }
 
+// Along-track km in, km out: order and widen, narrow, split the decade, fit a row, snap to zero.
 void choosePlotRange(double minValue, double maxValue, double& lowerBound, double& upperBound) {
   const Interval data = narrow(orderAndWiden(minValue, maxValue));
   const double span = data.hi - data.lo;

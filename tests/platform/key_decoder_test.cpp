@@ -217,9 +217,18 @@ Inputs decodeByteByByte(const std::string& bytes) {
   return out;
 }
 
+// Decodes in one feed and byte by byte; both must agree.
+Inputs decodeBothWays(const std::string& bytes) {
+  KeyDecoder d;
+  Inputs whole;
+  d.feed(bytes, whole);
+  EXPECT_EQ(decodeByteByByte(bytes), whole);
+  return whole;
+}
+
 TEST(KeyDecoder, EndlessCsiIsDroppedAndDecodingResumes) {
   const std::string bytes = "\x1b[" + std::string(1000, ';') + "x";
-  const Inputs out = decodeByteByByte(bytes);
+  const Inputs out = decodeBothWays(bytes);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.back(), ch('x'));
   EXPECT_LT(out.size(), 1000u);  // the first part of it went as one dropped sequence
@@ -228,7 +237,7 @@ TEST(KeyDecoder, EndlessCsiIsDroppedAndDecodingResumes) {
 TEST(KeyDecoder, EndlessStringIsDroppedAndDecodingResumes) {
   for (const char* intro : {"\x1b]", "\x1bP", "\x1b_"}) {
     const std::string bytes = intro + std::string(20000, 'a') + "\x1b[A";
-    const Inputs out = decodeByteByByte(bytes);
+    const Inputs out = decodeBothWays(bytes);
     ASSERT_FALSE(out.empty()) << intro;
     EXPECT_EQ(out.back(), ext(scan::kUp)) << intro;
     EXPECT_LT(out.size(), 20000u) << intro;

@@ -1,0 +1,84 @@
+// Times encoding one plot-like graphics frame for the terminal, per protocol and area, and counts its bytes.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "platform/image_encoder.h"
+
+namespace {
+
+constexpr std::uint8_t kWhite = 15;
+constexpr int kTickSpacingPx = 40;
+constexpr int kTickLengthPx = 4;
+constexpr int kEllipseDots = 360;
+
+// Axes through the centre with ticks, a border, and an ellipse of 2 x 2 dots: what a plot looks like.
+std::vector<std::uint8_t> plotLikeFrame() {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(cw::kPixelWidth) * cw::kPixelHeight, 0);
+  auto set = [&](int x, int y) {
+    if (x >= 0 && x < cw::kPixelWidth && y >= 0 && y < cw::kPixelHeight) {
+      pixels[static_cast<std::size_t>(y) * cw::kPixelWidth + x] = kWhite;
+    }
+  };
+  const int cx = cw::kPixelWidth / 2;
+  const int cy = cw::kPixelHeight / 2;
+  for (int x = 0; x < cw::kPixelWidth; ++x) {
+    set(x, cy);
+    set(x, 0);
+    set(x, cw::kPixelHeight - 1);
+    if ((x - cx) % kTickSpacingPx == 0) {
+      for (int d = -kTickLengthPx; d <= kTickLengthPx; ++d) set(x, cy + d);
+    }
+  }
+  for (int y = 0; y < cw::kPixelHeight; ++y) {
+    set(cx, y);
+    set(0, y);
+    set(cw::kPixelWidth - 1, y);
+    if ((y - cy) % kTickSpacingPx == 0) {
+      for (int d = -kTickLengthPx; d <= kTickLengthPx; ++d) set(cx + d, y);
+    }
+  }
+  for (int i = 0; i < kEllipseDots; ++i) {
+    const double angle = 2.0 * std::numbers::pi * i / kEllipseDots;
+    const int x = cx + static_cast<int>(std::lround(250.0 * std::cos(angle)));
+    const int y = cy + static_cast<int>(std::lround(180.0 * std::sin(angle)));
+    set(x, y);
+    set(x + 1, y);
+    set(x, y + 1);
+    set(x + 1, y + 1);
+  }
+  return pixels;
+}
+
+void BM_EncodeFrame(benchmark::State& state, cw::GraphicsProtocol protocol, cw::ImageArea area) {
+  const std::vector<std::uint8_t> pixels = plotLikeFrame();
+  const cw::PixelView frame{pixels.data(), cw::kPixelWidth, cw::kPixelHeight};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string encoded = cw::encodeFrame(protocol, frame, area);
+    bytes = encoded.size();
+    benchmark::DoNotOptimize(encoded.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+const cw::ImageArea kTextScreen{80, 25, 8, 16};
+const cw::ImageArea kLargeTerminal{200, 60, 10, 20};
+
+BENCHMARK_CAPTURE(BM_EncodeFrame, kitty_80x25, cw::GraphicsProtocol::Kitty, kTextScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeFrame, sixel_80x25, cw::GraphicsProtocol::Sixel, kTextScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeFrame, symbols_80x25, cw::GraphicsProtocol::Symbols, kTextScreen)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeFrame, kitty_200x60, cw::GraphicsProtocol::Kitty, kLargeTerminal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeFrame, sixel_200x60, cw::GraphicsProtocol::Sixel, kLargeTerminal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeFrame, symbols_200x60, cw::GraphicsProtocol::Symbols, kLargeTerminal)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

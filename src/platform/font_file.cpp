@@ -1,0 +1,89 @@
+// Reading the font file (gzip or plain) through zlib and handing its bytes to the font parser.
+#include "platform/font_file.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+
+namespace cw {
+namespace {
+
+// The system fonts, tried in this order after any override.
+constexpr std::array<std::string_view, 3> kDefaultFontPaths = {
+    "/usr/share/consolefonts/default8x16.psf.gz",  // Debian console-data
+    "/usr/share/unifont/unifont.hex",              // GNU Unifont, the fallback
+    "/usr/share/unifont/unifont.hex.gz",
+};
+
+constexpr std::size_t kMaxFontBytes = std::size_t{32} << 20;  // far above any 8 x 16 font file
+constexpr unsigned kReadChunkBytes = 1U << 16;
+
+struct GzCloser {
+  void operator()(gzFile f) const { gzclose(f); }
+};
+using GzHandle = std::unique_ptr<std::remove_pointer_t<gzFile>, GzCloser>;
+
+// The whole (decompressed) content of a file, or nullopt with the reason in *reason.
+std::optional<std::string> readFileBytes(const std::string& path, std::string* reason) {
+  errno = 0;
+  const GzHandle file(gzopen(path.c_str(), "rb"));
+  if (!file) {
+    *reason = errno != 0 ? std::generic_category().message(errno) : "cannot open";
+    return std::nullopt;
+  }
+  std::string bytes;
+  std::array<char, kReadChunkBytes> chunk;
+  for (;;) {
+    const int got = gzread(file.get(), chunk.data(), kReadChunkBytes);
+    if (got < 0) {
+      int code = 0;
+      const char* message = gzerror(file.get(), &code);
+      *reason = code == Z_ERRNO ? std::generic_category().message(errno) : std::string(message);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    if (bytes.size() > kMaxFontBytes) {
+      *reason = "too large for a font file";
+      return std::nullopt;
+    }
+  }
+  return bytes;
+}
+
+bool looksLikePsf1(std::string_view bytes) {
+  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x36 && static_cast<unsigned char>(bytes[1]) == 0x04;
+}
+
+std::optional<Font> loadOne(const std::string& path, std::string* reason) {
+  const auto bytes = readFileBytes(path, reason);
+  if (!bytes) return std::nullopt;
+  return looksLikePsf1(*bytes) ? Font::fromPsf(*bytes, reason) : Font::fromUnifontHex(*bytes, reason);
+}
+
+}  // namespace
+
+std::optional<Font> loadFont(const std::string& overridePath, std::string* error) {
+  std::string tried;
+  const auto attempt = [&tried](const std::string& path) {
+    std::string reason;
+    auto font = loadOne(path, &reason);
+    if (!font) tried += (tried.empty() ? "" : "; ") + path + ": " + reason;
+    return font;
+  };
+  if (!overridePath.empty()) {
+    if (auto font = attempt(overridePath)) return font;
+  }
+  for (const std::string_view path : kDefaultFontPaths) {
+    if (auto font = attempt(std::string(path))) return font;
+  }
+  if (error != nullptr) *error = "no usable 8x16 font (tried " + tried + "; install console-data)";
+  return std::nullopt;
+}
+
+}  // namespace cw

@@ -1,0 +1,236 @@
+// The graphics screen's pixels: world-to-pixel mapping, clipped lines, points, circles and text cells.
+#include "plot/graphics_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "console/faults.h"
+
+namespace cw {
+namespace {
+
+constexpr double kPixelSpanX = kPixelWidth - 1;   // 639: pixels from xmin to xmax
+constexpr double kPixelSpanY = kPixelHeight - 1;  // 479: pixels from ymin to ymax
+constexpr double kMinPixelCoord = -32768.0;       // a pixel coordinate must fit a 16-bit integer
+constexpr double kMaxPixelCoord = 32767.0;
+// Doubles below this magnitude convert to a finite float; the first one above rounds to infinity.
+constexpr double kFloatOverflowBound = 0x1.ffffffp+127;
+// Beyond this a plotted point is far off the screen; it keeps the rounding in int range.
+constexpr double kFarOffScreen = 1.0e6;
+
+// Pixel coordinate before rounding: (v - lo) * scale, with v taken to single precision first as
+// world values are, the rest in double. nullopt when v, lo or scale is not finite. Raises no
+// division-by-zero, overflow or invalid-operation flag: everything unusable is refused first.
+inline std::optional<double> pixelOffset(double v, float lo, float scale) {
+  if (!std::isless(std::fabs(v), kFloatOverflowBound) || !std::isfinite(lo) || !std::isfinite(scale)) return std::nullopt;
+  return (static_cast<double>(static_cast<float>(v)) - static_cast<double>(lo)) * static_cast<double>(scale);
+}
+
+// Rounded half to even, as the mapping requires; nullopt outside the 16-bit range.
+std::optional<int> roundPixel(double unrounded) {
+  const double r = std::nearbyint(unrounded);
+  if (!(r >= kMinPixelCoord && r <= kMaxPixelCoord)) return std::nullopt;
+  return static_cast<int>(r);
+}
+
+// An unrounded pixel position, column right and row down.
+struct Spot {
+  double col;
+  double row;
+};
+
+// The screen's pixel area in unrounded coordinates: pixel centres are whole numbers.
+constexpr double kClipLeft = -0.5;
+constexpr double kClipTop = -0.5;
+constexpr double kClipRight = kPixelWidth - 0.5;
+constexpr double kClipBottom = kPixelHeight - 0.5;
+constexpr int kMaxClipSteps = 8;  // each end meets at most two edges; more means rounding trouble
+
+enum OutSide : unsigned { kOutLeft = 1, kOutRight = 2, kOutTop = 4, kOutBottom = 8 };
+
+unsigned outsides(Spot p) {
+  unsigned code = 0;
+  if (p.col < kClipLeft) code |= kOutLeft;
+  if (p.col > kClipRight) code |= kOutRight;
+  if (p.row < kClipTop) code |= kOutTop;
+  if (p.row > kClipBottom) code |= kOutBottom;
+  return code;
+}
+
+// Where the line through (pa, po) and (qa, qo) meets axis value e, as the other coordinate.
+// Interpolated from the end nearer to e, so an end far away costs no precision, and kept between
+// the two ends. The two ends lie on different sides of e.
+double meetOther(double pa, double po, double qa, double qo, double e) {
+  const bool fromP = std::fabs(e - pa) <= std::fabs(e - qa);
+  const double na = fromP ? pa : qa, no = fromP ? po : qo;
+  const double fa = fromP ? qa : pa, fo = fromP ? qo : po;
+  const double v = no + (e - na) / (fa - na) * (fo - no);
+  return std::clamp(v, std::min(po, qo), std::max(po, qo));
+}
+
+// Moves p along the line to q onto one screen edge that p lies beyond.
+void moveOntoEdge(Spot& p, Spot q, unsigned code) {
+  if (code & (kOutLeft | kOutRight)) {
+    const double e = (code & kOutLeft) ? kClipLeft : kClipRight;
+    p = {e, meetOther(p.col, p.row, q.col, q.row, e)};
+  } else {
+    const double e = (code & kOutTop) ? kClipTop : kClipBottom;
+    p = {meetOther(p.row, p.col, q.row, q.col, e), e};
+  }
+}
+
+// Cohen-Sutherland: cuts a-b down to the screen area; false when nothing of it is on the screen.
+bool clipToScreen(Spot& a, Spot& b) {
+  for (int step = 0; step < kMaxClipSteps; ++step) {
+    const unsigned ca = outsides(a), cb = outsides(b);
+    if ((ca | cb) == 0) return true;
+    if ((ca & cb) != 0) return false;
+    if (ca != 0) {
+      moveOntoEdge(a, b, ca);
+    } else {
+      moveOntoEdge(b, a, cb);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+GraphicsScreen::GraphicsScreen(const Font& font)
+    : font_(font), pixels_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kColourBlack) {}
+
+void GraphicsScreen::clear() {
+  std::fill(pixels_.begin(), pixels_.end(), kColourBlack);
+  hasWindow_ = false;
+  xMin_ = xMax_ = yMin_ = yMax_ = 0;
+  xScale_ = yScale_ = 0;
+}
+
+void GraphicsScreen::setWorldWindow(float x1, float y1, float x2, float y2) {
+  FloatingPointFlagsGuard keepFlags;  // a degenerate window divides by zero; that is no program fault
+  xMin_ = std::min(x1, x2);
+  xMax_ = std::max(x1, x2);
+  yMin_ = std::min(y1, y2);
+  yMax_ = std::max(y1, y2);
+  xScale_ = static_cast<float>(kPixelSpanX) / (xMax_ - xMin_);
+  yScale_ = static_cast<float>(kPixelSpanY) / (yMax_ - yMin_);
+  hasWindow_ = true;
+}
+
+std::optional<PixelPoint> GraphicsScreen::toPixel(double xWorld, double yWorld) const {
+  FloatingPointFlagsGuard keepFlags;
+  if (!hasWindow_) return std::nullopt;
+  const auto colOffset = pixelOffset(xWorld, xMin_, xScale_);
+  const auto rowOffset = pixelOffset(yWorld, yMin_, yScale_);
+  if (!colOffset || !rowOffset) return std::nullopt;
+  const auto col = roundPixel(*colOffset);
+  const auto row = roundPixel(kPixelSpanY - *rowOffset);
+  if (!col || !row) return std::nullopt;
+  return PixelPoint{*col, *row};
+}
+
+// The hot path of the plot: the same mapping as toPixel without the flag guard, which would cost
+// far more than the point itself. It raises no fault flag (only inexact or underflow can arise),
+// and a pixel far off the screen needs no 16-bit check: it is simply not set.
+void GraphicsScreen::plotPoint(double x, double y) {
+  if (!hasWindow_) return;
+  const auto colOffset = pixelOffset(x, xMin_, xScale_);
+  const auto rowOffset = pixelOffset(y, yMin_, yScale_);
+  if (!colOffset || !rowOffset) return;
+  const double col = *colOffset;
+  const double row = kPixelSpanY - *rowOffset;
+  if (!(std::fabs(col) < kFarOffScreen && std::fabs(row) < kFarOffScreen)) return;
+  setPixel(static_cast<int>(std::nearbyint(col)), static_cast<int>(std::nearbyint(row)));
+}
+
+void GraphicsScreen::drawLine(double x1, double y1, double x2, double y2) {
+  FloatingPointFlagsGuard keepFlags;
+  if (!hasWindow_) return;
+  const auto c1 = pixelOffset(x1, xMin_, xScale_), r1 = pixelOffset(y1, yMin_, yScale_);
+  const auto c2 = pixelOffset(x2, xMin_, xScale_), r2 = pixelOffset(y2, yMin_, yScale_);
+  if (!c1 || !r1 || !c2 || !r2) return;
+  Spot a{*c1, kPixelSpanY - *r1};
+  Spot b{*c2, kPixelSpanY - *r2};
+  if (!clipToScreen(a, b)) return;
+  // Both ends now lie within half a pixel of the screen: the rounded ends are small integers.
+  int col = static_cast<int>(std::nearbyint(a.col)), row = static_cast<int>(std::nearbyint(a.row));
+  const int endCol = static_cast<int>(std::nearbyint(b.col)), endRow = static_cast<int>(std::nearbyint(b.row));
+  // Bresenham, both end pixels included.
+  const int dCol = std::abs(endCol - col), dRow = -std::abs(endRow - row);
+  const int stepCol = col < endCol ? 1 : -1, stepRow = row < endRow ? 1 : -1;
+  int err = dCol + dRow;
+  for (;;) {
+    setPixel(col, row);
+    if (col == endCol && row == endRow) break;
+    const int twiceErr = 2 * err;
+    if (twiceErr >= dRow) {
+      err += dRow;
+      col += stepCol;
+    }
+    if (twiceErr <= dCol) {
+      err += dCol;
+      row += stepRow;
+    }
+  }
+}
+
+void GraphicsScreen::drawCircle(double x, double y, double rWorld) {
+  FloatingPointFlagsGuard keepFlags;
+  const auto centre = toPixel(x, y);
+  if (!centre || !std::isless(std::fabs(rWorld), kFloatOverflowBound)) return;
+  // Rounded, and at least one pixel however small (or negative) the radius.
+  const double radiusPx = std::max(1.0, std::nearbyint(static_cast<double>(static_cast<float>(rWorld)) * static_cast<double>(yScale_)));
+  // The centre is within 16-bit range, so a larger outline passes wholly around the screen.
+  if (!(radiusPx < kFarOffScreen)) return;
+  const auto radius = static_cast<std::int64_t>(radiusPx);
+  const std::int64_t cx = centre->col, cy = centre->row;
+  const std::int64_t farCol = std::max(std::abs(cx), std::abs(cx - (kPixelWidth - 1)));
+  const std::int64_t farRow = std::max(std::abs(cy), std::abs(cy - (kPixelHeight - 1)));
+  const bool outlineAroundScreen = (radius - 1) * (radius - 1) > farCol * farCol + farRow * farRow;
+  const bool outlineBesideScreen = cx + radius < 0 || cx - radius >= kPixelWidth || cy + radius < 0 || cy - radius >= kPixelHeight;
+  if (outlineAroundScreen || outlineBesideScreen) return;
+  const auto put = [this](std::int64_t col, std::int64_t row) {
+    if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight) setPixel(static_cast<int>(col), static_cast<int>(row));
+  };
+  // Midpoint circle: one octant computed, mirrored eight ways, so the outline is symmetric.
+  std::int64_t dx = radius, dy = 0, err = 1 - radius;
+  while (dx >= dy) {
+    for (const auto& [a, b] : {std::pair{dx, dy}, std::pair{dy, dx}}) {
+      put(cx + a, cy + b);
+      put(cx - a, cy + b);
+      put(cx + a, cy - b);
+      put(cx - a, cy - b);
+    }
+    ++dy;
+    if (err < 0) {
+      err += 2 * dy + 1;
+    } else {
+      --dx;
+      err += 2 * (dy - dx) + 1;
+    }
+  }
+}
+
+void GraphicsScreen::drawCell(Pos cell, std::uint8_t code) {
+  if (cell.row < 1 || cell.row > kGraphicsRows || cell.col < 1 || cell.col > kColumns) return;
+  const auto& rows = font_.glyph(code);
+  const std::size_t left = static_cast<std::size_t>(cell.col - 1) * kCellWidthPx;
+  const std::size_t top = static_cast<std::size_t>(cell.row - 1) * kCellHeightPx;
+  for (std::size_t r = 0; r < kCellHeightPx; ++r) {
+    std::uint8_t* line = pixels_.data() + (top + r) * kPixelWidth + left;
+    for (int bit = 0; bit < kCellWidthPx; ++bit) {
+      line[bit] = ((rows[r] >> (7 - bit)) & 1) != 0 ? kColourWhite : kColourBlack;
+    }
+  }
+}
+
+void GraphicsScreen::scrollTextUp() {
+  constexpr std::size_t kTextRowBytes = static_cast<std::size_t>(kPixelWidth) * kCellHeightPx;
+  std::memmove(pixels_.data(), pixels_.data() + kTextRowBytes, pixels_.size() - kTextRowBytes);
+  std::fill(pixels_.end() - static_cast<std::ptrdiff_t>(kTextRowBytes), pixels_.end(), kColourBlack);
+}
+
+}  // namespace cw

@@ -1,0 +1,244 @@
+// Golden key scripts through the whole program: the screens, their rules and redraws, the values kept.
+#include "app/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/font_file.h"
+#include "support/fake_host.h"
+
+namespace cw {
+namespace {
+
+using test::FakeHost;
+using test::Snapshot;
+
+const Font* testFont() {
+  static const std::optional<Font> font = [] {
+    std::string error;
+    return loadFont("", &error);
+  }();
+  return font ? &*font : nullptr;
+}
+
+struct Session {
+  FakeHost host;
+  EndReason end = EndReason::Normal;
+  Scenario scenario;
+
+  explicit Session(std::string_view keys) {
+    host.type(keys);
+    Console console(host);
+    Program program(console, testFont());
+    end = program.run();
+    scenario = program.scenario();
+  }
+  // Snapshots of entry waits whose screen shows `text` somewhere.
+  const Snapshot& waitShowing(std::string_view text, int nth = 0) const {
+    for (const Snapshot& s : host.waits)
+      for (const std::string& r : s.rows)
+        if (r.find(text) != std::string::npos && nth-- == 0) return s;
+    ADD_FAILURE() << "no screen shows " << text;
+    return host.waits.back();
+  }
+  int countShowing(std::string_view text) const {
+    int n = 0;
+    for (const Snapshot& s : host.waits)
+      for (const std::string& r : s.rows)
+        if (r.find(text) != std::string::npos) ++n;
+    return n;
+  }
+};
+
+std::string rowOf(const Snapshot& s, int r) { return FakeHost::trimmed(s.rows[static_cast<std::size_t>(r - 1)]); }
+
+std::string at(int col, std::string_view text) { return std::string(static_cast<std::size_t>(col - 1), ' ') + std::string(text); }
+
+// Expected rows of a screen: every row not listed must be blank.
+void expectScreen(const Snapshot& s, const std::vector<std::pair<int, std::string>>& rows) {
+  for (int r = 1; r <= static_cast<int>(s.rows.size()); ++r) {
+    std::string want;
+    for (const auto& [row, text] : rows)
+      if (row == r) want = text;
+    EXPECT_EQ(rowOf(s, r), want) << "row " << r;
+  }
+}
+
+constexpr std::string_view kTitleKey = " ";
+const std::string kMode1 = "1\n400\n10\n0\n0\n0\n2\n10\n";  // a menu choice, then screens A and B
+
+TEST(Driver, TitleOnceThenMenuAndClosingQuestion) {
+  Session run(std::string(kTitleKey) + kMode1 + "k" + "y\n" + kMode1 + "k" + "n\n");
+  ASSERT_GE(run.host.waits.size(), 3u);
+  expectScreen(run.host.waits[0], {{5, at(32, "Program CWTRACER")},
+                                   {7, at(21, "< Graphics display of relative motion >")},
+                                   {25, at(25, "< Press any key to continue >")}});
+  EXPECT_EQ(run.host.waits[0].reason, WaitReason::Pause);
+  EXPECT_EQ(run.host.waits[0].cursor, (Pos{25, 54}));
+  expectScreen(run.host.waits[1], {{5, at(18, "Relative Motion Menu")},
+                                   {8, at(8, "< 1 > user input of initial conditions")},
+                                   {10, at(8, "< 2 > calculate and display synchronous orbit")},
+                                   {12, at(8, "< 3 > calculate and display rendezvous orbit")},
+                                   {15, "Selection (1, 2 or 3)"},
+                                   {16, "?"}});
+  EXPECT_EQ(run.host.waits[1].cursor, (Pos{16, 3}));
+  EXPECT_EQ(run.countShowing("Program CWTRACER"), 1);
+  EXPECT_EQ(run.countShowing("Relative Motion Menu"), 2);
+  expectScreen(run.waitShowing("Another selection"), {{5, "Another selection ( y = yes, n = no )"}, {6, "?"}});
+  EXPECT_EQ(run.end, EndReason::Normal);
+  EXPECT_TRUE(run.host.finished);
+}
+
+TEST(Driver, MenuRoundsHalfToEvenAndRedrawsOnAnythingElse) {
+  struct Case {
+    std::string entry;
+    int mode;  // 0: redrawn
+  };
+  for (const Case& c : {Case{"1.5", 2}, Case{"2.5", 2}, Case{"2.6", 3}, Case{"0.5", 0}, Case{"3.5", 0}, Case{"0", 0},
+                        Case{"4", 0}, Case{"-1", 0}, Case{"1e10", 0}, Case{"&HFFFFFFFF", 0}, Case{"abc", 0}}) {
+    Session run(std::string(kTitleKey) + c.entry + "\n");
+    const Snapshot& last = run.host.waits.back();
+    if (c.mode == 0) {
+      // Redrawn: a cleared menu waits for the next entry, without the refused text.
+      EXPECT_EQ(run.countShowing("Relative Motion Menu"), 2) << c.entry;
+      EXPECT_EQ(rowOf(last, 16), "?") << c.entry;
+    } else {
+      EXPECT_EQ(rowOf(last, 5), "Please input the altitude of the target satellite (kilometers)") << c.entry;
+      EXPECT_EQ(run.scenario.mode, c.mode) << c.entry;
+    }
+    const bool outOfRange = c.entry == "1e10" || c.entry == "&HFFFFFFFF";
+    if (outOfRange) EXPECT_EQ(run.end, EndReason::Break);
+  }
+}
+
+TEST(Driver, ClosingQuestionTakesOnlyYOrN) {
+  const std::string toQuestion = std::string(kTitleKey) + kMode1 + "k";
+  Session again(toQuestion + "yes\n\n \nY \n" + "y\n");
+  EXPECT_EQ(again.countShowing("Another selection"), 5);
+  EXPECT_EQ(rowOf(again.host.waits.back(), 5), at(18, "Relative Motion Menu"));
+  Session stop(toQuestion + "x\nn\n");
+  EXPECT_EQ(stop.end, EndReason::Normal);
+  EXPECT_EQ(stop.countShowing("Another selection"), 2);
+}
+
+TEST(Driver, KeysRunningOutEndAsAfterCtrlBreak) {
+  Session run(std::string(kTitleKey) + "1\n40");
+  EXPECT_EQ(run.end, EndReason::Break);
+  EXPECT_TRUE(run.host.finished);
+}
+
+TEST(ScenarioEntry, ScreenAAsksAgainOnAClearedScreen) {
+  Session run(std::string(kTitleKey) + "1\n0\n-5\n0.001\n");
+  const Snapshot& first = run.waitShowing("altitude");
+  expectScreen(first, {{5, "Please input the altitude of the target satellite (kilometers)"}, {6, "?"}});
+  EXPECT_EQ(run.countShowing("altitude"), 3 + 1);  // three asks, then the X-position prompt below it
+  const Snapshot& xPrompt = run.waitShowing("X-position");
+  expectScreen(xPrompt, {{5, "Please input the altitude of the target satellite (kilometers)"},
+                         {6, "? 0.001"},
+                         {9, "Please input the initial X-position of the secondary satellite (km)"},
+                         {10, "?"}});
+}
+
+TEST(ScenarioEntry, Mode1ScreensAndUnits) {
+  Session run(std::string(kTitleKey) + "1\n400\n10\n-2\n7.5\n-3\n1\n45\n0.5\n");
+  const Snapshot& b = run.waitShowing("Selection (1 or 2)");
+  expectScreen(b, {{5, at(18, " Simulation Time Menu")},
+                   {8, at(8, "< 1 > user input of simulation time")},
+                   {10, at(8, "< 2 > simulate for one orbital period")},
+                   {13, "Selection (1 or 2)"},
+                   {14, "?"},
+                   {25, at(5, "< The orbital period is   92.56 minutes >")}});
+  const Snapshot& a = run.waitShowing("Y-velocity");
+  EXPECT_EQ(rowOf(a, 17), "Please input the initial X-velocity of the secondary satellite (mps)");
+  EXPECT_EQ(rowOf(a, 18), "? 7.5");
+  EXPECT_EQ(rowOf(a, 21), "Please input the initial Y-velocity of the secondary satellite (mps)");
+  const Scenario& s = run.scenario;
+  EXPECT_DOUBLE_EQ(s.vx0KmS, 7.5 * 0.001);
+  EXPECT_DOUBLE_EQ(s.vy0KmS, -3 * 0.001);
+  EXPECT_DOUBLE_EQ(s.x0Km, 10);
+  EXPECT_DOUBLE_EQ(s.y0Km, -2);
+  EXPECT_EQ(s.timeChoice, 1);
+  EXPECT_DOUBLE_EQ(s.runTimeSec, 45 * 60.0);
+  EXPECT_DOUBLE_EQ(s.stepSec, 0.5 * 60.0);
+}
+
+TEST(ScenarioEntry, SimulationTimeMenuRulesAndRedrawKinds) {
+  // 0.5 and 3 redraw the whole screen; 2.5 picks 2 (one period); refused step sizes are asked in place.
+  Session run(std::string(kTitleKey) + "2\n400\n0\n1\n0.5\n3\n2.5\n-1\n60\n");
+  EXPECT_EQ(run.countShowing("Simulation Time Menu"), 3 + 2);  // three menus, then two step prompts
+  const Snapshot& again = run.waitShowing("plot step", 1);
+  EXPECT_EQ(rowOf(again, 19), "Please input the plot step size (minutes)");
+  EXPECT_EQ(rowOf(again, 20), "? -1");  // the refused entry stays visible after the new "? "
+  EXPECT_EQ(again.cursor, (Pos{20, 3}));
+  EXPECT_EQ(rowOf(again, 25), at(5, "< The orbital period is   92.56 minutes >"));
+  EXPECT_EQ(run.scenario.timeChoice, 2);
+  EXPECT_DOUBLE_EQ(run.scenario.runTimeSec, run.scenario.periodSec);
+  EXPECT_NEAR(run.scenario.runTimeSec, 5553.63, 0.01);
+  EXPECT_DOUBLE_EQ(run.scenario.stepSec, 3600);  // a step longer than the run is taken
+}
+
+TEST(ScenarioEntry, SimulationTimeAskedAgainInPlace) {
+  Session run(std::string(kTitleKey) + "1\n400\n0\n0\n0\n0\n1\n-30\n0\n30\n60\n");
+  const Snapshot& third = run.waitShowing("total simulation time", 2);
+  EXPECT_EQ(rowOf(third, 16), "Please input the total simulation time (minutes)");
+  EXPECT_EQ(rowOf(third, 17), "? 030");  // "0" typed over the refused "-30"
+  EXPECT_EQ(rowOf(third, 14), "? 1");
+  EXPECT_DOUBLE_EQ(run.scenario.runTimeSec, 1800);
+  EXPECT_DOUBLE_EQ(run.scenario.stepSec, 3600);
+}
+
+TEST(ScenarioEntry, Mode3ScreenC) {
+  Session run(std::string(kTitleKey) + "3\n400\n10\n0\n-4\n30\n0\n1\n");
+  EXPECT_EQ(run.countShowing("orbital period"), 0);
+  EXPECT_EQ(run.countShowing("rendezvous time"), 2 + 2);  // asked twice on cleared screens, then two step prompts
+  const Snapshot& c = run.waitShowing("plot step", 1);
+  expectScreen(c, {{5, "Please input the rendezvous time (minutes)"},
+                   {6, "? 30"},
+                   {9, "Please input the plot step size (minutes)"},
+                   {10, "? 0"}});
+  EXPECT_EQ(run.scenario.timeChoice, 3);
+  EXPECT_DOUBLE_EQ(run.scenario.runTimeSec, 1800);
+  EXPECT_DOUBLE_EQ(run.scenario.stepSec, 60);
+}
+
+TEST(RendezvousReport, WorkedTable) {
+  Session run(std::string(kTitleKey) + "3\n400\n10\n0\n30\n1\n");
+  const Snapshot& r = run.waitShowing("Rendezvous Orbit");
+  EXPECT_EQ(r.reason, WaitReason::Pause);
+  expectScreen(r, {{3, at(32, "Rendezvous Orbit")},
+                   {6, at(15, "Time to rendezvous (minutes)     =     30.00")},
+                   {9, at(15, "TPI Delta-Vx     (meters/second) =     -1.65")},
+                   {10, at(15, "TPI Delta-Vy     (meters/second) =      5.35")},
+                   {12, at(15, "TPI Delta-V      (meters/second) =      5.59")},
+                   {15, at(15, "Braking Delta-Vx (meters/second) =     -1.65")},
+                   {16, at(15, "Braking Delta-Vy (meters/second) =     -5.35")},
+                   {18, at(15, "Braking Delta-V  (meters/second) =      5.59")},
+                   {21, at(15, "Total Delta-V    (meters/second) =     11.19")},
+                   {25, at(25, "< Press any key to continue >")}});
+}
+
+TEST(Driver, ValuesKeptFromThePreviousSelection) {
+  // Mode 1 with a Y-velocity of 5 mps, then mode 2: the mode-2 path starts with vy0 = 0.005 km/s.
+  Session run(std::string(kTitleKey) + "1\n400\n1\n0\n0\n5\n2\n10\nk" + "y\n" + "2\n400\n0\n1\n2\n10\nk" + "n\n");
+  EXPECT_DOUBLE_EQ(run.scenario.vy0KmS, 0.005);
+  EXPECT_DOUBLE_EQ(run.scenario.vx0KmS, -2 * run.scenario.meanMotion * 1);
+  // Mode 3, then mode 2: the mode-2 path starts with the TPI radial velocity.
+  Session after3(std::string(kTitleKey) + "3\n400\n10\n0\n30\n1\n k" + "y\n" + "2\n400\n0\n1\n2\n10\nk" + "n\n");
+  EXPECT_NEAR(after3.scenario.vy0KmS * 1000, 5.3458, 1e-4);
+}
+
+TEST(Driver, Mode2FirstStartsWithZeroRadialVelocity) {
+  Session run(std::string(kTitleKey) + "2\n400\n0\n1\n2\n10\nk" + "n\n");
+  EXPECT_EQ(run.scenario.vy0KmS, 0.0);
+  EXPECT_EQ(run.end, EndReason::Normal);
+}
+
+TEST(Driver, WorkingNoticeIsShownBeforeThePlot) {
+  Session run(std::string(kTitleKey) + kMode1 + "k" + "n\n");
+  ASSERT_FALSE(run.host.shown.empty());
+  EXPECT_EQ(FakeHost::trimmed(run.host.shown.back()[4]), at(5, "Working ...."));
+}
+
+}  // namespace
+}  // namespace cw

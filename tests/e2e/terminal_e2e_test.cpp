@@ -1,0 +1,258 @@
+// Runs the real program in a pseudo-terminal behind libvterm and checks what a user would see.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+
+class Terminal {
+ public:
+  explicit Terminal(const std::vector<std::string>& args, int rows = kRows, int cols = kCols) {
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      setenv("TERM", "xterm-256color", 1);
+      unsetenv("KONSOLE_VERSION");
+      std::vector<char*> argv;
+      std::string bin = CW_BINARY;
+      argv.push_back(bin.data());
+      std::vector<std::string> copy = args;
+      for (std::string& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(bin.c_str(), argv.data());
+      _exit(127);
+    }
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(
+        vt_, [](const char* s, size_t len, void* user) {
+          [[maybe_unused]] auto n = ::write(static_cast<Terminal*>(user)->master_, s, len);
+        },
+        this);
+    screen_ = vterm_obtain_screen(vt_);
+    static VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
+      auto* self = static_cast<Terminal*>(user);
+      if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = val->boolean != 0;
+      if (prop == VTERM_PROP_ALTSCREEN) self->altScreen_ = val->boolean != 0;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+    rows_ = rows;
+    cols_ = cols;
+  }
+  ~Terminal() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    vterm_free(vt_);
+    close(master_);
+  }
+
+  void send(std::string_view bytes) { [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size()); }
+
+  // Feeds the terminal's output to the emulator for up to ms milliseconds or until pred holds.
+  bool waitFor(const std::function<bool()>& pred, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return false;
+      pump(static_cast<int>(std::min<long>(left, 50)));
+    }
+    return true;
+  }
+  bool waitForText(int row, std::string_view text, int ms = 5000) {
+    return waitFor([&] { return this->row(row).find(text) != std::string::npos; }, ms);
+  }
+  void pump(int ms) {
+    struct pollfd p = {master_, POLLIN, 0};
+    if (poll(&p, 1, ms) > 0) {
+      char buf[65536];
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) {
+        bytesSeen_ += static_cast<std::size_t>(n);
+        vterm_input_write(vt_, buf, static_cast<size_t>(n));
+      }
+    }
+  }
+
+  // A row (1-based) of the emulated screen as UTF-8, trailing blanks removed.
+  std::string row(int r) const {
+    std::string out;
+    for (int c = 0; c < cols_; ++c) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen_, VTermPos{r - 1, c}, &cell);
+      const uint32_t ch = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+      appendUtf8(out, ch);
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    return out;
+  }
+  std::pair<int, int> cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row + 1, pos.col + 1};
+  }
+  bool cursorVisible() const { return cursorVisible_; }
+  bool altScreen() const { return altScreen_; }
+
+  // The terminal's line settings as the program left them.
+  tcflag_t localFlags() const {
+    struct termios t {};
+    tcgetattr(master_, &t);
+    return t.c_lflag;
+  }
+
+  // Waits for the program to end; its exit status, or -1.
+  int waitExit(int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      pump(20);
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        for (int i = 0; i < 10; ++i) pump(10);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+    }
+    return -1;
+  }
+  pid_t pid() const { return pid_; }
+  std::size_t bytesSeen() const { return bytesSeen_; }
+
+ private:
+  static void appendUtf8(std::string& out, uint32_t ch) {
+    if (ch < 0x80) {
+      out.push_back(static_cast<char>(ch));
+    } else if (ch < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    }
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int rows_ = kRows;
+  int cols_ = kCols;
+  bool cursorVisible_ = true;
+  bool altScreen_ = false;
+  bool exited_ = false;
+  std::size_t bytesSeen_ = 0;
+};
+
+std::string at(int col, std::string_view text) { return std::string(static_cast<std::size_t>(col - 1), ' ') + std::string(text); }
+
+void expectRestored(const Terminal& t) {
+  EXPECT_FALSE(t.altScreen());
+  EXPECT_TRUE(t.cursorVisible());
+  EXPECT_NE(t.localFlags() & ICANON, 0u);
+  EXPECT_NE(t.localFlags() & ECHO, 0u);
+}
+
+TEST(TerminalEndToEnd, TitleMenuEntryAndRestoreAfterN) {
+  Terminal t({"--graphics", "symbols"});
+  ASSERT_TRUE(t.waitForText(5, "Program CWTRACER"));
+  EXPECT_EQ(t.row(5), at(32, "Program CWTRACER"));
+  EXPECT_EQ(t.row(7), at(21, "< Graphics display of relative motion >"));
+  EXPECT_EQ(t.row(25), at(25, "< Press any key to continue >"));
+  EXPECT_TRUE(t.altScreen());
+  EXPECT_FALSE(t.cursorVisible());
+  EXPECT_EQ(t.localFlags() & (ICANON | ECHO), 0u);
+
+  t.send(" ");
+  ASSERT_TRUE(t.waitForText(5, "Relative Motion Menu"));
+  EXPECT_EQ(t.row(15), "Selection (1, 2 or 3)");
+  t.send("1");
+  ASSERT_TRUE(t.waitForText(16, "? 1"));
+  EXPECT_TRUE(t.cursorVisible());
+  EXPECT_EQ(t.cursor(), std::make_pair(16, 4));
+  t.send("\r");
+  ASSERT_TRUE(t.waitForText(5, "altitude"));
+  EXPECT_FALSE(t.cursorVisible() && t.cursor() != std::make_pair(6, 3));
+  t.send("400\r10\r0\r0\r0\r2\r10\r");
+  // The plot comes as an image of block symbols: the horizontal axis is a long run of them.
+  ASSERT_TRUE(t.waitFor([&] {
+    for (int r = 1; r <= kRows; ++r)
+      if (t.row(r).size() > 150 && t.row(r).find("Please") == std::string::npos) return true;
+    return false;
+  }));
+  t.send("k");
+  ASSERT_TRUE(t.waitForText(5, "Another selection ( y = yes, n = no )"));
+  t.send("n\r");
+  EXPECT_EQ(t.waitExit(), 0);
+  expectRestored(t);
+}
+
+TEST(TerminalEndToEnd, CtrlCEndsAndRestores) {
+  Terminal t({});
+  ASSERT_TRUE(t.waitForText(5, "Program CWTRACER"));
+  t.send(" ");
+  ASSERT_TRUE(t.waitForText(5, "Relative Motion Menu"));
+  t.send("12\x03");
+  EXPECT_EQ(t.waitExit(), 0);
+  expectRestored(t);
+}
+
+TEST(TerminalEndToEnd, CtrlCAtAPauseEndsToo) {
+  Terminal t({});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(), 0);
+  expectRestored(t);
+}
+
+TEST(TerminalEndToEnd, SigtermRestoresTheTerminal) {
+  Terminal t({});
+  ASSERT_TRUE(t.waitForText(5, "Program CWTRACER"));
+  kill(t.pid(), SIGTERM);
+  EXPECT_EQ(t.waitExit(), 128 + SIGTERM);
+  expectRestored(t);
+}
+
+TEST(TerminalEndToEnd, FatalErrorReportStaysReadable) {
+  Terminal t({"--font", "/nonexistent/font.psf"});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.send(" 1\r400\r10\r0\r0\r0\r2\r10\r");
+  EXPECT_EQ(t.waitExit(), 1);
+  expectRestored(t);
+  bool found = false;
+  for (int r = 1; r <= kRows; ++r) found = found || t.row(r).rfind("Error 5 at pgm-ctr: ", 0) == 0;
+  EXPECT_TRUE(found) << "the report is not on the screen after the end";
+}
+
+TEST(TerminalEndToEnd, SmallTerminalShowsANoticeAndBadBytesAreHarmless) {
+  Terminal t({}, 20, 60);
+  ASSERT_TRUE(t.waitForText(1, "80 x 25"));
+  t.send("\x1b[999;999R\xff\xfe\x1b[\x1bO");
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(), 0);
+  expectRestored(t);
+}
+
+}  // namespace

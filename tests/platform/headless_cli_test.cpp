@@ -1,0 +1,128 @@
+// The real program run headless: transcripts, exit statuses, usage errors, saved plots.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/png_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class HeadlessCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("cwtracer-test-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs cwtracer with the arguments; keys (if any) go to stdin.
+  Result run(const std::string& args, const std::string& keys = "") {
+    const fs::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
+    std::ofstream(in, std::ios::binary) << keys;
+    const std::string cmd = std::string(CW_BINARY) + " " + args + " <" + in.string() + " >" + out.string() +
+                            " 2>" + err.string();
+    const int raw = std::system(cmd.c_str());
+    return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  }
+  fs::path dir_;
+};
+
+const std::string kMode3 = " 3\n400\n10\n0\n30\n1\n k";
+
+TEST_F(HeadlessCli, StdinScriptRunsToTheEndAndWritesSnapshots) {
+  const Result r = run("", kMode3 + "n\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("=== text cursor 25,54 wait pause\n", 0), 0u) << r.out.substr(0, 200);
+  EXPECT_NE(r.out.find("\n                               Program CWTRACER\n"), std::string::npos);
+  EXPECT_NE(r.out.find("=== graphics cursor "), std::string::npos);
+  EXPECT_NE(r.out.find("                    Relative Motion Between Two Satellites"), std::string::npos);
+  EXPECT_NE(r.out.find("X'(0) =    -1.65 mps"), std::string::npos);
+  EXPECT_NE(r.out.find("Y'(0) =     5.35 mps"), std::string::npos);
+  const auto end = r.out.rfind("=== end ");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(std::count(r.out.begin() + static_cast<long>(end), r.out.end(), '\n'), 26);
+}
+
+TEST_F(HeadlessCli, KeysFileTranscriptFileAndPlots) {
+  std::ofstream(dir_ / "keys.txt") << kMode3 << "y\n2\n400\n0\n1\n2\n10\nk" << "n\n";
+  const Result r = run("--keys " + (dir_ / "keys.txt").string() + " --transcript " + (dir_ / "t.txt").string() +
+                       " --plots " + (dir_ / "plots").string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  const std::string t = slurp(dir_ / "t.txt");
+  EXPECT_NE(t.find("png plot-001.png"), std::string::npos);
+  EXPECT_NE(t.find("png plot-002.png"), std::string::npos);
+  int w = 0, h = 0;
+  const auto pixels = cw::readPngIndices((dir_ / "plots" / "plot-002.png").string(), &w, &h);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+}
+
+TEST_F(HeadlessCli, KeysRunningOutEndLikeCtrlBreak) {
+  const Result r = run("--keys -", " 1\n40");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("=== end cursor "), std::string::npos);
+  EXPECT_NE(r.out.find(" break\n"), std::string::npos);
+}
+
+TEST_F(HeadlessCli, UsageErrors) {
+  struct Case {
+    std::string args;
+    std::string keys;
+    std::string message;
+  };
+  for (const Case& c : {Case{"--bogus", "", "unknown option '--bogus'"},
+                        Case{"--keys", "", "needs a value"},
+                        Case{"--graphics pixels", "", "--graphics takes"},
+                        Case{"--keys -", " 1\n<Enter><Nope>", "stdin:2:8: unknown key name <Nope>"},
+                        Case{"--keys /nonexistent/keys", "", "cannot read the key script"}}) {
+    const Result r = run(c.args, c.keys);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.args << " ran: " << r.out.substr(0, 100);
+  }
+}
+
+TEST_F(HeadlessCli, HelpAndVersion) {
+  const Result help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--keys FILE"), std::string::npos);
+  EXPECT_NE(help.out.find("<Break>"), std::string::npos);
+  const Result version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("cwtracer ", 0), 0u);
+}
+
+TEST_F(HeadlessCli, MissingFontIsFatalError5AtThePlot) {
+  const Result r = run("--font /nonexistent/font.psf", " 1\n400\n10\n0\n0\n0\n2\n10\nk");
+  EXPECT_EQ(r.status, 1);
+  const auto end = r.out.rfind("=== end ");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_NE(r.out.find("\nError 5 at pgm-ctr: ", end), std::string::npos) << r.out.substr(end);
+  EXPECT_NE(r.err.find("font"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// The key-script notation: characters, line ends, names, and errors that name their place.
+#include "platform/key_script.h"
+
+#include <gtest/gtest.h>
+
+namespace cw {
+namespace {
+
+ScriptKey k(std::uint8_t c) { return {ScriptKey::Kind::Key, Key::ch(c)}; }
+ScriptKey x(std::uint8_t s) { return {ScriptKey::Kind::Key, Key::extended(s)}; }
+
+TEST(KeyScript, CharactersNamesAndLineEnds) {
+  const ParsedScript p = parseKeyScript("a1<Enter><F1><f12><lt>é\r\n<Break><Left><BS><Esc>\n");
+  ASSERT_FALSE(p.error);
+  const std::vector<ScriptKey> want = {k('a'), k('1'), k(13), x(59), x(134), k('<'), k(130), k(13),
+                                       ScriptKey{ScriptKey::Kind::Break, {}}, x(75), k(8), k(27), k(13)};
+  EXPECT_EQ(p.keys, want);
+}
+
+TEST(KeyScript, ErrorsNameLineAndColumn) {
+  struct Case {
+    std::string_view text;
+    int line;
+    int column;
+  };
+  for (const Case& c : {Case{"12\nab<Nope>", 2, 3}, Case{"<Enter>x<", 1, 9}, Case{"a < b", 1, 3},
+                        Case{"ok\n\xff", 2, 1}, Case{"日本", 1, 1}, Case{"<Enter\n>", 1, 1}}) {
+    const ParsedScript p = parseKeyScript(c.text);
+    ASSERT_TRUE(p.error) << c.text;
+    EXPECT_EQ(p.error->line, c.line) << c.text;
+    EXPECT_EQ(p.error->column, c.column) << c.text;
+    EXPECT_TRUE(p.keys.empty());
+  }
+}
+
+TEST(KeyScript, HugeScriptParses) {
+  const std::string big(200000, '7');
+  EXPECT_EQ(parseKeyScript(big).keys.size(), big.size());
+}
+
+}  // namespace
+}  // namespace cw
