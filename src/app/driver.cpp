@@ -80,7 +80,7 @@ void Program::runSelection() {
   console_.clearScreen();
   writeLine(console_, {5, 5, "Working ...."});
   console_.show();
-  computePlotScale(scenario_, sampleCount);
+  computePlotScale(scenario_, sampleCount, [this] { console_.checkBreak(); });
   console_.collectFaults();
   drawPlot(console_, scenario_, font_);
 }

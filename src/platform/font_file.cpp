@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 namespace cw {
 namespace {
@@ -68,22 +69,21 @@ std::optional<Font> loadOne(const std::string& path, std::string* reason) {
 
 }  // namespace
 
-std::optional<Font> loadFont(const std::string& overridePath, std::string* error) {
+std::optional<Font> loadFirstFont(const std::vector<std::string>& paths, std::string* error) {
   std::string tried;
-  const auto attempt = [&tried](const std::string& path) {
+  for (const std::string& path : paths) {
     std::string reason;
-    auto font = loadOne(path, &reason);
-    if (!font) tried += (tried.empty() ? "" : "; ") + path + ": " + reason;
-    return font;
-  };
-  if (!overridePath.empty()) {
-    if (auto font = attempt(overridePath)) return font;
+    if (auto font = loadOne(path, &reason)) return font;
+    tried += (tried.empty() ? "" : "; ") + path + ": " + reason;
   }
-  for (const std::string_view path : kDefaultFontPaths) {
-    if (auto font = attempt(std::string(path))) return font;
-  }
-  if (error != nullptr) *error = "no usable 8x16 font (tried " + tried + "; install console-data)";
+  if (error != nullptr) *error = "no usable 8x16 font (tried " + (tried.empty() ? std::string("nothing") : tried) + "; install console-data)";
   return std::nullopt;
+}
+
+std::optional<Font> loadFont(const std::string& overridePath, std::string* error) {
+  // A font asked for by name is the only one tried: falling back would hide that it is unusable.
+  if (!overridePath.empty()) return loadFirstFont({overridePath}, error);
+  return loadFirstFont(std::vector<std::string>(kDefaultFontPaths.begin(), kDefaultFontPaths.end()), error);
 }
 
 }  // namespace cw

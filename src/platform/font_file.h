@@ -3,14 +3,18 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plot/font.h"
 
 namespace cw {
 
-// Tries overridePath when it is not empty, then the Debian console font, then GNU Unifont's .hex
-// file; each may be gzip-compressed or plain. The format is told from the bytes (PSF1 magic, else
+// Tries overridePath alone when it is not empty, otherwise the Debian console font, then GNU
+// Unifont's .hex file; each may be gzip-compressed or plain. The format is told from the bytes (PSF1 magic, else
 // .hex text). On failure, nullopt and in *error which paths were tried and why each failed.
 std::optional<Font> loadFont(const std::string& overridePath, std::string* error);
+
+// The first usable font among paths, tried in order; the same error text as loadFont.
+std::optional<Font> loadFirstFont(const std::vector<std::string>& paths, std::string* error);
 
 }  // namespace cw

@@ -50,6 +50,12 @@ const std::array<std::pair<std::string_view, GraphicsProtocol>, 3> kProtocolName
     {"symbols", GraphicsProtocol::Symbols},
 }};
 
+// The image protocols in order of preference, by the sequence that starts an image.
+constexpr std::array<std::pair<ChafaTermSeq, GraphicsProtocol>, 2> kProtocolSequences{{
+    {CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1, GraphicsProtocol::Kitty},
+    {CHAFA_TERM_SEQ_BEGIN_SIXELS, GraphicsProtocol::Sixel},
+}};
+
 struct PixelSize {
   int width = 0;
   int height = 0;
@@ -110,40 +116,51 @@ std::vector<std::pair<int, int>> sourceSpans(int sourceLength, int targetLength)
 
 std::uint8_t paletteIndex(std::uint8_t index) { return std::min<std::uint8_t>(index, 15); }
 
-// Scales frame to size: nearest when enlarging, max-pooling when shrinking, so that one-pixel
-// lines survive (any lit pixel beats black).
-IndexImage resampleMax(PixelView frame, PixelSize size) {
-  const auto cols = sourceSpans(frame.width, size.width);
-  const auto rows = sourceSpans(frame.height, size.height);
-  IndexImage out{size, std::vector<std::uint8_t>(static_cast<std::size_t>(size.width) * size.height)};
-  std::vector<std::uint8_t> rowMax(static_cast<std::size_t>(frame.width));
-  for (int y = 0; y < size.height; ++y) {
-    const auto [top, bottom] = rows[static_cast<std::size_t>(y)];
-    std::fill(rowMax.begin(), rowMax.end(), std::uint8_t{0});
-    for (int sy = top; sy < bottom; ++sy) {
-      const std::uint8_t* src = frame.indices + static_cast<std::size_t>(sy) * frame.width;
-      for (int sx = 0; sx < frame.width; ++sx) rowMax[static_cast<std::size_t>(sx)] = std::max(rowMax[sx], src[sx]);
-    }
-    std::uint8_t* dst = out.indices.data() + static_cast<std::size_t>(y) * size.width;
-    for (int x = 0; x < size.width; ++x) {
-      const auto [left, right] = cols[static_cast<std::size_t>(x)];
-      dst[x] = paletteIndex(*std::max_element(rowMax.begin() + left, rowMax.begin() + right));
-    }
-  }
-  return out;
-}
+// Scales frame to size a row at a time: nearest when enlarging, max-pooling when shrinking, so
+// that one-pixel lines survive (any lit pixel beats black).
+class MaxSampler {
+ public:
+  MaxSampler(PixelView frame, PixelSize size)
+      : frame_(frame),
+        size_(size),
+        cols_(sourceSpans(frame.width, size.width)),
+        rows_(sourceSpans(frame.height, size.height)),
+        rowMax_(static_cast<std::size_t>(frame.width)) {}
 
-// Packed RGB, three bytes a pixel, as kitty's f=24 wants.
-std::vector<std::uint8_t> toRgb(const IndexImage& image) {
-  std::vector<std::uint8_t> rgb(image.indices.size() * 3);
-  std::uint8_t* out = rgb.data();
-  for (const std::uint8_t index : image.indices) {
-    const Rgb c = kVgaPalette[index];
-    *out++ = c.r;
-    *out++ = c.g;
-    *out++ = c.b;
+  // Writes the size.width colour indices of row y to out.
+  void row(int y, std::uint8_t* out) {
+    const auto span = rows_[static_cast<std::size_t>(y)];
+    if (span != pooledSpan_) poolRows(span);
+    for (int x = 0; x < size_.width; ++x) {
+      const auto [left, right] = cols_[static_cast<std::size_t>(x)];
+      out[x] = paletteIndex(*std::max_element(rowMax_.begin() + left, rowMax_.begin() + right));
+    }
   }
-  return rgb;
+
+ private:
+  void poolRows(std::pair<int, int> span) {
+    std::fill(rowMax_.begin(), rowMax_.end(), std::uint8_t{0});
+    for (int sy = span.first; sy < span.second; ++sy) {
+      const std::uint8_t* src = frame_.indices + static_cast<std::size_t>(sy) * frame_.width;
+      std::transform(rowMax_.begin(), rowMax_.end(), src, rowMax_.begin(),
+                     [](std::uint8_t a, std::uint8_t b) { return std::max(a, b); });
+    }
+    pooledSpan_ = span;
+  }
+
+  PixelView frame_;
+  PixelSize size_;
+  std::vector<std::pair<int, int>> cols_;
+  std::vector<std::pair<int, int>> rows_;
+  std::vector<std::uint8_t> rowMax_;  // the frame's rows of pooledSpan_, max-pooled
+  std::pair<int, int> pooledSpan_{-1, -1};
+};
+
+IndexImage resampleMax(PixelView frame, PixelSize size) {
+  MaxSampler sampler(frame, size);
+  IndexImage out{size, std::vector<std::uint8_t>(static_cast<std::size_t>(size.width) * size.height)};
+  for (int y = 0; y < size.height; ++y) sampler.row(y, out.indices.data() + static_cast<std::size_t>(y) * size.width);
+  return out;
 }
 
 // Opaque RGBA of canvas size with image in its top-left corner and black elsewhere, for chafa.
@@ -182,21 +199,50 @@ std::string base64(const std::uint8_t* data, std::size_t length) {
   return out;
 }
 
-// A zlib stream (what kitty's o=z inflates). Run-length matching suits a line drawing on black:
-// as small as the default strategy's output to within a few KB, in a third of the time.
-std::vector<std::uint8_t> zlibCompress(std::vector<std::uint8_t>& data) {
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kZlibWindowBits, kZlibMemLevel, Z_RLE) != Z_OK) return {};
-  std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(data.size())));
-  stream.next_in = data.data();
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
-  const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return done ? out : std::vector<std::uint8_t>{};
-}
+// Compresses rows as they come into one zlib stream (what kitty's o=z inflates). Run-length
+// matching suits a line drawing on black: within a few KB of the default strategy's output, in a
+// third of the time.
+class ZlibWriter {
+ public:
+  ZlibWriter() {
+    ok_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kZlibWindowBits, kZlibMemLevel, Z_RLE) == Z_OK;
+  }
+  ~ZlibWriter() {
+    if (ok_) deflateEnd(&stream_);
+  }
+  ZlibWriter(const ZlibWriter&) = delete;
+  ZlibWriter& operator=(const ZlibWriter&) = delete;
+
+  void write(std::vector<std::uint8_t>& bytes) { run(bytes.data(), bytes.size(), Z_NO_FLUSH); }
+
+  // The whole stream, or nothing when zlib failed.
+  std::vector<std::uint8_t> finish() {
+    run(nullptr, 0, Z_FINISH);
+    return ok_ ? std::move(out_) : std::vector<std::uint8_t>{};
+  }
+
+ private:
+  void run(std::uint8_t* bytes, std::size_t length, int flush) {
+    if (!ok_) return;
+    stream_.next_in = bytes;
+    stream_.avail_in = static_cast<uInt>(length);
+    int status = Z_OK;
+    do {
+      const std::size_t used = out_.size();
+      out_.resize(used + kBlockBytes);
+      stream_.next_out = out_.data() + used;
+      stream_.avail_out = kBlockBytes;
+      status = deflate(&stream_, flush);
+      out_.resize(used + kBlockBytes - stream_.avail_out);
+    } while (status == Z_OK && (stream_.avail_in > 0 || stream_.avail_out == 0 || flush == Z_FINISH));
+    ok_ = flush == Z_FINISH ? status == Z_STREAM_END : (status == Z_OK || status == Z_BUF_ERROR);
+  }
+
+  static constexpr uInt kBlockBytes = 16384;
+  z_stream stream_{};
+  bool ok_ = false;
+  std::vector<std::uint8_t> out_;
+};
 
 // Kitty's zlib form, sent in chunks; q=2 on every chunk (kitty reads it per chunk) so no reply
 // ever reaches the keyboard stream, C=1 so the cursor stays put.
@@ -215,10 +261,25 @@ std::string kittyEscapes(const std::string& payload, PixelSize size) {
   return out;
 }
 
+// Kitty gets the scaled pixels themselves, so the terminal resamples nothing; rows go to zlib as
+// they are made, as packed RGB (f=24).
 std::string encodeKitty(PixelView frame, const CellBox& box) {
   const PixelSize size = targetSize({frame.width, frame.height}, box.pixels());
-  std::vector<std::uint8_t> rgb = toRgb(resampleMax(frame, size));
-  const std::vector<std::uint8_t> compressed = zlibCompress(rgb);
+  MaxSampler sampler(frame, size);
+  ZlibWriter zlib;
+  std::vector<std::uint8_t> indices(static_cast<std::size_t>(size.width));
+  std::vector<std::uint8_t> rgb(indices.size() * 3);
+  for (int y = 0; y < size.height; ++y) {
+    sampler.row(y, indices.data());
+    for (std::size_t x = 0; x < indices.size(); ++x) {
+      const Rgb c = kVgaPalette[indices[x]];
+      rgb[3 * x] = c.r;
+      rgb[3 * x + 1] = c.g;
+      rgb[3 * x + 2] = c.b;
+    }
+    zlib.write(rgb);
+  }
+  const std::vector<std::uint8_t> compressed = zlib.finish();
   if (compressed.empty()) return {};
   return cursorTo(1, 1) + kittyEscapes(base64(compressed.data(), compressed.size()), size);
 }
@@ -235,14 +296,18 @@ struct ChafaDeleter {
 template <typename T>
 using ChafaPtr = std::unique_ptr<T, ChafaDeleter>;
 
-// Chafa's output depends on its thread count; one thread makes every frame's bytes reproducible.
-void useOneChafaThread() {
+// Chafa's sixel output depends on its thread count; a fixed count makes every frame's bytes the
+// same on every machine (chafa's setting is process-wide).
+void fixChafaThreads() {
   static std::once_flag once;
   std::call_once(once, [] { chafa_set_n_threads(kChafaThreads); });
 }
 
-// The grid chafa draws: its cells and the pixel size of one cell (0: chafa's default).
+// What chafa draws: the output kind, its colours, its cells and the pixel size of one cell
+// (0: chafa's default).
 struct ChafaGrid {
+  ChafaPixelMode pixelMode = CHAFA_PIXEL_MODE_SYMBOLS;
+  ChafaCanvasMode canvasMode = CHAFA_CANVAS_MODE_TRUECOLOR;
   int cols = 0;
   int rows = 0;
   int cellWidthPx = 0;
@@ -250,12 +315,11 @@ struct ChafaGrid {
 };
 
 // Runs chafa on an RGBA buffer of exactly the grid's pixel size, so it resamples nothing.
-std::string chafaPrint(ChafaPixelMode mode, const ChafaGrid& grid, const std::vector<std::uint8_t>& rgba,
-                       PixelSize pixels) {
-  useOneChafaThread();
+std::string chafaPrint(const ChafaGrid& grid, const std::vector<std::uint8_t>& rgba, PixelSize pixels) {
+  fixChafaThreads();
   ChafaPtr<ChafaCanvasConfig> config{chafa_canvas_config_new()};
-  chafa_canvas_config_set_pixel_mode(config.get(), mode);
-  chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_pixel_mode(config.get(), grid.pixelMode);
+  chafa_canvas_config_set_canvas_mode(config.get(), grid.canvasMode);
   chafa_canvas_config_set_geometry(config.get(), grid.cols, grid.rows);
   if (grid.cellWidthPx > 0) chafa_canvas_config_set_cell_geometry(config.get(), grid.cellWidthPx, grid.cellHeightPx);
   chafa_canvas_config_set_optimizations(config.get(), CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
@@ -278,14 +342,15 @@ int roundUp(int value, int step) { return (value + step - 1) / step * step; }
 // Sixel draws in bands of six pixel rows and chafa rescales any other height, which blurs one-pixel
 // lines: the image is padded black to whole bands, as one chafa cell of exactly its size. It keeps
 // off the area's last row, where the cursor lands below the image, so the terminal never scrolls.
+// Chafa's fixed 16-colour palette holds every colour the frame has and spares it building one.
 std::string encodeSixel(PixelView frame, const CellBox& box) {
   const PixelSize area = box.pixels();
   const PixelSize bandBox{area.width, (area.height - box.cellHeightPx) / kSixelBandPx * kSixelBandPx};
   if (bandBox.height <= 0) return {};
   const IndexImage image = resampleMax(frame, targetSize({frame.width, frame.height}, bandBox));
   const PixelSize canvas{image.size.width, roundUp(image.size.height, kSixelBandPx)};
-  const ChafaGrid grid{1, 1, canvas.width, canvas.height};
-  return cursorTo(1, 1) + chafaPrint(CHAFA_PIXEL_MODE_SIXELS, grid, toRgba(image, canvas), canvas);
+  const ChafaGrid grid{CHAFA_PIXEL_MODE_SIXELS, CHAFA_CANVAS_MODE_INDEXED_16, 1, 1, canvas.width, canvas.height};
+  return cursorTo(1, 1) + chafaPrint(grid, toRgba(image, canvas), canvas);
 }
 
 // Chafa ends each row with a bare "\n"; each row is addressed instead, so no line feed is sent.
@@ -307,13 +372,14 @@ std::string addressRows(const std::string& printed) {
 // 8 x 8 per cell, so chafa neither averages a thin line away nor blurs the quadrant edges.
 std::string encodeSymbols(PixelView frame, const CellBox& box) {
   const PixelSize fit = fitKeepingAspect({frame.width, frame.height}, box.pixels());
-  const ChafaGrid grid{std::clamp((fit.width + box.cellWidthPx / 2) / box.cellWidthPx, 1, box.cols),
+  const ChafaGrid grid{CHAFA_PIXEL_MODE_SYMBOLS, CHAFA_CANVAS_MODE_TRUECOLOR,
+                       std::clamp((fit.width + box.cellWidthPx / 2) / box.cellWidthPx, 1, box.cols),
                        std::clamp((fit.height + box.cellHeightPx / 2) / box.cellHeightPx, 1, box.rows), 0, 0};
   const IndexImage pooled = resampleMax(frame, {grid.cols * kSymbolSubPx, grid.rows * kSymbolSubPx});
   const PixelSize cellPixels{grid.cols * kChafaCellPx, grid.rows * kChafaCellPx};
   const IndexImage blocks =
       resampleMax(PixelView{pooled.indices.data(), pooled.size.width, pooled.size.height}, cellPixels);
-  return addressRows(chafaPrint(CHAFA_PIXEL_MODE_SYMBOLS, grid, toRgba(blocks, cellPixels), cellPixels));
+  return addressRows(chafaPrint(grid, toRgba(blocks, cellPixels), cellPixels));
 }
 
 }  // namespace
@@ -351,9 +417,9 @@ GraphicsProtocol detectGraphicsProtocol(const std::map<std::string, std::string>
   envp.push_back(nullptr);
 
   ChafaPtr<ChafaTermInfo> info{chafa_term_db_detect(chafa_term_db_get_default(), envp.data())};
-  if (!info) return GraphicsProtocol::Symbols;
-  if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) return GraphicsProtocol::Kitty;
-  if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_SIXELS)) return GraphicsProtocol::Sixel;
+  for (const auto& [sequence, protocol] : kProtocolSequences) {
+    if (info && chafa_term_info_have_seq(info.get(), sequence)) return protocol;
+  }
   return GraphicsProtocol::Symbols;
 }
 

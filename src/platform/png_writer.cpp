@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace cw {
 namespace {
@@ -63,13 +64,12 @@ bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
     return false;
   }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-  const std::string reason = written ? std::string() : systemReason();
-  if (std::fclose(file) != 0 || !written) {
-    setError(error, "cannot write " + path + ": " + (written ? systemReason() : reason));
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
+  const std::string writeReason = written ? std::string() : systemReason();
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return true;
+  setError(error, "cannot write " + path + ": " + (written ? systemReason() : writeReason));
+  std::remove(path.c_str());
+  return false;
 }
 
 std::uint8_t indexOfColour(Rgb colour) {
@@ -81,6 +81,10 @@ std::uint8_t indexOfColour(Rgb colour) {
 }  // namespace
 
 bool writePng(const std::string& path, PixelView frame, std::string* error) {
+  if (path.empty()) {
+    setError(error, "no file name for the PNG");
+    return false;
+  }
   if (const std::string problem = checkFrame(frame); !problem.empty()) {
     setError(error, problem);
     return false;

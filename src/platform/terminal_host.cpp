@@ -62,7 +62,7 @@ void TerminalHost::presentImage(const Frame& frame) {
   area.rows = rows_;
   area.cellWidthPx = cellWidthPx_;
   area.cellHeightPx = cellHeightPx_;
-  write("\x1b[0;37;40m\x1b[2J\x1b[?25l" + encodeFrame(protocol_, frame.pixels, area));
+  write(clearImages(protocol_) + "\x1b[0;37;40m\x1b[2J\x1b[?25l" + encodeFrame(protocol_, frame.pixels, area));
   renderer_.invalidate();
   imageShown_ = true;
 }

@@ -16,7 +16,7 @@ constexpr double kPixelSpanX = kPixelWidth - 1;   // 639: pixels from xmin to xm
 constexpr double kPixelSpanY = kPixelHeight - 1;  // 479: pixels from ymin to ymax
 constexpr double kMinPixelCoord = -32768.0;       // a pixel coordinate must fit a 16-bit integer
 constexpr double kMaxPixelCoord = 32767.0;
-// Doubles below this magnitude convert to a finite float; the first one above rounds to infinity.
+// Doubles below this magnitude convert to a finite float; from it on they round to infinity.
 constexpr double kFloatOverflowBound = 0x1.ffffffp+127;
 // Beyond this a plotted point is far off the screen; it keeps the rounding in int range.
 constexpr double kFarOffScreen = 1.0e6;
@@ -42,11 +42,13 @@ struct Spot {
   double row;
 };
 
-// The screen's pixel area in unrounded coordinates: pixel centres are whole numbers.
-constexpr double kClipLeft = -0.5;
-constexpr double kClipTop = -0.5;
-constexpr double kClipRight = kPixelWidth - 0.5;
-constexpr double kClipBottom = kPixelHeight - 0.5;
+// Lines are cut to the screen plus a margin of whole pixels (pixel centres are whole numbers), so
+// an end moved onto the cut lands off the screen and its rounding changes no visible pixel.
+constexpr double kClipMarginPx = 2;
+constexpr double kClipLeft = -kClipMarginPx;
+constexpr double kClipTop = -kClipMarginPx;
+constexpr double kClipRight = kPixelWidth - 1 + kClipMarginPx;
+constexpr double kClipBottom = kPixelHeight - 1 + kClipMarginPx;
 constexpr int kMaxClipSteps = 8;  // each end meets at most two edges; more means rounding trouble
 
 enum OutSide : unsigned { kOutLeft = 1, kOutRight = 2, kOutTop = 4, kOutBottom = 8 };
@@ -71,7 +73,7 @@ double meetOther(double pa, double po, double qa, double qo, double e) {
   return std::clamp(v, std::min(po, qo), std::max(po, qo));
 }
 
-// Moves p along the line to q onto one screen edge that p lies beyond.
+// Moves p along the line to q onto one edge of the clip area that p lies beyond.
 void moveOntoEdge(Spot& p, Spot q, unsigned code) {
   if (code & (kOutLeft | kOutRight)) {
     const double e = (code & kOutLeft) ? kClipLeft : kClipRight;
@@ -82,7 +84,7 @@ void moveOntoEdge(Spot& p, Spot q, unsigned code) {
   }
 }
 
-// Cohen-Sutherland: cuts a-b down to the screen area; false when nothing of it is on the screen.
+// Cohen-Sutherland: cuts a-b down to the clip area; false when nothing of it lies there.
 bool clipToScreen(Spot& a, Spot& b) {
   for (int step = 0; step < kMaxClipSteps; ++step) {
     const unsigned ca = outsides(a), cb = outsides(b);
@@ -95,6 +97,64 @@ bool clipToScreen(Spot& a, Spot& b) {
     }
   }
   return false;
+}
+
+// The pixel nearest an unrounded position inside the clip area.
+PixelPoint nearestPixel(Spot p) { return {static_cast<int>(std::nearbyint(p.col)), static_cast<int>(std::nearbyint(p.row))}; }
+
+// Bresenham from one pixel to another, both end pixels included; pixels off the screen are skipped.
+void drawPixelLine(GraphicsScreen& screen, PixelPoint from, PixelPoint to) {
+  const int dCol = std::abs(to.col - from.col), dRow = -std::abs(to.row - from.row);
+  const int stepCol = from.col < to.col ? 1 : -1, stepRow = from.row < to.row ? 1 : -1;
+  int err = dCol + dRow;
+  for (PixelPoint p = from;;) {
+    screen.setPixel(p.col, p.row);
+    if (p == to) break;
+    const int twiceErr = 2 * err;
+    if (twiceErr >= dRow) {
+      err += dRow;
+      p.col += stepCol;
+    }
+    if (twiceErr <= dCol) {
+      err += dCol;
+      p.row += stepRow;
+    }
+  }
+}
+
+// Whether a circle outline of this radius around centre has no pixel on the screen: wholly beside
+// it, or wholly around it.
+bool outlineMissesScreen(PixelPoint centre, std::int64_t radius) {
+  const std::int64_t cx = centre.col, cy = centre.row;
+  if (cx + radius < 0 || cx - radius >= kPixelWidth || cy + radius < 0 || cy - radius >= kPixelHeight) return true;
+  const std::int64_t farCol = std::max(std::abs(cx), std::abs(cx - (kPixelWidth - 1)));
+  const std::int64_t farRow = std::max(std::abs(cy), std::abs(cy - (kPixelHeight - 1)));
+  return (radius - 1) * (radius - 1) > farCol * farCol + farRow * farRow;
+}
+
+// Midpoint circle: one octant computed and mirrored eight ways, so the outline is symmetric about
+// its centre; pixels off the screen are skipped.
+void drawPixelCircle(GraphicsScreen& screen, PixelPoint centre, std::int64_t radius) {
+  const std::int64_t cx = centre.col, cy = centre.row;
+  const auto put = [&screen](std::int64_t col, std::int64_t row) {
+    if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight) screen.setPixel(static_cast<int>(col), static_cast<int>(row));
+  };
+  std::int64_t dx = radius, dy = 0, err = 1 - radius;
+  while (dx >= dy) {
+    for (const auto& [a, b] : {std::pair{dx, dy}, std::pair{dy, dx}}) {
+      put(cx + a, cy + b);
+      put(cx - a, cy + b);
+      put(cx + a, cy - b);
+      put(cx - a, cy - b);
+    }
+    ++dy;
+    if (err < 0) {
+      err += 2 * dy + 1;
+    } else {
+      --dx;
+      err += 2 * (dy - dx) + 1;
+    }
+  }
 }
 
 }  // namespace
@@ -155,26 +215,7 @@ void GraphicsScreen::drawLine(double x1, double y1, double x2, double y2) {
   Spot a{*c1, kPixelSpanY - *r1};
   Spot b{*c2, kPixelSpanY - *r2};
   if (!clipToScreen(a, b)) return;
-  // Both ends now lie within half a pixel of the screen: the rounded ends are small integers.
-  int col = static_cast<int>(std::nearbyint(a.col)), row = static_cast<int>(std::nearbyint(a.row));
-  const int endCol = static_cast<int>(std::nearbyint(b.col)), endRow = static_cast<int>(std::nearbyint(b.row));
-  // Bresenham, both end pixels included.
-  const int dCol = std::abs(endCol - col), dRow = -std::abs(endRow - row);
-  const int stepCol = col < endCol ? 1 : -1, stepRow = row < endRow ? 1 : -1;
-  int err = dCol + dRow;
-  for (;;) {
-    setPixel(col, row);
-    if (col == endCol && row == endRow) break;
-    const int twiceErr = 2 * err;
-    if (twiceErr >= dRow) {
-      err += dRow;
-      col += stepCol;
-    }
-    if (twiceErr <= dCol) {
-      err += dCol;
-      row += stepRow;
-    }
-  }
+  drawPixelLine(*this, nearestPixel(a), nearestPixel(b));
 }
 
 void GraphicsScreen::drawCircle(double x, double y, double rWorld) {
@@ -186,32 +227,8 @@ void GraphicsScreen::drawCircle(double x, double y, double rWorld) {
   // The centre is within 16-bit range, so a larger outline passes wholly around the screen.
   if (!(radiusPx < kFarOffScreen)) return;
   const auto radius = static_cast<std::int64_t>(radiusPx);
-  const std::int64_t cx = centre->col, cy = centre->row;
-  const std::int64_t farCol = std::max(std::abs(cx), std::abs(cx - (kPixelWidth - 1)));
-  const std::int64_t farRow = std::max(std::abs(cy), std::abs(cy - (kPixelHeight - 1)));
-  const bool outlineAroundScreen = (radius - 1) * (radius - 1) > farCol * farCol + farRow * farRow;
-  const bool outlineBesideScreen = cx + radius < 0 || cx - radius >= kPixelWidth || cy + radius < 0 || cy - radius >= kPixelHeight;
-  if (outlineAroundScreen || outlineBesideScreen) return;
-  const auto put = [this](std::int64_t col, std::int64_t row) {
-    if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight) setPixel(static_cast<int>(col), static_cast<int>(row));
-  };
-  // Midpoint circle: one octant computed, mirrored eight ways, so the outline is symmetric.
-  std::int64_t dx = radius, dy = 0, err = 1 - radius;
-  while (dx >= dy) {
-    for (const auto& [a, b] : {std::pair{dx, dy}, std::pair{dy, dx}}) {
-      put(cx + a, cy + b);
-      put(cx - a, cy + b);
-      put(cx + a, cy - b);
-      put(cx - a, cy - b);
-    }
-    ++dy;
-    if (err < 0) {
-      err += 2 * dy + 1;
-    } else {
-      --dx;
-      err += 2 * (dy - dx) + 1;
-    }
-  }
+  if (outlineMissesScreen(*centre, radius)) return;
+  drawPixelCircle(*this, *centre, radius);
 }
 
 void GraphicsScreen::drawCell(Pos cell, std::uint8_t code) {

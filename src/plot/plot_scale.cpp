@@ -119,7 +119,7 @@ std::optional<std::int16_t> computeSampleCount(const Scenario& s, FaultRecorder&
 
 // Target-centred frame, km: extent of the samples at stepSec * i, and the half-range from the
 // along-track extent.
-void computePlotScale(Scenario& s, std::int64_t sampleCount) {
+void computePlotScale(Scenario& s, std::int64_t sampleCount, const std::function<void()>& everyChunk) {
   PlotScale& ps = s.plotScale;
   ps.xMinKm = kUnset;
   ps.yMinKm = kUnset;
@@ -134,6 +134,7 @@ void computePlotScale(Scenario& s, std::int64_t sampleCount) {
     if (y < ps.yMinKm) ps.yMinKm = y;
     if (x > ps.xMaxKm) ps.xMaxKm = x;
     if (x < ps.xMinKm) ps.xMinKm = x;
+    if (everyChunk && (i + 1) % kSamplesPerChunk == 0) everyChunk();
   }
   double lower = 0.0;
   double upper = 0.0;

@@ -7,13 +7,13 @@
 
 #include "mechanics/orbit.h"
 #include "plot/graphics_screen.h"
+#include "plot/plot_scale.h"
 
 namespace cw {
 namespace {
 
 constexpr std::string_view kTitle = "Relative Motion Between Two Satellites";
 constexpr float kTickFraction = 0.01f;  // tick half-length and start-circle radius, as a fraction of R
-constexpr std::int64_t kBreakCheckInterval = 1 << 16;
 
 // The console writes its text cells onto the graphics screen through this.
 class ScreenSurface final : public GraphicsSurface {
@@ -82,8 +82,8 @@ void drawTicks(GraphicsScreen& g, double r) {
 }
 
 // One dot per step from t = 0 (a circle there) to the first t not below runTimeSec. The time is a
-// running sum; the path also ends when adding the step no longer moves t, or after kMaxPathSteps.
-void drawPath(Console& console, GraphicsScreen& g, const Scenario& s) {
+// running sum; the path also ends when adding the step no longer moves t, or after maxSteps steps.
+void drawPath(Console& console, GraphicsScreen& g, const Scenario& s, std::int64_t maxSteps) {
   const double r = s.plotScale.halfRangeKm;
   double t = -s.stepSec;
   for (std::int64_t k = 0;; ++k) {
@@ -97,8 +97,8 @@ void drawPath(Console& console, GraphicsScreen& g, const Scenario& s) {
       g.drawCircle(x, y, static_cast<double>(kTickFraction) * r);
     else
       g.plotPoint(x, y);
-    if (!(s.runTimeSec > t) || k >= kMaxPathSteps) break;
-    if ((k + 1) % kBreakCheckInterval == 0) console.checkBreak();
+    if (!(s.runTimeSec > t) || k >= maxSteps) break;
+    if ((k + 1) % kSamplesPerChunk == 0) console.checkBreak();
   }
 }
 
@@ -118,7 +118,7 @@ class GraphicsSession {
 
 }  // namespace
 
-void drawPlot(Console& console, const Scenario& s, const Font* font) {
+void drawPlot(Console& console, const Scenario& s, const Font* font, std::int64_t maxPathSteps) {
   if (font == nullptr) console.reportFatalError(kFatalError, __LINE__);
   GraphicsScreen screen(*font);
   ScreenSurface surface(screen);
@@ -136,7 +136,7 @@ void drawPlot(Console& console, const Scenario& s, const Font* font) {
     console.printText(label.text);
   }
   drawTicks(screen, r);
-  drawPath(console, screen, s);
+  drawPath(console, screen, s, maxPathSteps);
   console.collectFaults();
 
   console.waitAnyKey(WaitReason::PlotKey);

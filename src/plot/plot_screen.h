@@ -15,6 +15,7 @@ constexpr std::int64_t kMaxPathSteps = 100'000'000;
 
 // Shows the plot of the scenario's path on a fresh graphics screen, waits for a key and returns
 // with the text screen blank. Without a font the graphics screen cannot be shown: fatal error 5.
-void drawPlot(Console& console, const Scenario& scenario, const Font* font);
+// maxPathSteps bounds the dots drawn after the first.
+void drawPlot(Console& console, const Scenario& scenario, const Font* font, std::int64_t maxPathSteps = kMaxPathSteps);
 
 }  // namespace cw

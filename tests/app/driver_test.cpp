@@ -108,7 +108,9 @@ TEST(Driver, MenuRoundsHalfToEvenAndRedrawsOnAnythingElse) {
       EXPECT_EQ(run.scenario.mode, c.mode) << c.entry;
     }
     const bool outOfRange = c.entry == "1e10" || c.entry == "&HFFFFFFFF";
-    if (outOfRange) EXPECT_EQ(run.end, EndReason::Break);
+    if (outOfRange) {
+      EXPECT_EQ(run.end, EndReason::Break);
+    }
   }
 }
 

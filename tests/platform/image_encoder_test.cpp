@@ -362,7 +362,7 @@ TEST(ImageEncoder, BadFramesAndAreasNeverCrash) {
       {frame.view(), ImageArea{1000000, 1000000, 1000000, 1000000}},
       {PixelView{odd, 3, 2}, ImageArea{80, 25, 8, 16}},
   }};
-  for (const GraphicsProtocol protocol : {GraphicsProtocol::Kitty, GraphicsProtocol::Sixel, GraphicsProtocol::Symbols}) {
+  for (const auto protocol : {GraphicsProtocol::Kitty, GraphicsProtocol::Sixel, GraphicsProtocol::Symbols}) {
     for (const auto& c : cases) {
       const std::string bytes = encodeFrame(protocol, c.view, c.area);
       EXPECT_FALSE(hasBareLineBreak(bytes));

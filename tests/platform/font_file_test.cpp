@@ -1,0 +1,94 @@
+// Tests of finding and reading the font file: an override alone, gzip or plain, a clear error.
+#include "platform/font_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace cw {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kConsoleFont = "/usr/share/consolefonts/default8x16.psf.gz";
+
+// PSF1 bytes whose every glyph row is `row`.
+std::string uniformPsf(std::uint8_t row) {
+  std::string bytes = {'\x36', '\x04', '\x00', '\x10'};
+  bytes.append(256 * 16, static_cast<char>(row));
+  return bytes;
+}
+
+class FontFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("cw_font_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string writePlain(const std::string& name, const std::string& bytes) const {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string writeGzip(const std::string& name, const std::string& bytes) const {
+    const std::string path = (dir_ / name).string();
+    gzFile f = gzopen(path.c_str(), "wb");
+    gzwrite(f, bytes.data(), static_cast<unsigned>(bytes.size()));
+    gzclose(f);
+    return path;
+  }
+  fs::path dir_;
+};
+
+TEST_F(FontFileTest, OverrideIsReadPlainOrGzipped) {
+  for (const std::string& path : {writePlain("plain.psf", uniformPsf(0x81)), writeGzip("packed.psf.gz", uniformPsf(0x81))}) {
+    std::string error;
+    const auto font = loadFont(path, &error);
+    ASSERT_TRUE(font) << error;
+    EXPECT_EQ(font->glyph('A')[3], 0x81) << path;
+  }
+}
+
+TEST_F(FontFileTest, WithoutOverrideTheConsoleFontIsUsed) {
+  if (!fs::exists(kConsoleFont)) GTEST_SKIP() << kConsoleFont << " not installed (package console-data)";
+  std::string error;
+  const auto font = loadFont("", &error);
+  ASSERT_TRUE(font) << error;
+  for (std::uint8_t row : font->glyph(219)) EXPECT_EQ(row, 0xFF);  // the full block
+}
+
+TEST_F(FontFileTest, UnusableOverrideIsAnErrorEvenWithASystemFont) {
+  for (const std::string& path : {(dir_ / "missing.psf").string(), writePlain("junk.psf", "not a font"), dir_.string()}) {
+    std::string error;
+    EXPECT_FALSE(loadFont(path, &error)) << path;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+  }
+}
+
+TEST_F(FontFileTest, ErrorNamesEveryPathTriedWithItsReason) {
+  const std::string junk = writePlain("junk.psf", "not a font");
+  const std::string shortPsf = writeGzip("short.psf.gz", uniformPsf(0).substr(0, 100));
+  const std::string missing = (dir_ / "missing.psf").string();
+  std::string error;
+  EXPECT_FALSE(loadFirstFont({junk, shortPsf, missing, dir_.string()}, &error));
+  for (const std::string& part : {junk + ": line 1", shortPsf + ": truncated", missing + ": No such file", dir_.string() + ": ",
+                                  std::string("install console-data")}) {
+    EXPECT_NE(error.find(part), std::string::npos) << part << " in " << error;
+  }
+  EXPECT_FALSE(loadFirstFont({}, nullptr));
+}
+
+TEST_F(FontFileTest, FirstUsableFontWins) {
+  const std::string first = writePlain("first.psf", uniformPsf(0x11));
+  const std::string second = writeGzip("second.psf.gz", uniformPsf(0x22));
+  const auto font = loadFirstFont({(dir_ / "missing").string(), first, second}, nullptr);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->glyph(1)[0], 0x11);
+}
+
+}  // namespace
+}  // namespace cw

@@ -1,0 +1,224 @@
+// The plot frame in pixels for any R, the dots of a known path, and the ends of the path loop.
+#include "plot/plot_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "mechanics/orbit.h"
+#include "platform/font_file.h"
+#include "plot/graphics_screen.h"
+#include "plot/plot_scale.h"
+#include "support/fake_host.h"
+
+namespace cw {
+namespace {
+
+using test::FakeHost;
+
+const Font& font() {
+  static const Font f = [] {
+    std::string error;
+    auto loaded = loadFont("", &error);
+    if (!loaded) throw std::runtime_error(error);
+    return *loaded;
+  }();
+  return f;
+}
+
+struct Plot {
+  FakeHost host;
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::string> rows;
+  std::uint8_t at(int col, int row) const { return pixels[static_cast<std::size_t>(row) * kPixelWidth + static_cast<std::size_t>(col)]; }
+};
+
+Plot draw(const Scenario& s, std::int64_t maxSteps = kMaxPathSteps) {
+  Plot p;
+  p.host.type(" ");
+  Console console(p.host);
+  drawPlot(console, s, &font(), maxSteps);
+  EXPECT_FALSE(console.graphicsShown());
+  EXPECT_EQ(console.cursor(), (Pos{1, 1}));
+  p.pixels = p.host.plotPixels;
+  p.rows = p.host.waits.at(0).rows;
+  EXPECT_EQ(p.host.waits.at(0).mode, ScreenMode::Graphics);
+  return p;
+}
+
+Scenario scenarioAt400() {
+  Scenario s;
+  s.altitudeKm = 400;
+  computeOrbit(s);
+  return s;
+}
+
+// A scenario whose path stays far off the window, so that only the frame is drawn.
+Scenario frameOnly(double halfRangeKm) {
+  Scenario s = scenarioAt400();
+  s.x0Km = 1e9;
+  s.runTimeSec = 60;
+  s.stepSec = 60;
+  s.plotScale.halfRangeKm = halfRangeKm;
+  return s;
+}
+
+bool axisRow(const Plot& p, int row) { return p.at(100, row) == 15 && p.at(500, row) == 15; }
+
+TEST(PlotFrame, MatchesThePixelTableForEveryR) {
+  for (double r : {1.0, 5.05, 14.0, 1000.0, 0.004, 1e6, 37.5}) {
+    const Plot p = draw(frameOnly(r));
+    const int hRow = axisRow(p, 239) ? 239 : 240;
+    ASSERT_TRUE(axisRow(p, hRow)) << "R " << r;
+    for (int c = 0; c < kPixelWidth; ++c) {
+      const bool onAxis = c >= 77 && c <= 562;
+      if (c < 40 || (c > 55 && c < 584) || c > 599) {  // away from the -X and +X labels
+        EXPECT_EQ(p.at(c, hRow) == 15, onAxis) << "R " << r << " col " << c;
+      }
+    }
+    const int col = p.at(319, 100) == 15 ? 319 : 320;
+    for (int row = 16; row < kPixelHeight; ++row) {
+      if (row >= 432 && row <= 447) continue;  // the -Y label
+      if (row >= 32 && row <= 47) continue;    // the +Y label
+      EXPECT_EQ(p.at(col, row) == 15, row >= 48 && row <= 431) << "R " << r << " row " << row;
+    }
+    for (int tick : {77, 126, 174, 223, 271, 368, 416, 465, 513, 562})
+      for (int row = 237; row <= 242; ++row) EXPECT_EQ(p.at(tick, row), 15) << "R " << r << " tick col " << tick;
+    for (int tick : {48, 96, 144, 192, 287, 335, 383, 431})
+      for (int c = 317; c <= 322; ++c) EXPECT_EQ(p.at(c, tick), 15) << "R " << r << " tick row " << tick;
+  }
+}
+
+TEST(PlotFrame, TextRowsTitlePanelsAndLabels) {
+  Scenario s = frameOnly(14);
+  s.x0Km = 1e9;
+  s.vx0KmS = -0.00165;
+  s.plotScale.xMinKm = -3.7;
+  s.plotScale.xMaxKm = 12.2;
+  const Plot p = draw(s);
+  ASSERT_EQ(p.rows.size(), 30u);
+  EXPECT_EQ(FakeHost::trimmed(p.rows[0]), std::string(20, ' ') + "Relative Motion Between Two Satellites");
+  EXPECT_EQ(FakeHost::trimmed(p.rows[2]).substr(0, 19), "Alt   =   400.00 km");
+  EXPECT_EQ(FakeHost::trimmed(p.rows[2]).substr(39, 2), "+Y");
+  EXPECT_EQ(FakeHost::trimmed(p.rows[2]).substr(61), "Xmin =    -3.70 km");
+  EXPECT_EQ(FakeHost::trimmed(p.rows[5]).substr(0, 20), "X'(0) =    -1.65 mps");
+  EXPECT_EQ(FakeHost::trimmed(p.rows[6]).substr(61), "DX   =     2.80 km");
+  EXPECT_EQ(FakeHost::trimmed(p.rows[14]), std::string(5, ' ') + "-X" + std::string(66, ' ') + "+X");
+  EXPECT_EQ(FakeHost::trimmed(p.rows[27]), std::string(39, ' ') + "-Y");
+  EXPECT_EQ(p.host.waits.at(0).reason, WaitReason::PlotKey);
+  // Title pixels stay within columns 160 to 463 of rows 0 to 15.
+  for (int row = 0; row < 16; ++row)
+    for (int c = 0; c < kPixelWidth; ++c)
+      if (c < 160 || c > 463) {
+        EXPECT_EQ(p.at(c, row), 0) << c << "," << row;
+      }
+}
+
+// Pixels set in a but not in b, below the panels (the panels show the scenario's own values).
+std::set<std::pair<int, int>> added(const Plot& a, const Plot& b) {
+  std::set<std::pair<int, int>> out;
+  for (int row = 8 * kCellHeightPx; row < kPixelHeight; ++row)
+    for (int c = 0; c < kPixelWidth; ++c)
+      if (a.at(c, row) == 15 && b.at(c, row) == 0) out.insert({c, row});
+  return out;
+}
+
+GraphicsScreen plotMapper(double r) {
+  GraphicsScreen mapper(font());
+  mapper.setWorldWindow(static_cast<float>(-PLOT_ASPECT * r), static_cast<float>(-r), static_cast<float>(PLOT_ASPECT * r),
+                        static_cast<float>(r));
+  return mapper;
+}
+
+TEST(PlotPath, DotsOfAKnownPathStandWhereTheyShould) {
+  Scenario s = scenarioAt400();
+  s.x0Km = 5;
+  s.y0Km = -1;
+  s.runTimeSec = 5400;
+  s.stepSec = 60;
+  computePlotScale(s, 90);
+  const Plot p = draw(s);
+  Scenario frame = s;
+  frame.x0Km = 1e9;
+  const Plot f = draw(frame);
+
+  const GraphicsScreen mapper = plotMapper(s.plotScale.halfRangeKm);
+  std::set<std::pair<int, int>> dots;
+  double t = 0;
+  for (int k = 0; k <= 91; ++k, t += 60) {
+    double x = 0, y = 0;
+    relativePosition(s, t, x, y);
+    const auto px = mapper.toPixel(x, y);
+    ASSERT_TRUE(px);
+    if (k == 91) {
+      // One step past the end time: no dot, unless an earlier dot shares the pixel.
+      EXPECT_TRUE(dots.count({px->col, px->row}) || p.at(px->col, px->row) == 0);
+    } else if (k > 0) {
+      dots.insert({px->col, px->row});
+      EXPECT_EQ(p.at(px->col, px->row), 15) << "dot " << k;
+    }
+  }
+  // Everything else the path added is the start circle of radius 2 around (x0, y0).
+  const auto start = mapper.toPixel(5, -1);
+  int circle = 0;
+  for (const auto& px : added(p, f)) {
+    if (dots.count(px)) continue;
+    const int dc = px.first - start->col, dr = px.second - start->row;
+    EXPECT_LE(dc * dc + dr * dr, 8) << px.first << "," << px.second;
+    EXPECT_GE(dc * dc + dr * dr, 2) << px.first << "," << px.second;
+    ++circle;
+  }
+  EXPECT_GE(circle, 6);
+}
+
+TEST(PlotPath, StepLongerThanTheRunGivesTheCircleAndOneDot) {
+  Scenario s = scenarioAt400();
+  s.x0Km = 5;
+  s.vx0KmS = 0.01;
+  s.runTimeSec = 60;
+  s.stepSec = 600;
+  computePlotScale(s, 0);
+  Scenario frame = s;
+  frame.x0Km = 1e9;
+  const auto extra = added(draw(s), draw(frame));
+  const GraphicsScreen mapper = plotMapper(s.plotScale.halfRangeKm);
+  double x = 0, y = 0;
+  relativePosition(s, 600, x, y);
+  const auto dot = mapper.toPixel(x, y);
+  ASSERT_TRUE(dot);
+  EXPECT_TRUE(extra.count({dot->col, dot->row}));
+  relativePosition(s, 1200, x, y);
+  const auto third = mapper.toPixel(x, y);
+  EXPECT_FALSE(third && extra.count({third->col, third->row}));
+}
+
+TEST(PlotPath, AHugeRunAgainstATinyStepStillEnds) {
+  Scenario s = scenarioAt400();
+  s.runTimeSec = 1e300;
+  s.stepSec = 1e-3;
+  s.plotScale.halfRangeKm = 1;
+  draw(s, 1000);  // returns: the path stops after the step bound
+}
+
+TEST(PlotPath, CtrlBreakWhileDrawingEndsTheProgram) {
+  Scenario s = scenarioAt400();
+  s.runTimeSec = 1e9;
+  s.stepSec = 1;
+  s.plotScale.halfRangeKm = 1;
+  FakeHost host;
+  host.breakDuringWork = true;
+  Console console(host);
+  EXPECT_THROW(drawPlot(console, s, &font()), ProgramEnd);
+  EXPECT_FALSE(console.graphicsShown());
+}
+
+TEST(PlotScreen, NoFontIsFatalError5) {
+  FakeHost host;
+  Console console(host);
+  EXPECT_THROW(drawPlot(console, frameOnly(1), nullptr), ProgramEnd);
+  console.closeConsole(EndReason::Fatal);
+  EXPECT_EQ(host.endReport.rfind("Error 5 at pgm-ctr: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace cw
