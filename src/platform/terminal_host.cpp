@@ -15,15 +15,30 @@ namespace {
 
 constexpr int kEscWaitMs = 40;  // a lone Esc is told from a sequence by this pause after it
 constexpr std::size_t kReadChunk = 4096;
+constexpr int kProbeWaitMs = 300;  // how long the first plot waits for the terminal's answers
 
 std::string cursorTo(int row, int col) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
 
 }  // namespace
 
-TerminalHost::TerminalHost(int inFd, int outFd, GraphicsProtocol protocol, PlotSaver& plots)
-    : in_(inFd), out_(outFd), protocol_(protocol), plots_(plots) {
+TerminalHost::TerminalHost(int inFd, int outFd, std::optional<GraphicsProtocol> forced, GraphicsProtocol fallback,
+                           PlotSaver& plots)
+    : in_(inFd), out_(outFd), protocol_(forced), fallback_(fallback), plots_(plots) {
   if (!terminal::take(inFd, outFd)) throw std::runtime_error("stdin is not a terminal");
+  write(TerminalProbe::query());  // the answers come back with the keys
   refreshSize();
+}
+
+GraphicsProtocol TerminalHost::protocol() {
+  if (protocol_) return *protocol_;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeWaitMs);
+  while (!probe_.answered() && !inputClosed_) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    readInput(static_cast<int>(left));
+  }
+  protocol_ = probe_.kitty() ? GraphicsProtocol::Kitty : probe_.sixel() ? GraphicsProtocol::Sixel : fallback_;
+  return *protocol_;
 }
 
 TerminalHost::~TerminalHost() { terminal::giveBack(); }
@@ -46,8 +61,9 @@ void TerminalHost::refreshSize() {
     cols_ = ws.ws_col;
     rows_ = ws.ws_row;
     const bool pixelsKnown = ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row;
-    cellWidthPx_ = pixelsKnown ? ws.ws_xpixel / ws.ws_col : 8;
-    cellHeightPx_ = pixelsKnown ? ws.ws_ypixel / ws.ws_row : 16;
+    const auto told = probe_.cellPixels();
+    cellWidthPx_ = pixelsKnown ? ws.ws_xpixel / ws.ws_col : told ? told->first : 8;
+    cellHeightPx_ = pixelsKnown ? ws.ws_ypixel / ws.ws_row : told ? told->second : 16;
   }
   renderer_.invalidate();
   imageShown_ = false;
@@ -57,12 +73,14 @@ bool TerminalHost::largeEnough() const { return cols_ >= kColumns && rows_ >= kT
 
 void TerminalHost::presentImage(const Frame& frame) {
   if (imageShown_) return;
+  const GraphicsProtocol chosen = protocol();
+  refreshSize();
   ImageArea area;
   area.cols = cols_;
   area.rows = rows_;
   area.cellWidthPx = cellWidthPx_;
   area.cellHeightPx = cellHeightPx_;
-  write(clearImages(protocol_) + "\x1b[0;37;40m\x1b[2J\x1b[?25l" + encodeFrame(protocol_, frame.pixels, area));
+  write(clearImages(chosen) + "\x1b[0;37;40m\x1b[2J\x1b[?25l" + encodeFrame(chosen, frame.pixels, area));
   renderer_.invalidate();
   imageShown_ = true;
 }
@@ -83,7 +101,7 @@ void TerminalHost::present(const Frame& frame) {
     return;
   }
   if (imageShown_) {
-    write(clearImages(protocol_));
+    write(clearImages(protocol()));
     imageShown_ = false;
     renderer_.invalidate();
   }
@@ -113,8 +131,8 @@ void TerminalHost::suspend() {
   refreshSize();
 }
 
-// Reads what the terminal has sent; with Block::Yes waits (without spinning) until something comes.
-void TerminalHost::readInput(Block block) {
+// Waits in poll(), never spinning; a held Esc shortens the wait to what is left of its pause.
+void TerminalHost::readInput(int waitMs) {
   std::vector<TerminalInput> inputs;
   for (;;) {
     const auto sinceByte = std::chrono::steady_clock::now() - lastByte_;
@@ -125,14 +143,14 @@ void TerminalHost::readInput(Block block) {
       take(inputs);
       return;
     }
-    int timeout = block == Block::Yes ? -1 : 0;
-    if (decoder_.pending() && block == Block::Yes) timeout = escLeftMs;
+    int timeout = waitMs;
+    if (decoder_.pending() && (timeout == kForever || timeout > escLeftMs)) timeout = escLeftMs;
     struct pollfd fds[2] = {{in_, POLLIN, 0}, {terminal::wakeFd(), POLLIN, 0}};
     const int n = ::poll(fds, 2, timeout);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (block == Block::No) return;
-      continue;  // the Esc wait ran out: flushed above
+      if (n == 0 && decoder_.pending() && timeout == escLeftMs) continue;  // the Esc pause is over: flushed above
+      return;
     }
     if (fds[1].revents & POLLIN) {
       terminal::drainWake();
@@ -147,6 +165,7 @@ void TerminalHost::readInput(Block block) {
         return;
       }
       lastByte_ = std::chrono::steady_clock::now();
+      probe_.scan(std::string_view(buf, static_cast<std::size_t>(got)));
       decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)), inputs);
       take(inputs);
       return;
@@ -169,23 +188,23 @@ KeyEvent TerminalHost::waitKey(const Frame& frame, WaitReason reason) {
   for (;;) {
     present(frame);
     if (const auto ev = takeQueued()) return *ev;
-    readInput(Block::Yes);
+    readInput(kForever);
   }
 }
 
 KeyEvent TerminalHost::pollKey(const Frame& frame) {
   present(frame);
-  readInput(Block::No);
+  readInput(0);
   return takeQueued().value_or(KeyEvent::none());
 }
 
 bool TerminalHost::breakRequested() {
-  readInput(Block::No);
+  readInput(0);
   return breakSeen_ || inputClosed_;
 }
 
 void TerminalHost::finish(const Frame&, EndReason reason, std::string_view report) {
-  if (imageShown_) write(clearImages(protocol_));
+  if (imageShown_) write(clearImages(protocol()));
   terminal::giveBack();
   if (reason == EndReason::Fatal && !report.empty()) write(std::string(report) + "\n");
 }

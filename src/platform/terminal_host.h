@@ -12,6 +12,7 @@
 #include "platform/image_encoder.h"
 #include "platform/key_decoder.h"
 #include "platform/plot_saver.h"
+#include "platform/terminal_probe.h"
 #include "platform/terminal_renderer.h"
 
 namespace cw {
@@ -19,7 +20,9 @@ namespace cw {
 class TerminalHost final : public Host {
  public:
   // Takes over the terminal on inFd/outFd; throws std::runtime_error when it is not a terminal.
-  TerminalHost(int inFd, int outFd, GraphicsProtocol protocol, PlotSaver& plots);
+  // Without a forced protocol the terminal is asked what it can show; `fallback` is what its
+  // environment suggests when it does not say.
+  TerminalHost(int inFd, int outFd, std::optional<GraphicsProtocol> forced, GraphicsProtocol fallback, PlotSaver& plots);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -31,11 +34,13 @@ class TerminalHost final : public Host {
   void finish(const Frame& frame, EndReason reason, std::string_view report) override;
 
  private:
-  enum class Block { Yes, No };
+  static constexpr int kForever = -1;
   void present(const Frame& frame);
   void presentImage(const Frame& frame);
   bool largeEnough() const;
-  void readInput(Block block);
+  // Reads what the terminal has sent, waiting up to waitMs (kForever: until something comes).
+  void readInput(int waitMs);
+  GraphicsProtocol protocol();
   void take(const std::vector<TerminalInput>& inputs);
   void suspend();
   void refreshSize();
@@ -44,7 +49,9 @@ class TerminalHost final : public Host {
 
   int in_;
   int out_;
-  GraphicsProtocol protocol_;
+  std::optional<GraphicsProtocol> protocol_;
+  GraphicsProtocol fallback_;
+  TerminalProbe probe_;
   PlotSaver& plots_;
   KeyDecoder decoder_;
   TerminalRenderer renderer_;

@@ -26,10 +26,6 @@ std::map<std::string, std::string> environmentMap() {
   return env;
 }
 
-GraphicsProtocol chooseProtocol(const std::string& wanted) {
-  if (const auto forced = parseGraphicsProtocol(wanted)) return *forced;
-  return detectGraphicsProtocol(environmentMap());
-}
 
 }  // namespace
 
@@ -38,7 +34,8 @@ int runTerminal(const Options& options, const Font* font, const std::string& fon
   PlotSaver plots(options.plotsDir);
   EndReason end = EndReason::Normal;
   try {
-    TerminalHost host(STDIN_FILENO, STDOUT_FILENO, chooseProtocol(options.graphics), plots);
+    TerminalHost host(STDIN_FILENO, STDOUT_FILENO, parseGraphicsProtocol(options.graphics),
+                      detectGraphicsProtocol(environmentMap()), plots);
     Console console(host);
     Program program(console, font);
     end = program.run();
