@@ -1,0 +1,66 @@
+// One plot per mode, made by the real program headless, compared pixel by pixel with its golden PNG.
+// CW_UPDATE_GOLDEN=1 writes the goldens anew (look at them before committing).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/png_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GoldenCase {
+  const char* name;
+  const char* keys;
+};
+
+class GoldenPlot : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenPlot, MatchesPixelByPixel) {
+  const GoldenCase& c = GetParam();
+  const fs::path dir = fs::temp_directory_path() / ("cwtracer-golden-" + std::to_string(::getpid()) + "-" + c.name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "keys") << c.keys;
+  const std::string cmd = std::string(CW_BINARY) + " --keys " + (dir / "keys").string() + " --transcript /dev/null --plots " +
+                          (dir / "plots").string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const fs::path made = dir / "plots" / "plot-001.png";
+  const fs::path golden = fs::path(CW_SOURCE_DIR) / "tests" / "golden" / (std::string(c.name) + ".png");
+  if (std::getenv("CW_UPDATE_GOLDEN") != nullptr) fs::copy_file(made, golden, fs::copy_options::overwrite_existing);
+
+  int w = 0, h = 0, gw = 0, gh = 0;
+  const auto got = cw::readPngIndices(made.string(), &w, &h);
+  const auto want = cw::readPngIndices(golden.string(), &gw, &gh);
+  ASSERT_TRUE(got);
+  ASSERT_TRUE(want) << golden;
+  ASSERT_EQ(w, gw);
+  ASSERT_EQ(h, gh);
+  int differing = 0;
+  for (std::size_t i = 0; i < got->size(); ++i)
+    if ((*got)[i] != (*want)[i] && differing++ < 10)
+      ADD_FAILURE() << c.name << ": pixel " << i % 640 << "," << i / 640 << " is " << int((*got)[i]) << ", golden "
+                    << int((*want)[i]);
+  EXPECT_EQ(differing, 0);
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, GoldenPlot,
+    ::testing::Values(GoldenCase{"mode1-drift", " 1\n400\n0\n-1\n0\n0\n2\n1\nk"},
+                      GoldenCase{"mode2-synchronous", " 2\n400\n0\n1\n2\n2\nk"},
+                      GoldenCase{"mode3-rendezvous", " 3\n400\n10\n0\n30\n0.5\n k"}),
+    [](const ::testing::TestParamInfo<GoldenCase>& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (ch == '-') ch = '_';
+      return n;
+    });
+
+}  // namespace
