@@ -16,24 +16,27 @@ void computeOrbit(Scenario& s) {
 // Target-centred frame: vx0KmS (km/s) that cancels the along-track drift for y0Km (km).
 void synchronousVx0(Scenario& s) { s.vx0KmS = (-2.0 * s.meanMotion) * s.y0Km; }
 
-// Target-centred frame, km: position at tSec (s). Terms are added left to right in the order
-// constant, secular, cosine, sine, so that the last digits shown stay the same.
-void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm) {
+// The terms that do not depend on the time, each formed as the closed form writes it.
+RelativeMotion::RelativeMotion(const Scenario& s) : n_(s.meanMotion) {
   const double n = s.meanMotion;
   const double x0 = s.x0Km;
   const double y0 = s.y0Km;
   const double vx0 = s.vx0KmS;
   const double vy0 = s.vy0KmS;
-  const double c = std::cos(n * tSec);
-  const double sn = std::sin(n * tSec);
-
   const double twoVy0OverN = (2.0 * vy0) / n;
   const double fourVx0OverN = (4.0 * vx0) / n;
   const double twoVx0OverN = (2.0 * vx0) / n;
+  xConstKm_ = x0 - twoVy0OverN;
+  xSecularKmS_ = -3.0 * vx0 - 6.0 * n * y0;
+  xCosKm_ = twoVy0OverN;
+  xSinKm_ = fourVx0OverN + 6.0 * y0;
+  yConstKm_ = 4.0 * y0 + twoVx0OverN;
+  yCosKm_ = -twoVx0OverN - 3.0 * y0;
+  ySinKm_ = vy0 / n;
+}
 
-  xKm = (x0 - twoVy0OverN) + tSec * (-3.0 * vx0 - 6.0 * n * y0) + c * twoVy0OverN +
-        sn * (fourVx0OverN + 6.0 * y0);
-  yKm = (4.0 * y0 + twoVx0OverN) + c * (-twoVx0OverN - 3.0 * y0) + sn * (vy0 / n);
+void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm) {
+  RelativeMotion(s).position(tSec, xKm, yKm);
 }
 
 }  // namespace cw

@@ -1,6 +1,8 @@
 // The target's circular orbit and the closed-form (Clohessy-Wiltshire) motion of the secondary relative to it.
 #pragma once
 
+#include <cmath>
+
 #include "mechanics/scenario.h"
 
 namespace cw {
@@ -17,5 +19,25 @@ void synchronousVx0(Scenario& s);
 
 // Target-centred in-plane position (along-track xKm, radial yKm, km) at tSec seconds after the start.
 void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm);
+
+// The same motion with its time-independent terms formed once, for paths of many points; gives
+// exactly what relativePosition gives.
+class RelativeMotion {
+ public:
+  explicit RelativeMotion(const Scenario& s);
+  // Target-centred frame: along-track xKm and radial yKm (km) at tSec seconds. Terms are added left
+  // to right in the order constant, secular, cosine, sine, so that the last digits shown stay the same.
+  void position(double tSec, double& xKm, double& yKm) const {
+    const double c = std::cos(n_ * tSec);
+    const double sn = std::sin(n_ * tSec);
+    xKm = xConstKm_ + tSec * xSecularKmS_ + c * xCosKm_ + sn * xSinKm_;
+    yKm = yConstKm_ + c * yCosKm_ + sn * ySinKm_;
+  }
+
+ private:
+  double n_;
+  double xConstKm_, xSecularKmS_, xCosKm_, xSinKm_;
+  double yConstKm_, yCosKm_, ySinKm_;
+};
 
 }  // namespace cw

@@ -165,6 +165,7 @@ GraphicsScreen::GraphicsScreen(const Font& font)
 void GraphicsScreen::clear() {
   std::fill(pixels_.begin(), pixels_.end(), kColourBlack);
   hasWindow_ = false;
+  pointsUsable_ = false;
   xMin_ = xMax_ = yMin_ = yMax_ = 0;
   xScale_ = yScale_ = 0;
 }
@@ -178,6 +179,8 @@ void GraphicsScreen::setWorldWindow(float x1, float y1, float x2, float y2) {
   xScale_ = static_cast<float>(kPixelSpanX) / (xMax_ - xMin_);
   yScale_ = static_cast<float>(kPixelSpanY) / (yMax_ - yMin_);
   hasWindow_ = true;
+  pointsUsable_ = std::isfinite(xMin_) && std::isfinite(xMax_) && std::isfinite(yMin_) && std::isfinite(yMax_) &&
+                  std::isfinite(xScale_) && std::isfinite(yScale_);
 }
 
 std::optional<PixelPoint> GraphicsScreen::toPixel(double xWorld, double yWorld) const {
@@ -190,20 +193,6 @@ std::optional<PixelPoint> GraphicsScreen::toPixel(double xWorld, double yWorld) 
   const auto row = roundPixel(kPixelSpanY - *rowOffset);
   if (!col || !row) return std::nullopt;
   return PixelPoint{*col, *row};
-}
-
-// The hot path of the plot: the same mapping as toPixel without the flag guard, which would cost
-// far more than the point itself. It raises no fault flag (only inexact or underflow can arise),
-// and a pixel far off the screen needs no 16-bit check: it is simply not set.
-void GraphicsScreen::plotPoint(double x, double y) {
-  if (!hasWindow_) return;
-  const auto colOffset = pixelOffset(x, xMin_, xScale_);
-  const auto rowOffset = pixelOffset(y, yMin_, yScale_);
-  if (!colOffset || !rowOffset) return;
-  const double col = *colOffset;
-  const double row = kPixelSpanY - *rowOffset;
-  if (!(std::fabs(col) < kFarOffScreen && std::fabs(row) < kFarOffScreen)) return;
-  setPixel(static_cast<int>(std::nearbyint(col)), static_cast<int>(std::nearbyint(row)));
 }
 
 void GraphicsScreen::drawLine(double x1, double y1, double x2, double y2) {

@@ -1,12 +1,17 @@
 // The 640 x 480, 16-colour graphics screen: a world window with y upward, lines, points, circles, text cells.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "console/geometry.h"
 #include "plot/font.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cw {
 
@@ -18,6 +23,15 @@ struct PixelPoint {
   int row = 0;  // 0 at the top edge
   friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
 };
+
+// v rounded to the nearest integer, halfway to even; |v| < 2^31.
+inline int roundHalfEven(double v) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si32(_mm_set_sd(v));  // the default rounding mode goes halfway to even
+#else
+  return static_cast<int>(std::nearbyint(v));
+#endif
+}
 
 class GraphicsScreen {
  public:
@@ -35,8 +49,16 @@ class GraphicsScreen {
 
   // One-pixel solid line between the pixels of the two world points, both ends included, clipped.
   void drawLine(double x1, double y1, double x2, double y2);
-  // Sets the point's pixel to colour 15 when it lies on the screen.
-  void plotPoint(double x, double y);
+  // Sets the point's pixel to colour 15 when it lies on the screen. The hot path of a long plot:
+  // the mapping of toPixel, inline, refusing what is unusable with quiet tests so that no fault
+  // flag is raised; a point far off the screen is simply not set.
+  void plotPoint(double x, double y) {
+    if (!pointsUsable_ || !std::isless(std::fabs(x), kFloatLimit) || !std::isless(std::fabs(y), kFloatLimit)) return;
+    const double col = (static_cast<double>(static_cast<float>(x)) - xMin_) * xScale_;
+    const double row = kRowSpanPx - (static_cast<double>(static_cast<float>(y)) - yMin_) * yScale_;
+    if (!std::isless(std::fabs(col), kFarOffScreenPx) || !std::isless(std::fabs(row), kFarOffScreenPx)) return;
+    setPixel(roundHalfEven(col), roundHalfEven(row));
+  }
   // Outline of radius rWorld * 479 / (ymax - ymin) pixels (rounded, at least 1) around the centre's pixel.
   void drawCircle(double x, double y, double rWorld);
 
@@ -55,7 +77,11 @@ class GraphicsScreen {
  private:
   const Font& font_;
   std::vector<std::uint8_t> pixels_;
+  static constexpr double kFloatLimit = 0x1.ffffffp+127;  // from here on a double rounds to an infinite float
+  static constexpr double kRowSpanPx = kPixelHeight - 1;
+  static constexpr double kFarOffScreenPx = 1.0e6;
   bool hasWindow_ = false;
+  bool pointsUsable_ = false;  // a window whose corners and scales are all finite
   float xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;
   float xScale_ = 0, yScale_ = 0;  // 639 / (xmax - xmin), 479 / (ymax - ymin)
 };

@@ -125,11 +125,12 @@ void computePlotScale(Scenario& s, std::int64_t sampleCount, const std::function
   ps.yMinKm = kUnset;
   ps.xMaxKm = -kUnset;
   ps.yMaxKm = -kUnset;
+  const RelativeMotion motion(s);
   for (std::int64_t i = 0; i <= sampleCount + 1; ++i) {
     const double tSec = s.stepSec * static_cast<double>(i);
     double x = 0.0;
     double y = 0.0;
-    relativePosition(s, tSec, x, y);
+    motion.position(tSec, x, y);
     if (y > ps.yMaxKm) ps.yMaxKm = y;
     if (y < ps.yMinKm) ps.yMinKm = y;
     if (x > ps.xMaxKm) ps.xMaxKm = x;

@@ -85,6 +85,7 @@ void drawTicks(GraphicsScreen& g, double r) {
 // running sum; the path also ends when adding the step no longer moves t, or after maxSteps steps.
 void drawPath(Console& console, GraphicsScreen& g, const Scenario& s, std::int64_t maxSteps) {
   const double r = s.plotScale.halfRangeKm;
+  const RelativeMotion motion(s);
   double t = -s.stepSec;
   for (std::int64_t k = 0;; ++k) {
     const double next = t + s.stepSec;
@@ -92,7 +93,7 @@ void drawPath(Console& console, GraphicsScreen& g, const Scenario& s, std::int64
     t = next;
     double x = 0;
     double y = 0;
-    relativePosition(s, t, x, y);
+    motion.position(t, x, y);
     if (t == 0)
       g.drawCircle(x, y, static_cast<double>(kTickFraction) * r);
     else

@@ -11,7 +11,7 @@ namespace cw {
 
 constexpr double PLOT_ASPECT = 1.32;
 // The path is drawn (and sampled) for at most this many steps, so a run of absurd length still ends.
-constexpr std::int64_t kMaxPathSteps = 100'000'000;
+constexpr std::int64_t kMaxPathSteps = 20'000'000;
 
 // Shows the plot of the scenario's path on a fresh graphics screen, waits for a key and returns
 // with the text screen blank. Without a font the graphics screen cannot be shown: fatal error 5.

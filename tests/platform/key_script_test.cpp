@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace cw {
 namespace {
 
@@ -30,6 +32,20 @@ TEST(KeyScript, ErrorsNameLineAndColumn) {
     EXPECT_EQ(p.error->line, c.line) << c.text;
     EXPECT_EQ(p.error->column, c.column) << c.text;
     EXPECT_TRUE(p.keys.empty());
+  }
+}
+
+TEST(KeyScript, RandomBytesGiveKeysOrAnError) {
+  std::mt19937 rng(20261221);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(rng() % 64, '\0');
+    for (char& c : text) c = static_cast<char>(rng() % 4 == 0 ? "<>\n\r"[rng() % 4] : rng() % 256);
+    const ParsedScript p = parseKeyScript(text);
+    EXPECT_TRUE(p.error.has_value() || p.keys.size() <= text.size());
+    if (p.error) {
+      EXPECT_GE(p.error->line, 1);
+      EXPECT_GE(p.error->column, 1);
+    }
   }
 }
 
