@@ -67,6 +67,7 @@ void TerminalHost::refreshSize() {
   }
   renderer_.invalidate();
   imageShown_ = false;
+  noticeShown_ = false;
 }
 
 bool TerminalHost::largeEnough() const { return cols_ >= kColumns && rows_ >= kTextRows; }
@@ -89,8 +90,12 @@ void TerminalHost::present(const Frame& frame) {
   if (terminal::takeResized() | terminal::takeResumed()) refreshSize();
   if (!largeEnough()) {
     if (!noticeShown_) {
-      const std::string notice = "cwtracer needs a terminal of at least 80 x 25; please enlarge this one.";
-      write("\x1b[0m\x1b[2J\x1b[?25l" + cursorTo(1, 1) + notice.substr(0, static_cast<std::size_t>(cols_)));
+      const std::string lines[] = {"cwtracer needs 80 x 25;",
+                                   "this terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) + "."};
+      std::string notice = "\x1b[0m\x1b[2J\x1b[?25l";
+      for (int r = 0; r < 2 && r < rows_; ++r)
+        notice += cursorTo(r + 1, 1) + lines[r].substr(0, static_cast<std::size_t>(cols_));
+      write(notice);
       noticeShown_ = true;
     }
     return;
