@@ -43,17 +43,7 @@ GraphicsProtocol TerminalHost::protocol() {
 
 TerminalHost::~TerminalHost() { terminal::giveBack(); }
 
-void TerminalHost::write(const std::string& bytes) const {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(out_, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
+void TerminalHost::write(const std::string& bytes) const { terminal::writeAll(out_, bytes.data(), bytes.size()); }
 
 void TerminalHost::refreshSize() {
   struct winsize ws {};

@@ -28,16 +28,6 @@ std::array<int, 2> gWake = {-1, -1};
 constexpr std::array<int, 4> kEndSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 void poke() {
   const char c = 1;
   [[maybe_unused]] const ssize_t n = ::write(gWake[1], &c, 1);
@@ -94,6 +84,16 @@ void onStop(int sig) {
 }
 
 }  // namespace
+
+void writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
 
 bool take(int inFd, int outFd) {
   if (!isatty(inFd) || tcgetattr(inFd, &gSaved) != 0) return false;

@@ -1,6 +1,8 @@
 // Raw mode and the alternate screen, taken and given back safely even from a signal handler.
 #pragma once
 
+#include <cstddef>
+
 namespace cw::terminal {
 
 // Saves the terminal's settings, switches to raw mode and the alternate screen, and installs the
@@ -14,6 +16,8 @@ void suspendSelf();
 // Readable when a resize or a resume happened; read it empty with drainWake().
 int wakeFd();
 void drainWake();
+// Writes all of size bytes to fd, going on after interruptions; safe in a signal handler.
+void writeAll(int fd, const char* data, std::size_t size);
 // Whether a resize or a resume happened since the last call.
 bool takeResized();
 bool takeResumed();

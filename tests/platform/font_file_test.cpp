@@ -2,6 +2,8 @@
 #include "platform/font_file.h"
 
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
 #include <unistd.h>
 #include <zlib.h>
 
@@ -24,11 +26,6 @@ std::string uniformPsf(std::uint8_t row) {
 
 class FontFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("cw_font_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string writePlain(const std::string& name, const std::string& bytes) const {
     const std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
@@ -41,7 +38,8 @@ class FontFileTest : public ::testing::Test {
     gzclose(f);
     return path;
   }
-  fs::path dir_;
+  test::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(FontFileTest, OverrideIsReadPlainOrGzipped) {

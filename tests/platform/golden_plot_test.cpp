@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/png_writer.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -24,9 +25,8 @@ class GoldenPlot : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenPlot, MatchesPixelByPixel) {
   const GoldenCase& c = GetParam();
-  const fs::path dir = fs::temp_directory_path() / ("cwtracer-golden-" + std::to_string(::getpid()) + "-" + c.name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const cw::test::TempDir temp;
+  const fs::path& dir = temp.path();
   std::ofstream(dir / "keys") << c.keys;
   const std::string cmd = std::string(CW_BINARY) + " --keys " + (dir / "keys").string() + " --transcript /dev/null --plots " +
                           (dir / "plots").string();
@@ -48,7 +48,6 @@ TEST_P(GoldenPlot, MatchesPixelByPixel) {
       ADD_FAILURE() << c.name << ": pixel " << i % 640 << "," << i / 640 << " is " << int((*got)[i]) << ", golden "
                     << int((*want)[i]);
   EXPECT_EQ(differing, 0);
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(

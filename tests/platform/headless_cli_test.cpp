@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/png_writer.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ std::string slurp(const fs::path& p) {
 
 class HeadlessCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("cwtracer-test-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs cwtracer with the arguments; keys (if any) go to stdin.
   Result run(const std::string& args, const std::string& keys = "") {
     const fs::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
@@ -46,7 +39,8 @@ class HeadlessCli : public ::testing::Test {
     const int raw = std::system(cmd.c_str());
     return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
   }
-  fs::path dir_;
+  cw::test::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 const std::string kMode3 = " 3\n400\n10\n0\n30\n1\n k";

@@ -2,6 +2,8 @@
 #include "platform/png_writer.h"
 
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
 #include <png.h>
 #include <unistd.h>
 
@@ -16,14 +18,10 @@ namespace fs = std::filesystem;
 
 class PngWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("cw_png_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  test::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 std::vector<std::uint8_t> randomFrame(unsigned seed) {
