@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -227,12 +228,14 @@ TEST(TerminalEndToEnd, CtrlCAtAPauseEndsToo) {
   expectRestored(t);
 }
 
-TEST(TerminalEndToEnd, SigtermRestoresTheTerminal) {
-  Terminal t({});
-  ASSERT_TRUE(t.waitForText(5, "Program CWTRACER"));
-  kill(t.pid(), SIGTERM);
-  EXPECT_EQ(t.waitExit(), 128 + SIGTERM);
-  expectRestored(t);
+TEST(TerminalEndToEnd, SignalsAndCrashesRestoreTheTerminal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+    Terminal t({});
+    ASSERT_TRUE(t.waitForText(5, "Program CWTRACER"));
+    kill(t.pid(), sig);
+    EXPECT_EQ(t.waitExit(), 128 + sig) << strsignal(sig);
+    expectRestored(t);
+  }
 }
 
 TEST(TerminalEndToEnd, FatalErrorReportStaysReadable) {
