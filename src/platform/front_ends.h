@@ -1,6 +1,7 @@
 // Starting the program under one of its front-ends; each returns the exit status.
 #pragma once
 
+#include <fstream>
 #include <string>
 
 #include "console/host.h"
@@ -20,5 +21,7 @@ int exitStatusFor(EndReason reason);
 void explainMissingFont(EndReason reason, const Font* font, const std::string& fontError);
 // Makes the plots folder if it is missing; false (told on stderr) when it cannot be made.
 bool preparePlotsDir(const std::string& dir);
+// Opens the --transcript file when one is asked for; false (told on stderr) when it cannot be written.
+bool openTranscript(const Options& options, std::ofstream& file);
 
 }  // namespace cw

@@ -2,19 +2,17 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <vector>
 
 #include "console/host.h"
 #include "platform/key_script.h"
-#include "platform/plot_saver.h"
+#include "platform/run_record.h"
 
 namespace cw {
 
 class HeadlessHost final : public Host {
  public:
-  HeadlessHost(std::vector<ScriptKey> keys, std::ostream& transcript, PlotSaver& plots)
-      : keys_(std::move(keys)), out_(transcript), plots_(plots) {}
+  HeadlessHost(std::vector<ScriptKey> keys, RunRecord& record) : keys_(std::move(keys)), record_(record) {}
 
   void show(const Frame&) override {}
   KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
@@ -27,8 +25,7 @@ class HeadlessHost final : public Host {
 
   std::vector<ScriptKey> keys_;
   std::size_t nextKey_ = 0;
-  std::ostream& out_;
-  PlotSaver& plots_;
+  RunRecord& record_;
 };
 
 }  // namespace cw

@@ -1,5 +1,4 @@
 // Runs the program headless: reads and checks the whole key script before anything runs.
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -11,23 +10,6 @@
 #include "platform/headless_host.h"
 
 namespace cw {
-
-int exitStatusFor(EndReason reason) { return reason == EndReason::Fatal ? kExitFatal : kExitOk; }
-
-void explainMissingFont(EndReason reason, const Font* font, const std::string& fontError) {
-  if (reason == EndReason::Fatal && font == nullptr) std::cerr << "cwtracer: " << fontError << '\n';
-}
-
-bool preparePlotsDir(const std::string& dir) {
-  if (dir.empty()) return true;
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir)) {
-    std::cerr << "cwtracer: cannot use '" << dir << "' for plots: " << (ec ? ec.message() : "not a folder") << '\n';
-    return false;
-  }
-  return true;
-}
 
 int runHeadless(const Options& options, const Font* font, const std::string& fontError) {
   const std::string keysName = options.keysPath.value_or("-");
@@ -49,18 +31,12 @@ int runHeadless(const Options& options, const Font* font, const std::string& fon
     return kExitUsage;
   }
   std::ofstream transcriptFile;
-  if (options.transcriptPath) {
-    transcriptFile.open(*options.transcriptPath, std::ios::binary | std::ios::trunc);
-    if (!transcriptFile) {
-      std::cerr << "cwtracer: cannot write the transcript '" << *options.transcriptPath << "'\n";
-      return kExitUsage;
-    }
-  }
-  if (!preparePlotsDir(options.plotsDir)) return kExitUsage;
+  if (!openTranscript(options, transcriptFile) || !preparePlotsDir(options.plotsDir)) return kExitUsage;
   std::ostream& transcript = options.transcriptPath ? static_cast<std::ostream&>(transcriptFile) : std::cout;
 
   PlotSaver plots(options.plotsDir);
-  HeadlessHost host(std::move(script.keys), transcript, plots);
+  RunRecord record(plots, &transcript);
+  HeadlessHost host(std::move(script.keys), record);
   Console console(host);
   Program program(console, font);
   const EndReason end = program.run();

@@ -22,8 +22,8 @@ std::string cursorTo(int row, int col) { return "\x1b[" + std::to_string(row) + 
 }  // namespace
 
 TerminalHost::TerminalHost(int inFd, int outFd, std::optional<GraphicsProtocol> forced, GraphicsProtocol fallback,
-                           PlotSaver& plots)
-    : in_(inFd), out_(outFd), protocol_(forced), fallback_(fallback), plots_(plots) {
+                           RunRecord& record)
+    : in_(inFd), out_(outFd), protocol_(forced), fallback_(fallback), record_(record) {
   if (!terminal::take(inFd, outFd)) throw std::runtime_error("stdin is not a terminal");
   write(TerminalProbe::query());  // the answers come back with the keys
   refreshSize();
@@ -179,7 +179,7 @@ std::optional<KeyEvent> TerminalHost::takeQueued() {
 void TerminalHost::show(const Frame& frame) { present(frame); }
 
 KeyEvent TerminalHost::waitKey(const Frame& frame, WaitReason reason) {
-  if (reason == WaitReason::PlotKey) plots_.save(frame.pixels);
+  record_.atWait(frame, reason);
   for (;;) {
     present(frame);
     if (const auto ev = takeQueued()) return *ev;
@@ -198,7 +198,8 @@ bool TerminalHost::breakRequested() {
   return breakSeen_ || inputClosed_;
 }
 
-void TerminalHost::finish(const Frame&, EndReason reason, std::string_view report) {
+void TerminalHost::finish(const Frame& frame, EndReason reason, std::string_view report) {
+  record_.atEnd(frame, reason);
   if (imageShown_) write(clearImages(protocol()));
   terminal::giveBack();
   if (reason == EndReason::Fatal && !report.empty()) write(std::string(report) + "\n");

@@ -11,7 +11,7 @@
 #include "console/host.h"
 #include "platform/image_encoder.h"
 #include "platform/key_decoder.h"
-#include "platform/plot_saver.h"
+#include "platform/run_record.h"
 #include "platform/terminal_probe.h"
 #include "platform/terminal_renderer.h"
 
@@ -22,7 +22,7 @@ class TerminalHost final : public Host {
   // Takes over the terminal on inFd/outFd; throws std::runtime_error when it is not a terminal.
   // Without a forced protocol the terminal is asked what it can show; `fallback` is what its
   // environment suggests when it does not say.
-  TerminalHost(int inFd, int outFd, std::optional<GraphicsProtocol> forced, GraphicsProtocol fallback, PlotSaver& plots);
+  TerminalHost(int inFd, int outFd, std::optional<GraphicsProtocol> forced, GraphicsProtocol fallback, RunRecord& record);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -52,7 +52,7 @@ class TerminalHost final : public Host {
   std::optional<GraphicsProtocol> protocol_;
   GraphicsProtocol fallback_;
   TerminalProbe probe_;
-  PlotSaver& plots_;
+  RunRecord& record_;
   KeyDecoder decoder_;
   TerminalRenderer renderer_;
   std::deque<Key> queue_;

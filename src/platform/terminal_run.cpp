@@ -30,12 +30,14 @@ std::map<std::string, std::string> environmentMap() {
 }  // namespace
 
 int runTerminal(const Options& options, const Font* font, const std::string& fontError) {
-  if (!preparePlotsDir(options.plotsDir)) return kExitUsage;
+  std::ofstream transcript;
+  if (!openTranscript(options, transcript) || !preparePlotsDir(options.plotsDir)) return kExitUsage;
   PlotSaver plots(options.plotsDir);
+  RunRecord record(plots, options.transcriptPath ? &transcript : nullptr);
   EndReason end = EndReason::Normal;
   try {
     TerminalHost host(STDIN_FILENO, STDOUT_FILENO, parseGraphicsProtocol(options.graphics),
-                      detectGraphicsProtocol(environmentMap()), plots);
+                      detectGraphicsProtocol(environmentMap()), record);
     Console console(host);
     Program program(console, font);
     end = program.run();

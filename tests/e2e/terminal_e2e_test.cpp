@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -220,12 +223,18 @@ TEST(TerminalEndToEnd, CtrlCEndsAndRestores) {
   expectRestored(t);
 }
 
-TEST(TerminalEndToEnd, CtrlCAtAPauseEndsToo) {
-  Terminal t({});
+TEST(TerminalEndToEnd, CtrlCAtAPauseEndsTooAndTheTranscriptIsKept) {
+  const std::string transcript = "/tmp/cwtracer-e2e-transcript-" + std::to_string(getpid());
+  Terminal t({"--transcript", transcript});
   ASSERT_TRUE(t.waitForText(25, "Press any key"));
   t.send("\x03");
   EXPECT_EQ(t.waitExit(), 0);
   expectRestored(t);
+  std::ifstream in(transcript);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("=== text cursor 25,54 wait pause\n", 0), 0u) << text;
+  EXPECT_NE(text.find("=== end cursor "), std::string::npos);
+  std::remove(transcript.c_str());
 }
 
 TEST(TerminalEndToEnd, SignalsAndCrashesRestoreTheTerminal) {
