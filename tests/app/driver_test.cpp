@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 
 #include "platform/font_file.h"
 #include "support/fake_host.h"
@@ -240,6 +241,28 @@ TEST(Driver, WorkingNoticeIsShownBeforeThePlot) {
   Session run(std::string(kTitleKey) + kMode1 + "k" + "n\n");
   ASSERT_FALSE(run.host.shown.empty());
   EXPECT_EQ(FakeHost::trimmed(run.host.shown.back()[4]), at(5, "Working ...."));
+}
+
+// Random key streams from a table of entries that matter (with refused, huge and odd values) never
+// crash the program, and it always ends once the keys run out.
+TEST(Driver, RandomSessionsAlwaysEnd) {
+  const std::vector<std::string> tokens = {"1\n", "2\n", "3\n", "400\n", "0\n", "-1\n", "2.5\n", "1e308\n",
+                                           "&HFFFF\n", "3000\n", "abc\n", "y\n", "n\n", "Y \n", " ", "k",
+                                           "\x08", "\x1b", "30\n", "0.7\n", "92.5627\n", "-0\n", "0.05\n"};
+  std::mt19937 rng(42);
+  for (int session = 0; session < 60; ++session) {
+    std::string keys = " ";
+    const int length = 10 + static_cast<int>(rng() % 60);
+    for (int i = 0; i < length; ++i) keys += tokens[rng() % tokens.size()];
+    FakeHost host;
+    host.type(keys);
+    host.press(Key::extended(scan::kF1));
+    Console console(host);
+    Program program(console, testFont());
+    const EndReason end = program.run();
+    EXPECT_TRUE(host.finished) << keys;
+    EXPECT_NE(end, EndReason::Fatal) << keys;
+  }
 }
 
 }  // namespace
