@@ -12,14 +12,8 @@
 namespace cw {
 namespace {
 
-constexpr double kPixelSpanX = kPixelWidth - 1;   // 639: pixels from xmin to xmax
-constexpr double kPixelSpanY = kPixelHeight - 1;  // 479: pixels from ymin to ymax
 constexpr double kMinPixelCoord = -32768.0;       // a pixel coordinate must fit a 16-bit integer
 constexpr double kMaxPixelCoord = 32767.0;
-// Doubles below this magnitude convert to a finite float; from it on they round to infinity.
-constexpr double kFloatOverflowBound = 0x1.ffffffp+127;
-// Beyond this a plotted point is far off the screen; it keeps the rounding in int range.
-constexpr double kFarOffScreen = 1.0e6;
 
 // Pixel coordinate before rounding: (v - lo) * scale, with v taken to single precision first as
 // world values are, the rest in double. nullopt when v, lo or scale is not finite. Raises no

@@ -24,6 +24,13 @@ struct PixelPoint {
   friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
 };
 
+constexpr double kPixelSpanX = kPixelWidth - 1;   // 639: pixels from xmin to xmax
+constexpr double kPixelSpanY = kPixelHeight - 1;  // 479: pixels from ymin to ymax
+// Doubles below this magnitude convert to a finite float; from it on they round to infinity.
+constexpr double kFloatOverflowBound = 0x1.ffffffp+127;
+// Beyond this a pixel position is far off the screen; it keeps the rounding in int range.
+constexpr double kFarOffScreen = 1.0e6;
+
 // v rounded to the nearest integer, halfway to even; |v| < 2^31.
 inline int roundHalfEven(double v) {
 #if defined(__SSE2__)
@@ -53,10 +60,11 @@ class GraphicsScreen {
   // the mapping of toPixel, inline, refusing what is unusable with quiet tests so that no fault
   // flag is raised; a point far off the screen is simply not set.
   void plotPoint(double x, double y) {
-    if (!pointsUsable_ || !std::isless(std::fabs(x), kFloatLimit) || !std::isless(std::fabs(y), kFloatLimit)) return;
+    if (!pointsUsable_ || !std::isless(std::fabs(x), kFloatOverflowBound) || !std::isless(std::fabs(y), kFloatOverflowBound))
+      return;
     const double col = (static_cast<double>(static_cast<float>(x)) - xMin_) * xScale_;
-    const double row = kRowSpanPx - (static_cast<double>(static_cast<float>(y)) - yMin_) * yScale_;
-    if (!std::isless(std::fabs(col), kFarOffScreenPx) || !std::isless(std::fabs(row), kFarOffScreenPx)) return;
+    const double row = kPixelSpanY - (static_cast<double>(static_cast<float>(y)) - yMin_) * yScale_;
+    if (!std::isless(std::fabs(col), kFarOffScreen) || !std::isless(std::fabs(row), kFarOffScreen)) return;
     setPixel(roundHalfEven(col), roundHalfEven(row));
   }
   // Outline of radius rWorld * 479 / (ymax - ymin) pixels (rounded, at least 1) around the centre's pixel.
@@ -77,9 +85,6 @@ class GraphicsScreen {
  private:
   const Font& font_;
   std::vector<std::uint8_t> pixels_;
-  static constexpr double kFloatLimit = 0x1.ffffffp+127;  // from here on a double rounds to an infinite float
-  static constexpr double kRowSpanPx = kPixelHeight - 1;
-  static constexpr double kFarOffScreenPx = 1.0e6;
   bool hasWindow_ = false;
   bool pointsUsable_ = false;  // a window whose corners and scales are all finite
   float xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;
