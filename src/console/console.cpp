@@ -91,8 +91,12 @@ void Console::printTab(int column) {
 }
 
 void Console::printNumberField(NumberField field, double value) {
-  faults_.collectFloatingPoint();
-  printText(formatNumberField(field, value));
+  std::string text;
+  {
+    OperationScope scope(faults_);  // the program's faults are taken first; the formatting's are dropped
+    text = formatNumberField(field, value);
+  }
+  printText(text);
 }
 
 void Console::eraseBack() {
