@@ -26,7 +26,6 @@ std::map<std::string, std::string> environmentMap() {
   return env;
 }
 
-
 }  // namespace
 
 int runTerminal(const Options& options, const Font* font, const std::string& fontError) {
@@ -36,8 +35,10 @@ int runTerminal(const Options& options, const Font* font, const std::string& fon
   RunRecord record(plots, options.transcriptPath ? &transcript : nullptr);
   EndReason end = EndReason::Normal;
   try {
-    TerminalHost host(STDIN_FILENO, STDOUT_FILENO, parseGraphicsProtocol(options.graphics),
-                      detectGraphicsProtocol(environmentMap()), record);
+    const auto forced = parseGraphicsProtocol(options.graphics);
+    // The environment is consulted only when the protocol is left to detection.
+    const GraphicsProtocol fallback = forced ? *forced : detectGraphicsProtocol(environmentMap());
+    TerminalHost host(STDIN_FILENO, STDOUT_FILENO, forced, fallback, record);
     Console console(host);
     Program program(console, font);
     end = program.run();
