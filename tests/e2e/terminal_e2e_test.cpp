@@ -181,7 +181,8 @@ void expectRestored(const Terminal& t) {
 
 TEST(TerminalEndToEnd, TitleMenuEntryAndRestoreAfterN) {
   Terminal t({"--graphics", "symbols"});
-  ASSERT_TRUE(t.waitForText(5, "Program CWTRACER"));
+  // Output may come in pieces: wait for what is drawn last before looking at the rest.
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
   EXPECT_EQ(t.row(5), at(32, "Program CWTRACER"));
   EXPECT_EQ(t.row(7), at(21, "< Graphics display of relative motion >"));
   EXPECT_EQ(t.row(25), at(25, "< Press any key to continue >"));
@@ -190,15 +191,15 @@ TEST(TerminalEndToEnd, TitleMenuEntryAndRestoreAfterN) {
   EXPECT_EQ(t.localFlags() & (ICANON | ECHO), 0u);
 
   t.send(" ");
-  ASSERT_TRUE(t.waitForText(5, "Relative Motion Menu"));
+  ASSERT_TRUE(t.waitFor([&] { return t.row(16) == "?" && t.cursorVisible(); }));
+  EXPECT_EQ(t.row(5), at(18, "Relative Motion Menu"));
   EXPECT_EQ(t.row(15), "Selection (1, 2 or 3)");
   t.send("1");
-  ASSERT_TRUE(t.waitForText(16, "? 1"));
-  EXPECT_TRUE(t.cursorVisible());
-  EXPECT_EQ(t.cursor(), std::make_pair(16, 4));
+  EXPECT_TRUE(t.waitFor([&] { return t.row(16) == "? 1" && t.cursorVisible() && t.cursor() == std::make_pair(16, 4); }))
+      << t.row(16) << " cursor " << t.cursor().first << "," << t.cursor().second;
   t.send("\r");
-  ASSERT_TRUE(t.waitForText(5, "altitude"));
-  EXPECT_FALSE(t.cursorVisible() && t.cursor() != std::make_pair(6, 3));
+  EXPECT_TRUE(t.waitFor([&] { return t.row(6) == "?" && t.cursor() == std::make_pair(6, 3); }));
+  EXPECT_EQ(t.row(5), "Please input the altitude of the target satellite (kilometers)");
   t.send("400\r10\r0\r0\r0\r2\r10\r");
   // The plot comes as an image of block symbols: the horizontal axis is a long run of them.
   ASSERT_TRUE(t.waitFor([&] {
@@ -207,7 +208,7 @@ TEST(TerminalEndToEnd, TitleMenuEntryAndRestoreAfterN) {
     return false;
   }));
   t.send("k");
-  ASSERT_TRUE(t.waitForText(5, "Another selection ( y = yes, n = no )"));
+  ASSERT_TRUE(t.waitFor([&] { return t.row(5) == "Another selection ( y = yes, n = no )" && t.row(6) == "?"; }));
   t.send("n\r");
   EXPECT_EQ(t.waitExit(), 0);
   expectRestored(t);
@@ -240,7 +241,7 @@ TEST(TerminalEndToEnd, CtrlCAtAPauseEndsTooAndTheTranscriptIsKept) {
 TEST(TerminalEndToEnd, SignalsAndCrashesRestoreTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
     Terminal t({});
-    ASSERT_TRUE(t.waitForText(5, "Program CWTRACER"));
+    ASSERT_TRUE(t.waitForText(25, "Press any key"));
     kill(t.pid(), sig);
     EXPECT_EQ(t.waitExit(), 128 + sig) << strsignal(sig);
     expectRestored(t);
