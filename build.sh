@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libchafa-dev libpng-dev zlib1g-dev libvterm-dev tmux console-data)
+  libglib2.0-dev libchafa-dev libpng-dev zlib1g-dev libvterm-dev tmux console-data)
 
 install_missing() {
   local missing=()
