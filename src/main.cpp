@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
 
   std::string fontOverride = options.fontPath;
   if (const char* env = std::getenv("CWTRACER_FONT"); fontOverride.empty() && env != nullptr) fontOverride = env;
+  if (const auto refusal = fontOverride.empty() ? std::nullopt : cw::namedFontRefusal(fontOverride)) {
+    std::cerr << "cwtracer: cannot use the font '" << fontOverride << "': " << *refusal << '\n';
+    return cw::kExitUsage;
+  }
   std::string fontError;
   const std::optional<cw::Font> font = cw::loadFont(fontOverride, &fontError);
   const cw::Font* fontPtr = font ? &*font : nullptr;

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/input_file.h"
+
 namespace cw {
 namespace {
 
@@ -21,7 +23,7 @@ constexpr std::array<std::string_view, 3> kDefaultFontPaths = {
     "/usr/share/unifont/unifont.hex.gz",
 };
 
-constexpr std::size_t kMaxFontBytes = std::size_t{32} << 20;  // far above any 8 x 16 font file
+constexpr std::size_t kMaxFontBytes = std::size_t{32} << 20;  // far above any 8 x 16 font file, packed or not
 constexpr unsigned kReadChunkBytes = 1U << 16;
 
 struct GzCloser {
@@ -29,14 +31,21 @@ struct GzCloser {
 };
 using GzHandle = std::unique_ptr<std::remove_pointer_t<gzFile>, GzCloser>;
 
-// The whole (decompressed) content of a file, or nullopt with the reason in *reason.
+// The whole (decompressed) content of a file, or nullopt with the reason in *reason. Only a
+// regular file is read: a FIFO or a device named as the font would wait or never end.
 std::optional<std::string> readFileBytes(const std::string& path, std::string* reason) {
+  OpenedInput opened = openInput(path, kMaxFontBytes, Pipes::Refuse);
+  if (!opened.fd) {
+    *reason = opened.reason;
+    return std::nullopt;
+  }
   errno = 0;
-  const GzHandle file(gzopen(path.c_str(), "rb"));
+  const GzHandle file(gzdopen(opened.fd.get(), "rb"));
   if (!file) {
     *reason = errno != 0 ? std::generic_category().message(errno) : "cannot open";
     return std::nullopt;
   }
+  opened.fd.release();  // gzclose closes it
   std::string bytes;
   std::array<char, kReadChunkBytes> chunk;
   for (;;) {
@@ -77,6 +86,12 @@ std::optional<Font> loadFirstFont(const std::vector<std::string>& paths, std::st
     tried += (tried.empty() ? "" : "; ") + path + ": " + reason;
   }
   if (error != nullptr) *error = "no usable 8x16 font (tried " + (tried.empty() ? std::string("nothing") : tried) + "; install console-data)";
+  return std::nullopt;
+}
+
+std::optional<std::string> namedFontRefusal(const std::string& path) {
+  const OpenedInput opened = openInput(path, kMaxFontBytes, Pipes::Refuse);
+  if (opened.problem == InputProblem::WrongKind || opened.problem == InputProblem::TooLarge) return opened.reason;
   return std::nullopt;
 }
 

@@ -14,6 +14,10 @@ namespace cw {
 // .hex text). On failure, nullopt and in *error which paths were tried and why each failed.
 std::optional<Font> loadFont(const std::string& overridePath, std::string* error);
 
+// Why a font file named by the user cannot be a font whatever it holds (a folder, a FIFO, a
+// device, far too large), or nullopt. A missing file or one that is not a font is loadFont's to tell.
+std::optional<std::string> namedFontRefusal(const std::string& path);
+
 // The first usable font among paths, tried in order; the same error text as loadFont.
 std::optional<Font> loadFirstFont(const std::vector<std::string>& paths, std::string* error);
 

@@ -1,17 +1,18 @@
-// What the front-ends share: exit statuses, the plots folder, the transcript file, the font hint.
+// What the front-ends share: the plots folder, the transcript, the messages held for the end and
+// the exit status.
 #include "platform/front_ends.h"
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
 
+#include "platform/output_file.h"
+
 namespace cw {
+namespace {
 
-int exitStatusFor(EndReason reason) { return reason == EndReason::Fatal ? kExitFatal : kExitOk; }
-
-void explainMissingFont(EndReason reason, const Font* font, const std::string& fontError) {
-  if (reason == EndReason::Fatal && font == nullptr) std::cerr << "cwtracer: " << fontError << '\n';
-}
-
+// Makes the plots folder if it is missing; false (told on stderr) when it cannot be made.
 bool preparePlotsDir(const std::string& dir) {
   if (dir.empty()) return true;
   std::error_code ec;
@@ -23,12 +24,44 @@ bool preparePlotsDir(const std::string& dir) {
   return true;
 }
 
-bool openTranscript(const Options& options, std::ofstream& file) {
-  if (!options.transcriptPath) return true;
-  file.open(*options.transcriptPath, std::ios::binary | std::ios::trunc);
-  if (file) return true;
-  std::cerr << "cwtracer: cannot write the transcript '" << *options.transcriptPath << "'\n";
-  return false;
+std::optional<TranscriptSink> makeSink(RunOutputs::TranscriptTarget& target, RunReport& report) {
+  if (target.file) return TranscriptSink(std::move(target.file), target.name, report);
+  if (target.borrowedFd >= 0) return TranscriptSink(target.borrowedFd, target.name, report);
+  return std::nullopt;
+}
+
+}  // namespace
+
+RunOutputs::RunOutputs(const std::string& plotsDir, TranscriptTarget transcript)
+    : plots_(plotsDir, report_),
+      transcript_(makeSink(transcript, report_)),
+      record_(plots_, transcript_ ? &*transcript_ : nullptr) {}
+
+std::unique_ptr<RunOutputs> RunOutputs::open(const Options& options, DefaultTranscript byDefault,
+                                             const std::optional<FileIdentity>& keyScript) {
+  if (!preparePlotsDir(options.plotsDir)) return nullptr;
+  TranscriptTarget target;
+  if (options.transcriptPath) {
+    const std::string& path = *options.transcriptPath;
+    OpenedOutput opened = openOutputStream(path, keyScript, "the key script itself: it would be overwritten");
+    if (!opened.fd) {
+      std::cerr << "cwtracer: cannot write the transcript to '" << path << "': " << opened.problem << '\n';
+      return nullptr;
+    }
+    target.file = std::move(opened.fd);
+    target.name = "'" + path + "'";
+  } else if (byDefault == DefaultTranscript::Stdout) {
+    target.borrowedFd = STDOUT_FILENO;
+    target.name = "stdout";
+  }
+  return std::make_unique<RunOutputs>(options.plotsDir, std::move(target));
+}
+
+int RunOutputs::finish(EndReason end, const Font* font, const std::string& fontError) {
+  if (transcript_) transcript_->close();
+  if (end == EndReason::Fatal && font == nullptr) report_.tell(fontError);
+  report_.print(std::cerr);
+  return report_.exitStatus(end);
 }
 
 }  // namespace cw

@@ -5,9 +5,8 @@
 namespace cw {
 
 KeyEvent HeadlessHost::next() {
-  if (nextKey_ >= keys_.size()) return KeyEvent::brk();
-  const ScriptKey k = keys_[nextKey_++];
-  return k.kind == ScriptKey::Kind::Break ? KeyEvent::brk() : KeyEvent::of(k.key);
+  const auto k = keys_.next(nextOffset_);
+  return !k || k->kind == ScriptKey::Kind::Break ? KeyEvent::brk() : KeyEvent::of(k->key);
 }
 
 KeyEvent HeadlessHost::waitKey(const Frame& frame, WaitReason reason) {

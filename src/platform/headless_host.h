@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "console/host.h"
 #include "platform/key_script.h"
@@ -12,7 +11,7 @@ namespace cw {
 
 class HeadlessHost final : public Host {
  public:
-  HeadlessHost(std::vector<ScriptKey> keys, RunRecord& record) : keys_(std::move(keys)), record_(record) {}
+  HeadlessHost(KeyScript keys, RunRecord& record) : keys_(std::move(keys)), record_(record) {}
 
   void show(const Frame&) override {}
   KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
@@ -23,8 +22,8 @@ class HeadlessHost final : public Host {
  private:
   KeyEvent next();
 
-  std::vector<ScriptKey> keys_;
-  std::size_t nextKey_ = 0;
+  KeyScript keys_;
+  std::size_t nextOffset_ = 0;
   RunRecord& record_;
 };
 

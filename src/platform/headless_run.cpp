@@ -1,8 +1,7 @@
 // Runs the program headless: reads and checks the whole key script before anything runs.
-#include <fstream>
+#include <unistd.h>
+
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include "app/driver.h"
 #include "console/console.h"
@@ -10,38 +9,57 @@
 #include "platform/headless_host.h"
 
 namespace cw {
+namespace {
+
+// Far above any session typed or pasted; a larger script is taken for a mistake (/dev/zero, a
+// wrong file) rather than read into memory.
+constexpr std::size_t kMaxKeyScriptBytes = std::size_t{64} << 20;
+
+struct LoadedScript {
+  std::optional<KeyScript> keys;      // nullopt after a usage error, told on stderr
+  std::optional<FileIdentity> file;   // the file the keys came from
+};
+
+LoadedScript loadKeyScript(const std::string& name) {
+  const bool fromStdin = name == "-";
+  const std::string shown = fromStdin ? "stdin" : name;
+  UniqueFd owned;
+  if (!fromStdin) {
+    OpenedInput opened = openInput(name, kMaxKeyScriptBytes, Pipes::Take);
+    if (!opened.fd) {
+      std::cerr << "cwtracer: cannot read the key script '" << name << "': " << opened.reason << '\n';
+      return {};
+    }
+    owned = std::move(opened.fd);
+  }
+  const int fd = fromStdin ? STDIN_FILENO : owned.get();
+  const ReadInput text = readAtMost(fd, kMaxKeyScriptBytes);
+  if (!text.bytes) {
+    std::cerr << "cwtracer: cannot read the key script " << (fromStdin ? "from stdin" : "'" + name + "'") << ": "
+              << text.reason << '\n';
+    return {};
+  }
+  ParsedScript script = parseKeyScript(*text.bytes);
+  if (script.error) {
+    std::cerr << "cwtracer: " << shown << ":" << script.error->line << ":" << script.error->column << ": "
+              << script.error->message << '\n';
+    return {};
+  }
+  return LoadedScript{std::move(script.keys), identityOf(fd)};
+}
+
+}  // namespace
 
 int runHeadless(const Options& options, const Font* font, const std::string& fontError) {
-  const std::string keysName = options.keysPath.value_or("-");
-  std::string text;
-  if (keysName == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(keysName, std::ios::binary);
-    if (!in) {
-      std::cerr << "cwtracer: cannot read the key script '" << keysName << "'\n";
-      return kExitUsage;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  ParsedScript script = parseKeyScript(text);
-  if (script.error) {
-    std::cerr << "cwtracer: " << (keysName == "-" ? "stdin" : keysName) << ":" << script.error->line << ":"
-              << script.error->column << ": " << script.error->message << '\n';
-    return kExitUsage;
-  }
-  std::ofstream transcriptFile;
-  if (!openTranscript(options, transcriptFile) || !preparePlotsDir(options.plotsDir)) return kExitUsage;
-  std::ostream& transcript = options.transcriptPath ? static_cast<std::ostream&>(transcriptFile) : std::cout;
-
-  PlotSaver plots(options.plotsDir);
-  RunRecord record(plots, &transcript);
-  HeadlessHost host(std::move(script.keys), record);
+  LoadedScript script = loadKeyScript(options.keysPath.value_or("-"));
+  if (!script.keys) return kExitUsage;
+  const auto outputs = RunOutputs::open(options, DefaultTranscript::Stdout, script.file);
+  if (!outputs) return kExitUsage;
+  HeadlessHost host(std::move(*script.keys), outputs->record());
   Console console(host);
   Program program(console, font);
   const EndReason end = program.run();
-  explainMissingFont(end, font, fontError);
-  return exitStatusFor(end);
+  return outputs->finish(end, font, fontError);
 }
 
 }  // namespace cw

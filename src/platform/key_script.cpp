@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cctype>
+#include <charconv>
 
 #include "console/cp437.h"
 
@@ -15,8 +17,12 @@ struct NamedKey {
   ScriptKey key;
 };
 
-constexpr ScriptKey kKey(std::uint8_t c) { return ScriptKey{ScriptKey::Kind::Key, Key::ch(c)}; }
-constexpr ScriptKey kExt(std::uint8_t s) { return ScriptKey{ScriptKey::Kind::Key, Key::extended(s)}; }
+constexpr ScriptKey kKey(std::uint8_t c) { return ScriptKey::of(Key::ch(c)); }
+constexpr ScriptKey kExt(std::uint8_t s) { return ScriptKey::of(Key::extended(s)); }
+
+// <Scan N>: any key without a character code, by its PC scan code N (1 to 255).
+constexpr std::string_view kScanPrefix = "Scan ";
+constexpr unsigned kMaxCode = 255;
 
 constexpr std::array<NamedKey, 26> kNames = {{
     {"Enter", kKey(code::kEnter)},   {"Esc", kKey(code::kEsc)},       {"BS", kKey(code::kBackspace)},
@@ -27,7 +33,7 @@ constexpr std::array<NamedKey, 26> kNames = {{
     {"F3", kExt(scan::functionKey(3))}, {"F4", kExt(scan::functionKey(4))}, {"F5", kExt(scan::functionKey(5))},
     {"F6", kExt(scan::functionKey(6))}, {"F7", kExt(scan::functionKey(7))}, {"F8", kExt(scan::functionKey(8))},
     {"F9", kExt(scan::functionKey(9))}, {"F10", kExt(scan::functionKey(10))}, {"F11", kExt(scan::functionKey(11))},
-    {"F12", kExt(scan::functionKey(12))}, {"Break", ScriptKey{ScriptKey::Kind::Break, {}}},
+    {"F12", kExt(scan::functionKey(12))}, {"Break", ScriptKey::brk()},
 }};
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -36,8 +42,18 @@ bool sameName(std::string_view a, std::string_view b) {
          });
 }
 
+std::optional<ScriptKey> scanKey(std::string_view name) {
+  if (name.size() <= kScanPrefix.size() || !sameName(name.substr(0, kScanPrefix.size()), kScanPrefix)) return std::nullopt;
+  const std::string_view digits = name.substr(kScanPrefix.size());
+  unsigned value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size() || value == 0 || value > kMaxCode) return std::nullopt;
+  return kExt(static_cast<std::uint8_t>(value));
+}
+
 std::optional<ScriptKey> lookUp(std::string_view name) {
   if (sameName(name, "lt")) return kKey('<');
+  if (const auto key = scanKey(name)) return key;
   for (const NamedKey& n : kNames)
     if (sameName(name, n.name)) return n.key;
   return std::nullopt;
@@ -69,16 +85,74 @@ ParsedScript failAt(int line, int column, std::string message) {
   return ParsedScript{{}, ScriptError{line, column, std::move(message)}};
 }
 
+// The notation of one key with a character code: its character, or a name where the character
+// would read as something else.
+void appendCharacterKey(std::string& out, std::uint8_t code) {
+  switch (code) {
+    case code::kEnter:
+      out += '\n';
+      return;
+    case code::kBackspace:
+      out += "<BS>";
+      return;
+    case code::kEsc:
+      out += "<Esc>";
+      return;
+    case '<':
+      out += "<lt>";
+      return;
+    default:
+      appendUtf8(out, cp437ToUnicode(code));  // control codes as their glyphs, which read back as the code
+  }
+}
+
+void appendExtendedKey(std::string& out, std::uint8_t scanCode) {
+  const ScriptKey key = kExt(scanCode);
+  const auto named = std::find_if(kNames.begin(), kNames.end(), [&](const NamedKey& n) { return n.key == key; });
+  out += named != kNames.end() ? "<" + std::string(named->name) + ">" : "<" + std::string(kScanPrefix) + std::to_string(scanCode) + ">";
+}
+
 }  // namespace
+
+void KeyScript::push(ScriptKey key) {
+  if (key.kind == ScriptKey::Kind::Break) {
+    bytes_.append(2, '\0');
+  } else if (key.key.hasCode()) {
+    assert(key.key.scan == 0);
+    bytes_ += static_cast<char>(key.key.code);
+  } else {
+    assert(key.key.scan != 0);
+    bytes_ += '\0';
+    bytes_ += static_cast<char>(key.key.scan);
+  }
+  ++count_;
+}
+
+std::optional<ScriptKey> KeyScript::next(std::size_t& offset) const {
+  if (offset >= bytes_.size()) return std::nullopt;
+  const auto first = static_cast<std::uint8_t>(bytes_[offset++]);
+  if (first != 0) return kKey(first);
+  const auto second = static_cast<std::uint8_t>(bytes_[offset++]);
+  return second == 0 ? ScriptKey::brk() : kExt(second);
+}
+
+std::vector<ScriptKey> KeyScript::all() const {
+  std::vector<ScriptKey> keys;
+  keys.reserve(count_);
+  std::size_t offset = 0;
+  while (const auto key = next(offset)) keys.push_back(*key);
+  return keys;
+}
 
 ParsedScript parseKeyScript(std::string_view text) {
   ParsedScript out;
+  out.keys.reserveBytes(text.size());  // every key takes at least as many bytes of text as it is stored in
   int line = 1;
   int column = 1;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (c == '\n' || c == '\r') {
-      out.keys.push_back(kKey(code::kEnter));
+      out.keys.push(kKey(code::kEnter));
       i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
       ++line;
       column = 1;
@@ -94,7 +168,7 @@ ParsedScript parseKeyScript(std::string_view text) {
         const std::string shown = name.empty() ? std::string("<") : "<" + std::string(name) + ">";
         return failAt(line, column, "unknown key name " + shown + " (write <lt> for a literal <)");
       }
-      out.keys.push_back(*key);
+      out.keys.push(*key);
       column += static_cast<int>(name.size()) + 2;
       i = close + 1;
       continue;
@@ -103,9 +177,24 @@ ParsedScript parseKeyScript(std::string_view text) {
     if (!decoded) return failAt(line, column, "bytes that are not UTF-8");
     const auto code = codeOf(decoded->first);
     if (!code || *code == 0) return failAt(line, column, "a character that code page 437 lacks");
-    out.keys.push_back(kKey(*code));
+    out.keys.push(kKey(*code));
     i += decoded->second;
     ++column;
+  }
+  out.keys.shrinkToFit();
+  return out;
+}
+
+std::string keyScriptNotation(const std::vector<ScriptKey>& keys) {
+  std::string out;
+  for (const ScriptKey& k : keys) {
+    if (k.kind == ScriptKey::Kind::Break) {
+      out += "<Break>";
+    } else if (k.key.hasCode()) {
+      appendCharacterKey(out, k.key.code);
+    } else {
+      appendExtendedKey(out, k.key.scan);
+    }
   }
   return out;
 }
@@ -113,7 +202,7 @@ ParsedScript parseKeyScript(std::string_view text) {
 std::string keyScriptNames() {
   std::string names;
   for (const NamedKey& n : kNames) names += "<" + std::string(n.name) + "> ";
-  return names + "<lt>";
+  return names + "<Scan N> <lt>";
 }
 
 }  // namespace cw

@@ -1,23 +1,77 @@
-// Numbered PNG files of the plots, written through the PNG writer.
+// Numbered PNG files of the plots, each a new file under the next free number.
 #include "platform/plot_saver.h"
 
 #include <cstdio>
-#include <iostream>
+#include <filesystem>
+#include <string_view>
 
+#include "platform/output_file.h"
 #include "platform/png_writer.h"
 
 namespace cw {
+namespace {
+
+constexpr std::string_view kPrefix = "plot-";
+constexpr std::string_view kSuffix = ".png";
+constexpr std::size_t kMaxNumberDigits = 15;  // numbers beyond are not counted (and never reached)
+constexpr int kNamesTriedAtMost = 1000;      // names found taken in a row before giving up
+
+std::optional<long long> plotNumberOf(std::string_view name) {
+  if (name.size() <= kPrefix.size() + kSuffix.size() || name.substr(0, kPrefix.size()) != kPrefix ||
+      name.substr(name.size() - kSuffix.size()) != kSuffix) {
+    return std::nullopt;
+  }
+  const std::string_view digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  if (digits.size() > kMaxNumberDigits) return std::nullopt;
+  long long n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+std::string plotName(long long number) {
+  char name[48];
+  std::snprintf(name, sizeof name, "plot-%03lld.png", number);
+  return name;
+}
+
+}  // namespace
+
+long long highestPlotNumber(const std::string& dir) {
+  long long highest = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (const auto n = plotNumberOf(it->path().filename().string()); n && *n > highest) highest = *n;
+  }
+  return highest;
+}
+
+PlotSaver::PlotSaver(std::string dir, RunReport& report) : dir_(std::move(dir)), report_(report) {
+  if (enabled()) last_ = highestPlotNumber(dir_);
+}
 
 std::optional<std::string> PlotSaver::save(PixelView frame) {
   if (!enabled()) return std::nullopt;
-  char name[32];
-  std::snprintf(name, sizeof name, "plot-%03d.png", ++count_);
   std::string error;
-  if (!writePng(dir_ + "/" + name, frame, &error)) {
-    std::cerr << "cwtracer: cannot save the plot: " << error << '\n';
-    return std::nullopt;
+  const auto bytes = encodePng(frame, &error);
+  const std::string_view view = bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()) : "";
+  for (int tried = 0; bytes && tried < kNamesTriedAtMost; ++tried) {
+    const std::string name = plotName(++last_);
+    switch (writeFileWhole(dir_ + "/" + name, view, Existing::Keep, &error)) {
+      case WriteOutcome::Written:
+        return name;
+      case WriteOutcome::NameTaken:
+        continue;  // a file appeared under that name meanwhile: it stays, the plot takes the next
+      case WriteOutcome::Failed:
+        --last_;  // the number stays free for the next plot
+        report_.lost(Output::Plot, error);
+        return std::nullopt;
+    }
   }
-  return std::string(name);
+  report_.lost(Output::Plot, bytes ? "no free plot-NNN.png name in " + dir_ : error);
+  return std::nullopt;
 }
 
 }  // namespace cw

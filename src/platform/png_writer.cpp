@@ -4,10 +4,9 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <utility>
+
+#include "platform/output_file.h"
 
 namespace cw {
 namespace {
@@ -20,8 +19,6 @@ void setError(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
 }
 
-std::string systemReason() { return std::strerror(errno); }
-
 std::string checkFrame(PixelView frame) {
   if (frame.indices == nullptr || frame.width <= 0 || frame.height <= 0 || frame.width > kMaxSidePx || frame.height > kMaxSidePx) {
     return "no frame to write";
@@ -32,8 +29,19 @@ std::string checkFrame(PixelView frame) {
   return {};
 }
 
-// The PNG file's bytes, or nullopt with libpng's message in *error.
+std::uint8_t indexOfColour(Rgb colour) {
+  const auto* it = std::find(kVgaPalette.begin(), kVgaPalette.end(), colour);
+  if (it != kVgaPalette.end()) return static_cast<std::uint8_t>(it - kVgaPalette.begin());
+  return static_cast<std::uint8_t>(kVgaPalette.size() - 1);  // anything not in the palette counts as white
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string* error) {
+  if (const std::string problem = checkFrame(frame); !problem.empty()) {
+    setError(error, problem);
+    return std::nullopt;
+  }
   std::array<png_byte, 3 * kVgaPalette.size()> colormap{};
   for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
     colormap[3 * i] = kVgaPalette[i].red;
@@ -57,48 +65,18 @@ std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string*
   return bytes;
 }
 
-bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    setError(error, "cannot create " + path + ": " + systemReason());
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-  const std::string writeReason = written ? std::string() : systemReason();
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return true;
-  setError(error, "cannot write " + path + ": " + (written ? systemReason() : writeReason));
-  std::remove(path.c_str());
-  return false;
-}
-
-std::uint8_t indexOfColour(Rgb colour) {
-  const auto* it = std::find(kVgaPalette.begin(), kVgaPalette.end(), colour);
-  if (it != kVgaPalette.end()) return static_cast<std::uint8_t>(it - kVgaPalette.begin());
-  return static_cast<std::uint8_t>(kVgaPalette.size() - 1);  // anything not in the palette counts as white
-}
-
-}  // namespace
-
 bool writePng(const std::string& path, PixelView frame, std::string* error) {
   if (path.empty()) {
     setError(error, "no file name for the PNG");
     return false;
   }
-  if (const std::string problem = checkFrame(frame); !problem.empty()) {
-    setError(error, problem);
-    return false;
-  }
   const auto bytes = encodePng(frame, error);
   if (!bytes) return false;
-  const std::string temporary = path + ".tmp";
-  if (!writeWholeFile(temporary, *bytes, error)) return false;
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    setError(error, "cannot rename " + temporary + " to " + path + ": " + systemReason());
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  std::string reason;
+  const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (writeFileWhole(path, view, Existing::Replace, &reason) == WriteOutcome::Written) return true;
+  setError(error, reason);
+  return false;
 }
 
 std::optional<std::vector<std::uint8_t>> readPngIndices(const std::string& path, int* width, int* height) {

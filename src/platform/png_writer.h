@@ -26,9 +26,11 @@ inline constexpr std::array<Rgb, 16> kVgaPalette = {{
     {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 }};
 
-// Writes frame (colour indices 0..15) as a palette PNG of its size. The file appears whole or not
-// at all: it is written beside path as path + ".tmp" and renamed. On failure, false and the reason
-// in *error.
+// The bytes of a palette PNG of frame (colour indices 0..15), or nullopt with the reason in *error.
+std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string* error);
+
+// Writes frame as a palette PNG of its size, replacing any file at path. The file appears whole or
+// not at all (see writeFileWhole). On failure, false and the reason in *error.
 bool writePng(const std::string& path, PixelView frame, std::string* error);
 
 // One colour index per pixel, row-major, with the size in *width and *height: a colour of the VGA

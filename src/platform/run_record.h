@@ -1,17 +1,40 @@
 // What every front-end keeps of a run: the plots saved as PNG files and, when asked for, the transcript.
 #pragma once
 
-#include <ostream>
+#include <string>
+#include <string_view>
 
 #include "console/host.h"
+#include "platform/input_file.h"
 #include "platform/plot_saver.h"
+#include "platform/run_report.h"
 
 namespace cw {
+
+// Where the snapshots go: a file of the run's own, or a descriptor it borrows (stdout). Every write
+// is checked; after the first failure nothing more is written and the loss goes to the report.
+class TranscriptSink {
+ public:
+  TranscriptSink(UniqueFd file, std::string name, RunReport& report);
+  TranscriptSink(int borrowedFd, std::string name, RunReport& report);
+  void write(std::string_view text);
+  // Closes a file of the run's own, checking the close too; the sink takes no more.
+  void close();
+
+ private:
+  void fail(const std::string& reason);
+
+  UniqueFd owned_;
+  int fd_;
+  std::string name_;
+  RunReport& report_;
+  bool failed_ = false;
+};
 
 class RunRecord {
  public:
   // transcript may be null: no snapshots are written.
-  RunRecord(PlotSaver& plots, std::ostream* transcript) : plots_(plots), transcript_(transcript) {}
+  RunRecord(PlotSaver& plots, TranscriptSink* transcript) : plots_(plots), transcript_(transcript) {}
 
   // The program starts to wait: the plot is saved at its key wait, and a snapshot is written.
   void atWait(const Frame& frame, WaitReason reason);
@@ -20,7 +43,7 @@ class RunRecord {
 
  private:
   PlotSaver& plots_;
-  std::ostream* transcript_;
+  TranscriptSink* transcript_;
 };
 
 }  // namespace cw

@@ -29,16 +29,14 @@ std::map<std::string, std::string> environmentMap() {
 }  // namespace
 
 int runTerminal(const Options& options, const Font* font, const std::string& fontError) {
-  std::ofstream transcript;
-  if (!openTranscript(options, transcript) || !preparePlotsDir(options.plotsDir)) return kExitUsage;
-  PlotSaver plots(options.plotsDir);
-  RunRecord record(plots, options.transcriptPath ? &transcript : nullptr);
+  const auto outputs = RunOutputs::open(options, DefaultTranscript::None, std::nullopt);
+  if (!outputs) return kExitUsage;
   EndReason end = EndReason::Normal;
   try {
     const auto forced = parseGraphicsProtocol(options.graphics);
     // The environment is consulted only when the protocol is left to detection.
     const GraphicsProtocol fallback = forced ? *forced : detectGraphicsProtocol(environmentMap());
-    TerminalHost host(STDIN_FILENO, STDOUT_FILENO, forced, fallback, record);
+    TerminalHost host(STDIN_FILENO, STDOUT_FILENO, forced, fallback, outputs->record());
     Console console(host);
     Program program(console, font);
     end = program.run();
@@ -46,8 +44,7 @@ int runTerminal(const Options& options, const Font* font, const std::string& fon
     std::cerr << "cwtracer: " << e.what() << '\n';
     return kExitUsage;
   }
-  explainMissingFont(end, font, fontError);
-  return exitStatusFor(end);
+  return outputs->finish(end, font, fontError);  // the host has given the terminal back
 }
 
 }  // namespace cw

@@ -146,9 +146,18 @@ void computePlotScale(Scenario& s, std::int64_t sampleCount, const std::function
 
 // Along-track km in, km out: order and widen, narrow, split the decade, fit a row, snap to zero.
 void choosePlotRange(double minValue, double maxValue, double& lowerBound, double& upperBound) {
-  const Interval data = narrow(orderAndWiden(minValue, maxValue));
-  const double span = data.hi - data.lo;
-  const Interval bounds = snapToZero(fitRows(data, splitDecade(span)), span);
+  Interval data = narrow(orderAndWiden(minValue, maxValue));
+  double span = data.hi - data.lo;
+  MantissaAndScale ms{0.0, 0.0};
+  if (span > 0.0) ms = splitDecade(span);
+  if (!(span > 0.0) || ms.scale == 0.0) {
+    // Values within a few subnormals of each other: the widening, or the scale formed from the
+    // span, underflowed to zero. Such a path counts as all zero and gets that path's range.
+    data = narrow(orderAndWiden(0.0, 0.0));
+    span = data.hi - data.lo;
+    ms = splitDecade(span);
+  }
+  const Interval bounds = snapToZero(fitRows(data, ms), span);
   lowerBound = bounds.lo;
   upperBound = bounds.hi;
 }

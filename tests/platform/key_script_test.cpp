@@ -8,15 +8,35 @@
 namespace cw {
 namespace {
 
-ScriptKey k(std::uint8_t c) { return {ScriptKey::Kind::Key, Key::ch(c)}; }
-ScriptKey x(std::uint8_t s) { return {ScriptKey::Kind::Key, Key::extended(s)}; }
+ScriptKey k(std::uint8_t c) { return ScriptKey::of(Key::ch(c)); }
+ScriptKey x(std::uint8_t s) { return ScriptKey::of(Key::extended(s)); }
 
 TEST(KeyScript, CharactersNamesAndLineEnds) {
-  const ParsedScript p = parseKeyScript("a1<Enter><F1><f12><lt>é\r\n<Break><Left><BS><Esc>\n");
+  const ParsedScript p = parseKeyScript("a1<Enter><F1><f12><lt>é\r\n<Break><Left><BS><Esc>\n<Scan 15><scan 255>");
   ASSERT_FALSE(p.error);
   const std::vector<ScriptKey> want = {k('a'), k('1'), k(13), x(59), x(134), k('<'), k(130), k(13),
-                                       ScriptKey{ScriptKey::Kind::Break, {}}, x(75), k(8), k(27), k(13)};
-  EXPECT_EQ(p.keys, want);
+                                       ScriptKey::brk(), x(75), k(8), k(27), k(13), x(15), x(255)};
+  EXPECT_EQ(p.keys.all(), want);
+}
+
+// Every key the console knows has a notation that reads back as that key.
+TEST(KeyScript, EveryKeyReadsBackFromItsNotation) {
+  std::vector<ScriptKey> keys = {ScriptKey::brk()};
+  for (int c = 1; c <= 255; ++c) keys.push_back(k(static_cast<std::uint8_t>(c)));
+  for (int s = 1; s <= 255; ++s) keys.push_back(x(static_cast<std::uint8_t>(s)));
+  const std::string notation = keyScriptNotation(keys);
+  const ParsedScript p = parseKeyScript(notation);
+  ASSERT_FALSE(p.error) << p.error->message << " at column " << p.error->column;
+  EXPECT_EQ(p.keys.all(), keys);
+  EXPECT_EQ(keyScriptNotation({k('<'), k(13), x(scan::kF1), x(15)}), "<lt>\n<F1><Scan 15>");
+}
+
+// A script is held in about a byte per key, not in a wide element per key.
+TEST(KeyScript, KeysAreHeldInAboutAByteEach) {
+  const std::string text = std::string(100000, '5') + "<F1><Break>";
+  const ParsedScript p = parseKeyScript(text);
+  EXPECT_EQ(p.keys.size(), 100002u);
+  EXPECT_EQ(p.keys.storedBytes(), 100004u);
 }
 
 TEST(KeyScript, ErrorsNameLineAndColumn) {
@@ -26,12 +46,13 @@ TEST(KeyScript, ErrorsNameLineAndColumn) {
     int column;
   };
   for (const Case& c : {Case{"12\nab<Nope>", 2, 3}, Case{"<Enter>x<", 1, 9}, Case{"a < b", 1, 3},
-                        Case{"ok\n\xff", 2, 1}, Case{"日本", 1, 1}, Case{"<Enter\n>", 1, 1}}) {
+                        Case{"ok\n\xff", 2, 1}, Case{"日本", 1, 1}, Case{"<Enter\n>", 1, 1},
+                        Case{"x<Scan 0>", 1, 2}, Case{"<Scan 256>", 1, 1}, Case{"<Scan 1x>", 1, 1}, Case{"<Scan >", 1, 1}}) {
     const ParsedScript p = parseKeyScript(c.text);
     ASSERT_TRUE(p.error) << c.text;
     EXPECT_EQ(p.error->line, c.line) << c.text;
     EXPECT_EQ(p.error->column, c.column) << c.text;
-    EXPECT_TRUE(p.keys.empty());
+    EXPECT_EQ(p.keys.size(), 0u);
   }
 }
 
