@@ -43,7 +43,7 @@ std::unique_ptr<RunOutputs> RunOutputs::open(const Options& options, DefaultTran
   TranscriptTarget target;
   if (options.transcriptPath) {
     const std::string& path = *options.transcriptPath;
-    OpenedOutput opened = openOutputStream(path, keyScript, "the key script itself: it would be overwritten");
+    OpenedOutput opened = openOutputStream(path, keyScript, "the same file as the key script");
     if (!opened.fd) {
       std::cerr << "cwtracer: cannot write the transcript to '" << path << "': " << opened.problem << '\n';
       return nullptr;

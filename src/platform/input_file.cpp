@@ -7,6 +7,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -75,6 +76,10 @@ OpenedInput openInput(const std::string& path, std::size_t maxBytes, Pipes pipes
 
 ReadInput readAtMost(int fd, std::size_t maxBytes) {
   std::string bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));  // read in place, not grown by copies
+  }
   std::array<char, kReadChunkBytes> chunk;
   for (;;) {
     const ssize_t got = ::read(fd, chunk.data(), chunk.size());

@@ -1,0 +1,206 @@
+// The real binary against files of every kind: folders, FIFOs, devices, huge scripts, planted
+// links, existing plots, a full disk and unwritable places. Each ends promptly with its status.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/png_writer.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cw::test::RunResult;
+using cw::test::slurp;
+
+const std::string kOnePlot = " 1\n400\n1\n0\n0\n0\n2\n10\nkn\n";
+const std::string kTwoPlots = " 1\n400\n1\n0\n0\n0\n2\n10\nky\n1\n400\n1\n0\n0\n0\n2\n10\nkn\n";
+
+void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+void fifo(const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }
+
+bool isPng(const fs::path& p) { return cw::readPngIndices(p.string(), nullptr, nullptr).has_value(); }
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool canCreateIn(const fs::path& dir) {
+  const fs::path probe = dir / ("cwtracer-probe-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+long lineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+struct Case {
+  const char* name;
+  std::function<void(const fs::path&)> setup;  // makes the files the command meets
+  std::string script;                          // shell command; $CW is the binary
+  std::string keys;                            // stdin
+  int status;
+  std::vector<std::string> errHas;  // each must appear on stderr
+  std::function<void(const fs::path&, const RunResult&)> check;  // anything else to look at
+};
+
+auto none = [](const fs::path&) {};
+auto nothingMore = [](const fs::path&, const RunResult&) {};
+
+// A usage error: told in one line on stderr, before anything ran.
+auto toldBeforeRunning = [](const fs::path&, const RunResult& r) {
+  EXPECT_EQ(lineCount(r.err), 1) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 200);
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      {"key script is a folder", [](const fs::path& d) { fs::create_directory(d / "sub"); }, "$CW --keys sub", "", 2,
+       {"cannot read the key script 'sub': a folder, not a file"}, toldBeforeRunning},
+      {"key script is the transcript", [](const fs::path& d) { write(d / "s.keys", kOnePlot); },
+       "$CW --keys s.keys --transcript s.keys", "", 2, {"'s.keys': the same file as the key script"},
+       [](const fs::path& d, const RunResult& r) {
+         toldBeforeRunning(d, r);
+         EXPECT_EQ(slurp(d / "s.keys"), kOnePlot);
+       }},
+      {"transcript is a link to the key script on stdin",
+       [](const fs::path& d) {
+         write(d / "s.keys", kOnePlot);
+         fs::create_hard_link(d / "s.keys", d / "other.txt");
+       },
+       "$CW --transcript other.txt <s.keys", "", 2, {"the same file as the key script"},
+       [](const fs::path& d, const RunResult& r) {
+         toldBeforeRunning(d, r);
+         EXPECT_EQ(slurp(d / "s.keys"), kOnePlot);
+       }},
+      {"plots go on after the highest number",
+       [](const fs::path& d) {
+         fs::create_directory(d / "plots");
+         write(d / "plots" / "plot-001.png", "old 1");
+         write(d / "plots" / "plot-002.png", "old 2");
+         write(d / "plots" / "plot-x.png", "not a plot number");
+       },
+       "$CW --plots plots", kOnePlot, 0, {},
+       [](const fs::path& d, const RunResult& r) {
+         EXPECT_NE(r.out.find("png plot-003.png"), std::string::npos);
+         EXPECT_EQ(slurp(d / "plots" / "plot-001.png"), "old 1");
+         EXPECT_EQ(slurp(d / "plots" / "plot-002.png"), "old 2");
+         EXPECT_TRUE(isPng(d / "plots" / "plot-003.png"));
+       }},
+      {"a planted link is never followed",
+       [](const fs::path& d) {
+         fs::create_directory(d / "plots");
+         write(d / "victim", "keep");
+         fs::create_symlink(d / "victim", d / "plots" / "plot-001.png.tmp");
+         fs::create_symlink(d / "victim", d / "plots" / ".plot-001.png.tmp");
+       },
+       "$CW --plots plots", kOnePlot, 0, {},
+       [](const fs::path& d, const RunResult& r) {
+         EXPECT_EQ(slurp(d / "victim"), "keep");
+         EXPECT_NE(r.out.find("png plot-001.png"), std::string::npos);
+         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d / "plots" / "plot-001.png")));
+         EXPECT_EQ(namesIn(d / "plots"), (std::vector<std::string>{".plot-001.png.tmp", "plot-001.png", "plot-001.png.tmp"}));
+       }},
+      {"a full disk loses the plots and the transcript", [](const fs::path& d) { fs::create_directory(d / "plots"); },
+       "ulimit -f 1; trap '' XFSZ; $CW --plots plots --transcript t.txt", kTwoPlots, 3,
+       {"output lost: 2 plots were not saved (cannot write plots/plot-001.png: File too large)",
+        "output lost: the transcript is incomplete (cannot write 't.txt': File too large)"},
+       [](const fs::path& d, const RunResult& r) {
+         EXPECT_EQ(lineCount(r.err), 2) << r.err;
+         EXPECT_TRUE(namesIn(d / "plots").empty());  // no part of a plot is left behind
+       }},
+      {"transcript to a full device", none, "$CW --transcript /dev/full", kOnePlot, 3,
+       {"output lost: the transcript is incomplete (cannot write '/dev/full': No space left on device)"}, nothingMore},
+      {"stdout to a full device", none, "$CW >/dev/full", kOnePlot, 3,
+       {"output lost: the transcript is incomplete (cannot write stdout: No space left on device)"}, nothingMore},
+      {"font is a FIFO", [](const fs::path& d) { fifo(d / "f.fifo"); }, "$CW --font f.fifo", kOnePlot, 2,
+       {"cannot use the font 'f.fifo': a FIFO, not a file"}, toldBeforeRunning},
+      {"CWTRACER_FONT is a FIFO", [](const fs::path& d) { fifo(d / "f.fifo"); }, "CWTRACER_FONT=f.fifo $CW", kOnePlot, 2,
+       {"cannot use the font 'f.fifo': a FIFO, not a file"}, toldBeforeRunning},
+      {"font is a device", none, "$CW --font /dev/zero", kOnePlot, 2, {"cannot use the font '/dev/zero': a device, not a file"},
+       toldBeforeRunning},
+      {"key script is a FIFO with no writer", [](const fs::path& d) { fifo(d / "k.fifo"); }, "$CW --keys k.fifo", "", 2,
+       {"cannot read the key script 'k.fifo': a FIFO, not a file"}, toldBeforeRunning},
+      {"transcript is a FIFO with no reader", [](const fs::path& d) { fifo(d / "t.fifo"); },
+       "$CW --transcript t.fifo", kOnePlot, 2, {"cannot write the transcript to 't.fifo': a FIFO with no reader"},
+       toldBeforeRunning},
+      {"transcript is a folder", none, "$CW --transcript .", kOnePlot, 2,
+       {"cannot write the transcript to '.': a folder, not a file"}, toldBeforeRunning},
+      {"key script is a device", none, "$CW --keys /dev/zero", "", 2,
+       {"cannot read the key script '/dev/zero': a device, not a file"}, toldBeforeRunning},
+      {"stdin never ends", none, "$CW </dev/zero", "", 2,
+       {"cannot read the key script from stdin: too large (more than 64 MiB)"}, toldBeforeRunning},
+      {"key script of 200 MB", none, "truncate -s 200M big.keys && $CW --keys big.keys", "", 2,
+       {"cannot read the key script 'big.keys': too large (more than 64 MiB)"}, toldBeforeRunning},
+      {"pipes are read to their end", none, "printf ' 1\\n' | $CW --keys /dev/stdin --transcript /dev/stdout | grep -c '^=== '",
+       "", 0, {}, [](const fs::path&, const RunResult& r) { EXPECT_EQ(r.out, "4\n") << r.err; }},
+      {"every x within a few subnormals of zero", none, "$CW", " 1\n400\n5e-324\n0\n0\n0\n2\n10\nkn\n", 0, {},
+       [](const fs::path&, const RunResult& r) {
+         EXPECT_NE(r.out.find("DX   =     0.20 km"), std::string::npos);
+         EXPECT_EQ(r.out.find("NAN"), std::string::npos);
+       }},
+  };
+  return all;
+}
+
+TEST(FilesCli, EveryKindOfFileEndsWithItsStatusAndMessage) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const cw::test::TempDir temp;
+    c.setup(temp.path());
+    const RunResult r = cw::test::runInShell(temp.path(), c.script, c.keys);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const std::string& part : c.errHas) EXPECT_NE(r.err.find(part), std::string::npos) << "want: " << part << "\ngot: " << r.err;
+    c.check(temp.path(), r);
+  }
+}
+
+// Plots into a folder nobody may write: told once at the end, exit status 3, the run goes on.
+TEST(FilesCli, UnwritablePlotsFolderIsToldOnceAtTheEnd) {
+  const cw::test::TempDir temp;
+  const fs::path ro = temp.path() / "ro";
+  fs::create_directory(ro);
+  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+  // Root writes into any folder of a disk; sysfs refuses new files even to root.
+  std::string folder = ro.string();
+  if (canCreateIn(folder)) folder = "/sys";
+  if (canCreateIn(folder)) GTEST_SKIP() << "no folder here refuses new files";
+  const RunResult r = cw::test::runInShell(temp.path(), "$CW --plots " + folder, kTwoPlots);
+  fs::permissions(ro, fs::perms::owner_all);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(lineCount(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("output lost: 2 plots were not saved (cannot create a file in " + folder), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("=== end "), std::string::npos);  // the whole session ran
+}
+
+// A large key script costs about its size once more in memory, not several times it.
+TEST(FilesCli, LargeKeyScriptIsHeldCompactly) {
+  const cw::test::TempDir temp;
+  constexpr std::size_t kScriptBytes = std::size_t{40} << 20;
+  std::string script = kOnePlot;
+  script.resize(kScriptBytes, '5');  // keys after the end of the session are read but never used
+  write(temp.path() / "big.keys", script);
+  const RunResult r = cw::test::runInShell(temp.path(), "$CW --keys big.keys --transcript /dev/null");
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct rusage usage {};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+  const double residentMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  EXPECT_LT(residentMiB, 3.0 * 40 + 80) << "resident " << residentMiB << " MiB for a 40 MiB script";
+}
+
+}  // namespace
