@@ -3,11 +3,14 @@
 #   ./build.sh run    builds and starts cwtracer (extra arguments go to cwtracer)
 #   ./build.sh test   builds with -Werror and runs every test, then again under ASan+UBSan
 #   ./build.sh bench  builds and runs the benchmarks
+#   ./build.sh fuzz [SECONDS] [JOBS]  builds the libFuzzer targets with clang and runs each for
+#                     SECONDS (default 300) in JOBS processes (default 1); `test` runs each briefly
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libglib2.0-dev libchafa-dev libpng-dev zlib1g-dev libvterm-dev tmux console-data)
+  libglib2.0-dev libchafa-dev libpng-dev zlib1g-dev libvterm-dev tmux console-data
+  clang libclang-rt-14-dev)
 
 install_missing() {
   local missing=()
@@ -36,6 +39,33 @@ run_tests() {  # run_tests DIR
   ctest --test-dir "$1" --output-on-failure -j"$(ncpu)"
 }
 
+# The fuzz targets: clang with libFuzzer, ASan and UBSan, in a folder of their own.
+build_fuzzers() {
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCW_FUZZ=ON -DCW_BENCH=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build build-fuzz -j"$(ncpu)" --target fuzz_all
+}
+
+# run_fuzzers SECONDS JOBS: each target from its seeds in fuzz/corpus/NAME, what it finds kept in
+# build-fuzz/corpus/NAME; a crash or a sanitizer report fails, leaving its input in build-fuzz/.
+run_fuzzers() {
+  local seconds=$1 jobs=$2 target name log
+  for target in build-fuzz/fuzz/*_fuzz; do
+    name=$(basename "$target" _fuzz)
+    mkdir -p "build-fuzz/corpus/$name" "build-fuzz/artifacts"
+    log="build-fuzz/$name.log"
+    local fork=()
+    [ "$jobs" -gt 1 ] && fork=(-fork="$jobs")
+    if ! "$target" "${fork[@]}" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+        -artifact_prefix="build-fuzz/artifacts/$name-" "build-fuzz/corpus/$name" "fuzz/corpus/$name" >"$log" 2>&1; then
+      tail -n 40 "$log"
+      echo "fuzz $name: FAILED (log in $log)" >&2
+      return 1
+    fi
+    echo "fuzz $name: $(grep -Eo '^#[0-9]+' "$log" | tail -n 1 | tr -d '#') runs, no crash, no sanitizer report"
+  done
+}
+
 cmd=${1:-run}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -50,6 +80,13 @@ case "$cmd" in
     run_tests build
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCW_WERROR=ON -DCW_SANITIZE=ON -DCW_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-sanitize
+    build_fuzzers
+    run_fuzzers 4 1
+    ;;
+  fuzz)
+    install_missing
+    build_fuzzers
+    run_fuzzers "${1:-300}" "${2:-1}"
     ;;
   bench)
     install_missing
@@ -57,7 +94,7 @@ case "$cmd" in
     for b in build/bench/*; do "$b"; done
     ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|fuzz [SECONDS] [JOBS]" >&2
     exit 2
     ;;
 esac

@@ -4,13 +4,16 @@
 #include "console/console.h"
 #include "mechanics/scenario.h"
 #include "plot/font.h"
+#include "plot/plot_screen.h"
 
 namespace cw {
 
 class Program {
  public:
-  // font may be null: the plot then ends the program with fatal error 5.
-  Program(Console& console, const Font* font) : console_(console), font_(font) {}
+  // font may be null: the plot then ends the program with fatal error 5. maxPathSteps bounds the
+  // steps of a path that are sampled and drawn.
+  Program(Console& console, const Font* font, std::int64_t maxPathSteps = kMaxPathSteps)
+      : console_(console), font_(font), maxPathSteps_(maxPathSteps) {}
 
   // Runs the whole program and closes the console; tells how it ended.
   EndReason run();
@@ -25,6 +28,7 @@ class Program {
 
   Console& console_;
   const Font* font_;
+  std::int64_t maxPathSteps_;
   Scenario scenario_;
   RendezvousSolution solution_;
 };

@@ -36,10 +36,10 @@ void Console::clearScreen() {
   col_ = 1;
 }
 
-void Console::locate(int row, int col, std::source_location where) {
+void Console::locate(int row, int col, int callerLine) {
   OperationScope scope(faults_);
   if (row < 1 || row > lastRow() || col < 1 || col > kColumns)
-    reportFatalError(kFatalError, static_cast<int>(where.line()));
+    reportFatalError(kFatalError, callerLine);
   row_ = row;
   col_ = col;
 }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -30,8 +29,10 @@ class Console {
 
   // All cells blank, cursor to row 1, column 1.
   void clearScreen();
-  // Cursor to a cell of the screen shown; outside it is fatal error 5 at the caller's place.
-  void locate(int row, int col, std::source_location where = std::source_location::current());
+  // Cursor to a cell of the screen shown; outside it is fatal error 5 at the caller's place, its
+  // line number. (__builtin_LINE gives what std::source_location would; clang 14, which builds the
+  // fuzz targets, lacks the latter.)
+  void locate(int row, int col, int callerLine = __builtin_LINE());
   // Writes from the cursor on: a text that does not fit on the rest of the row (and is at most 80
   // long) starts on the next row; writing past column 80 goes on at column 1 of the next row.
   void printText(std::string_view text);

@@ -1,0 +1,131 @@
+// Fuzzes the whole program in process: menus and entries made of extreme values (the largest and
+// smallest doubles, infinities typed as huge numbers, zero altitudes, subnormal positions) and
+// raw bytes, run to the end. Every frame must stay within the screen and the palette.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "console/console.h"
+#include "platform/font_file.h"
+#include "platform/transcript.h"
+
+namespace {
+
+// Above the 16-bit sample counts (so the paths beyond them are run too), far below the program's
+// own bound, so that every run is short.
+constexpr std::int64_t kMaxPathSteps = 40000;
+constexpr std::size_t kMaxRawEntryBytes = 24;
+
+const std::array<const char*, 40> kExtremes = {
+    "0", "-0", "1", "-1", "2", "3", "10", "400", "0.5", "-0.001", "1e-10", "5e-324", "-5e-324", "4.9e-324",
+    "2.2250738585072014e-308", "1e-300", "1e-200", "1e10", "1e100", "1e300", "-1e300", "1.7976931348623157e308",
+    "-1.7976931348623157e308", "1d308", "1e309", "-1e309", "&HFFFFFFFFFFFFFFFF",
+    "&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+    "32765", "32766", "32767", "32768", "-32768", "-32769", "65536", "-6378", "-6378.137", "-6378.1363", "99999999999999999999", "y",
+};
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "program: %s\n", what);
+  std::abort();
+}
+
+// The keys of one run: the title's pause, then entries of extreme values, random doubles and
+// raw bytes, and single keys for the plot's key wait and the closing question.
+std::vector<cw::KeyEvent> keysFrom(FuzzedDataProvider& in) {
+  std::vector<cw::KeyEvent> keys;
+  auto type = [&](const std::string& text) {
+    for (char c : text)
+      if (c != '\0') keys.push_back(cw::KeyEvent::of(cw::Key::ch(static_cast<std::uint8_t>(c))));
+  };
+  type(" ");
+  while (in.remaining_bytes() > 0) {
+    switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+      case 0:
+      case 1:
+        type(kExtremes[in.ConsumeIntegralInRange<std::size_t>(0, kExtremes.size() - 1)]);
+        break;
+      case 2: {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", in.ConsumeFloatingPoint<double>());
+        type(buf);
+        break;
+      }
+      case 3:
+        type(in.ConsumeRandomLengthString(kMaxRawEntryBytes));
+        break;
+      case 4:
+        type(std::string(1, "123knyNY"[in.ConsumeIntegralInRange<int>(0, 7)]));
+        continue;  // a single key, no Enter
+      default:
+        keys.push_back(cw::KeyEvent::of(cw::Key::extended(in.ConsumeIntegral<std::uint8_t>())));
+        continue;
+    }
+    type("\r");
+  }
+  return keys;
+}
+
+void checkFrame(const cw::Frame& frame) {
+  const int rows = frame.mode == cw::ScreenMode::Graphics ? 30 : 25;
+  if (frame.text == nullptr || frame.text->rows() != rows) fail("a frame of the wrong size");
+  if (frame.cursor.row < 1 || frame.cursor.row > rows || frame.cursor.col < 1 || frame.cursor.col > 80) fail("cursor off the screen");
+  if (frame.mode == cw::ScreenMode::Graphics) {
+    const std::size_t n = static_cast<std::size_t>(frame.pixels.width) * static_cast<std::size_t>(frame.pixels.height);
+    if (frame.pixels.indices == nullptr || n == 0) fail("a graphics frame without pixels");
+    for (std::size_t i = 0; i < n; ++i)
+      if (frame.pixels.indices[i] > 15) fail("a colour outside the palette");
+  }
+  (void)cw::formatSnapshot(frame, "fuzz");
+}
+
+class FuzzHost final : public cw::Host {
+ public:
+  explicit FuzzHost(std::vector<cw::KeyEvent> keys) : keys_(std::move(keys)) {}
+  void show(const cw::Frame& frame) override { checkFrame(frame); }
+  cw::KeyEvent waitKey(const cw::Frame& frame, cw::WaitReason) override {
+    checkFrame(frame);
+    return next();
+  }
+  cw::KeyEvent pollKey(const cw::Frame&) override { return next(); }
+  bool breakRequested() override { return false; }
+  void finish(const cw::Frame& frame, cw::EndReason, std::string_view) override {
+    checkFrame(frame);
+    finished_ = true;
+  }
+  bool finished() const { return finished_; }
+
+ private:
+  cw::KeyEvent next() { return next_ < keys_.size() ? keys_[next_++] : cw::KeyEvent::brk(); }
+  std::vector<cw::KeyEvent> keys_;
+  std::size_t next_ = 0;
+  bool finished_ = false;
+};
+
+const cw::Font* font() {
+  static const std::optional<cw::Font> loaded = [] {
+    std::string error;
+    auto f = cw::loadFont("", &error);
+    if (!f) std::fprintf(stderr, "program fuzz without a font (%s): plots end in fatal error 5\n", error.c_str());
+    return f;
+  }();
+  return loaded ? &*loaded : nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  FuzzHost host(keysFrom(in));
+  cw::Console console(host);
+  cw::Program program(console, font(), kMaxPathSteps);
+  program.run();
+  if (!host.finished()) fail("the program ended without closing the console");
+  return 0;
+}
