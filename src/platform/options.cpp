@@ -83,10 +83,12 @@ std::string usageText() {
          "names stand for keys: " +
          keyScriptNames() +
          "\n"
-         "(<lt> is a literal '<'). When the keys run out the program ends as after Ctrl+Break.\n"
+         "(<Scan N> is the key without a character of PC scan code N, <lt> a literal '<').\n"
+         "When the keys run out the program ends as after Ctrl+Break.\n"
          "\n"
          "Exit status: 0 after 'N', Ctrl+Break or the end of the keys; 1 after a fatal error;\n"
-         "2 for a usage error.\n";
+         "2 for a usage error (nothing ran); 3 when the run finished but a plot or the\n"
+         "transcript could not be written (told on stderr at the end).\n";
 }
 
 }  // namespace cw

@@ -268,4 +268,19 @@ TEST(TerminalEndToEnd, SmallTerminalShowsANoticeAndBadBytesAreHarmless) {
   expectRestored(t);
 }
 
+// Output lost while the terminal shows the program is told once, on the screen given back.
+TEST(TerminalEndToEnd, LostOutputIsToldAfterTheTerminalIsGivenBack) {
+  Terminal t({"--graphics", "symbols", "--plots", "/sys", "--transcript", "/dev/full"});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.send(" 1\r400\r10\r0\r0\r0\r2\r10\rkn\r");  // keys typed ahead wait their turn
+  EXPECT_EQ(t.waitExit(), 3);
+  expectRestored(t);
+  std::vector<std::string> told;
+  for (int r = 1; r <= kRows; ++r)
+    if (t.row(r).rfind("cwtracer: ", 0) == 0) told.push_back(t.row(r));
+  ASSERT_EQ(told.size(), 2u) << "the messages are not on the screen after the end";
+  EXPECT_EQ(told[0].rfind("cwtracer: output lost: a plot was not saved (cannot create a file in /sys", 0), 0u) << told[0];
+  EXPECT_EQ(told[1].rfind("cwtracer: output lost: the transcript is incomplete (cannot write '/dev/full': ", 0), 0u) << told[1];
+}
+
 }  // namespace

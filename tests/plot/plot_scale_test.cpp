@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "console/faults.h"
@@ -127,6 +128,25 @@ TEST(ChoosePlotRangeTest, NonFiniteInputDoesNotFail) {
     choosePlotRange(0.0, v, lower, upper);
     choosePlotRange(v, v, lower, upper);
   }
+}
+
+// Extents within a few subnormals of zero: the widening or the scale underflows to zero, and the
+// range is that of a path that stays at zero, never NaN.
+TEST(ChoosePlotRangeTest, SpanThatUnderflowsCountsAsZero) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const double pairs[][2] = {{tiny, tiny},     {0.0, tiny},           {-tiny, tiny},   {-tiny, 0.0},
+                             {tiny, 2 * tiny}, {-4 * tiny, -4 * tiny}, {1e-321, 1e-321}};
+  for (const auto& p : pairs) {
+    double lower = 0.0;
+    double upper = 0.0;
+    choosePlotRange(p[0], p[1], lower, upper);
+    EXPECT_EQ(lower, -1.0) << p[0] << ", " << p[1];
+    EXPECT_EQ(upper, 1.0) << p[0] << ", " << p[1];
+  }
+  double lower = 0.0;
+  double upper = 0.0;
+  choosePlotRange(1e-310, 2e-310, lower, upper);  // small, but a scale can still be formed
+  EXPECT_TRUE(lower < upper && lower <= 1e-310 && upper >= 1.99e-310) << lower << ", " << upper;
 }
 
 Scenario driftingScenario(double x0Km, double y0Km) {
