@@ -55,7 +55,9 @@ std::vector<std::uint8_t> plotLikeFrame() {
 
 void BM_EncodeFrame(benchmark::State& state, cw::GraphicsProtocol protocol, cw::ImageArea area) {
   const std::vector<std::uint8_t> pixels = plotLikeFrame();
-  const cw::PixelView frame{pixels.data(), cw::kPixelWidth, cw::kPixelHeight};
+  cw::Frame frame;
+  frame.mode = cw::ScreenMode::Graphics;
+  frame.pixels = cw::PixelView{pixels.data(), cw::kPixelWidth, cw::kPixelHeight};
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string encoded = cw::encodeFrame(protocol, frame, area);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "platform/terminal_sequences.h"
 
 namespace cw {
 namespace {
@@ -17,19 +18,9 @@ constexpr std::string_view kHideCursor = "\x1b[?25l";
 // Changes smaller than this are sent as they are; larger ones are compared with a full redraw.
 constexpr std::size_t kRedrawWorthTryingBytes = 256;
 
-void appendCursorAddress(std::string& out, Pos p) {
-  out += "\x1b[";
-  out += std::to_string(p.row);
-  out += ';';
-  out += std::to_string(p.col);
-  out += 'H';
-}
+constexpr std::string_view kLineEnd = "\r\n";
 
-std::size_t cursorAddressBytes(Pos p) {
-  std::string s;
-  appendCursorAddress(s, p);
-  return s.size();
-}
+std::size_t cursorAddressBytes(Pos p) { return cursorTo(p).size(); }
 
 std::size_t glyphBytes(std::uint8_t code) {
   std::string s;
@@ -76,7 +67,7 @@ bool appendChanges(std::string& out, const TextGrid& shown, const TextGrid& want
   bool wrote = false;
   for (int r = 1; r <= wanted.rows(); ++r) {
     for (const Run& run : changedRuns(shown, wanted, r)) {
-      appendCursorAddress(out, Pos{r, run.first});
+      appendCursorTo(out, Pos{r, run.first});
       appendCells(out, wanted, r, run.first, run.last);
       wrote = true;
     }
@@ -96,6 +87,24 @@ Pos shownCursor(Pos cursor, int rows) {
 }
 
 }  // namespace
+
+std::string textWithReport(const TextGrid& grid, std::string_view report) {
+  std::string out;
+  std::string last;
+  for (int r = 1; r <= grid.rows(); ++r) {
+    std::string line = cp437ToUtf8(grid.row(r));
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty()) continue;
+    out += line;
+    out += kLineEnd;
+    last = std::move(line);
+  }
+  if (last != report) {
+    out += report;
+    out += kLineEnd;
+  }
+  return out;
+}
 
 std::string TerminalRenderer::render(const TextGrid& grid, Pos cursor, bool cursorVisible) {
   std::string out;
@@ -123,7 +132,7 @@ std::string TerminalRenderer::render(const TextGrid& grid, Pos cursor, bool curs
     return out;
   }
   const Pos at = shownCursor(cursor, grid.rows());
-  if (cellsWritten || !cursorShown_ || at != cursorAt_) appendCursorAddress(out, at);
+  if (cellsWritten || !cursorShown_ || at != cursorAt_) appendCursorTo(out, at);
   if (!cursorShown_) out += kShowCursor;
   cursorShown_ = true;
   cursorAt_ = at;
