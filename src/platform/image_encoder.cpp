@@ -147,34 +147,52 @@ std::string kittyEscapes(const std::string& payload, const KittyPlacement& place
   return out;
 }
 
-// A whole multiple of the frame where one fits the area's pixels; else the frame as it is, over
-// the most cells that keep its aspect, for the terminal to scale smoothly (text stays readable).
+// A whole multiple of the frame where one fits the area's pixels. Else the most cells that keep
+// the frame's aspect: the frame is averaged down to their pixels and placed over them, so a
+// terminal whose cell size is not what it said still puts it there. (Kitty itself samples when it
+// scales an image down, and a panel's digits would lose their strokes.)
 KittyPlacement kittyPlacement(PixelSize frame, const CellBox& box, int scale) {
   if (scale >= 1) return {{frame.width * scale, frame.height * scale}, 0, 0};
   const PixelSize fit = fitKeepingAspect(frame, box.pixels());
-  return {frame, std::max(1, fit.width / box.cellWidthPx), std::max(1, fit.height / box.cellHeightPx)};
+  const int cols = std::max(1, fit.width / box.cellWidthPx), rows = std::max(1, fit.height / box.cellHeightPx);
+  return {{cols * box.cellWidthPx, rows * box.cellHeightPx}, cols, rows};
 }
 
-// Rows go to zlib as they are made, as packed RGB (f=24). The cursor stays put (C=1) and q=2 on
-// every chunk (kitty reads it per chunk) keeps replies out of the keyboard stream.
-std::string encodeKitty(PixelView frame, const CellBox& box) {
-  const PixelSize source{frame.width, frame.height};
-  const int scale = std::max(1, wholeScale(source, box.pixels()));
-  const KittyPlacement placement = kittyPlacement(source, box, wholeScale(source, box.pixels()));
+// Packed RGB rows (f=24) into one zlib stream.
+template <typename RowSource>
+std::vector<std::uint8_t> compressRgb(PixelSize size, const Palette& palette, RowSource row) {
   ZlibWriter zlib;
-  std::vector<std::uint8_t> indices(static_cast<std::size_t>(placement.pixels.width));
+  std::vector<std::uint8_t> indices(static_cast<std::size_t>(size.width));
   std::vector<std::uint8_t> rgb(indices.size() * 3);
-  for (int y = 0; y < placement.pixels.height; ++y) {
-    enlargedRow(frame, scale, y, indices.data());
+  for (int y = 0; y < size.height; ++y) {
+    row(y, indices.data());
     for (std::size_t x = 0; x < indices.size(); ++x) {
-      const Rgb c = kVgaPalette[indices[x]];
+      const Rgb c = palette[indices[x]];
       rgb[3 * x] = c.r;
       rgb[3 * x + 1] = c.g;
       rgb[3 * x + 2] = c.b;
     }
     zlib.write(rgb);
   }
-  const std::vector<std::uint8_t> compressed = zlib.finish();
+  return zlib.finish();
+}
+
+// The cursor stays put (C=1) and q=2 on every chunk (kitty reads it per chunk) keeps replies out
+// of the keyboard stream. Enlarged rows go to zlib as they are made.
+std::string encodeKitty(PixelView frame, const CellBox& box) {
+  const PixelSize source{frame.width, frame.height};
+  const int scale = wholeScale(source, box.pixels());
+  const KittyPlacement placement = kittyPlacement(source, box, scale);
+  std::vector<std::uint8_t> compressed;
+  if (scale >= 1) {
+    compressed = compressRgb(placement.pixels, kVgaPalette, [&](int y, std::uint8_t* out) { enlargedRow(frame, scale, y, out); });
+  } else {
+    const IndexImage image = averageToGreys(frame, placement.pixels);
+    compressed = compressRgb(placement.pixels, kGreyPalette, [&](int y, std::uint8_t* out) {
+      std::copy_n(image.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.size.width),
+                  image.size.width, out);
+    });
+  }
   if (compressed.empty()) return {};
   return cursorTo(Pos{1, 1}) + kittyEscapes(base64(compressed.data(), compressed.size()), placement);
 }

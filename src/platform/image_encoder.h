@@ -26,7 +26,8 @@ struct ImageArea {
 // Bytes that show the graphics frame (its pixels, and for symbols its text grid) in the area's
 // top-left corner of a just-erased screen, colour 0 black and colour 15 white:
 // - kitty (zlib form, q=2): the largest whole multiple of the frame that fits the area's pixels;
-//   where even one does not, the frame itself, placed over the cells that fit it (the terminal scales);
+//   where even one does not, the frame averaged down into greys to the cells that fit it, and
+//   placed over those cells;
 // - sixel: the same multiples above the area's last row, else the frame averaged down into greys;
 // - symbols: the text as text and the drawing in braille, 80 x 30 cells, or fewer rows (see
 //   symbol_encoder.h) on a terminal of 25 to 29.

@@ -1,4 +1,4 @@
-// What the image encoders share: the 16-colour palette, image sizes and whole-multiple enlarging.
+// What the image encoders share: the palettes, image sizes, whole-multiple enlarging and area averaging.
 #pragma once
 
 #include <array>
@@ -43,6 +43,14 @@ PixelSize fitKeepingAspect(PixelSize image, PixelSize box);
 
 // The largest whole number of times image fits in box across and down; 0 when it does not fit once.
 int wholeScale(PixelSize image, PixelSize box);
+
+// The frame reduced to size by area averaging: each pixel the mean light of the frame's pixels
+// under it, as one of 16 grey levels (palette index = level; see kGreyPalette). A one-pixel line
+// keeps some grey in every pixel it crosses; the strokes of a glyph stay apart.
+IndexImage averageToGreys(PixelView frame, PixelSize size);
+
+// Grey level k (0 black .. 15 white) for averageToGreys.
+extern const Palette kGreyPalette;
 
 // Row y of frame enlarged scale times (each pixel repeated), as frame.width * scale palette indices.
 void enlargedRow(PixelView frame, int scale, int y, std::uint8_t* out);

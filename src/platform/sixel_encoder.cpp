@@ -10,51 +10,8 @@ namespace {
 constexpr int kBandPx = 6;               // pixel rows of one sixel band
 constexpr char kSixelZero = '?';         // sixel character of six unset pixels; the others follow it
 constexpr int kShortestRun = 4;          // shorter runs are cheaper written out
-constexpr double kDisplayGamma = 2.2;    // light is averaged linearly, then encoded for the screen
-constexpr int kGreyLevels = kPaletteSize;
 constexpr double kPercent = 100.0;
 constexpr double kFullChannel = 255.0;
-
-double linearLight(std::uint8_t channel) { return std::pow(channel / kFullChannel, kDisplayGamma); }
-
-// Linear luminance (Rec. 709 weights) of each palette colour.
-std::array<double, kPaletteSize> paletteLight(const Palette& palette) {
-  std::array<double, kPaletteSize> light{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    const Rgb c = palette[i];
-    light[i] = 0.2126 * linearLight(c.r) + 0.7152 * linearLight(c.g) + 0.0722 * linearLight(c.b);
-  }
-  return light;
-}
-
-Palette greyPalette() {
-  Palette p{};
-  for (int k = 0; k < kGreyLevels; ++k) {
-    const auto v = static_cast<std::uint8_t>(std::lround(k * kFullChannel / (kGreyLevels - 1)));
-    p[static_cast<std::size_t>(k)] = {v, v, v};
-  }
-  return p;
-}
-
-// For one axis: the source pixels each destination pixel covers, with the share of each.
-struct Cover {
-  int first = 0;
-  std::vector<double> weights;  // of source pixels first, first + 1, ...; they sum to 1
-};
-
-std::vector<Cover> covers(int sourceLength, int targetLength) {
-  std::vector<Cover> out(static_cast<std::size_t>(targetLength));
-  const double step = static_cast<double>(sourceLength) / targetLength;
-  for (int i = 0; i < targetLength; ++i) {
-    const double from = i * step, to = (i + 1) * step;
-    Cover& c = out[static_cast<std::size_t>(i)];
-    c.first = static_cast<int>(from);
-    for (int s = c.first; s < sourceLength && s < to; ++s) {
-      c.weights.push_back((std::min<double>(s + 1, to) - std::max<double>(s, from)) / step);
-    }
-  }
-  return out;
-}
 
 // A sixel number: the decimal digits of n.
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
@@ -140,39 +97,6 @@ class BandBits {
 };
 
 }  // namespace
-
-const Palette kGreyPalette = greyPalette();
-
-IndexImage averageToGreys(PixelView frame, PixelSize size) {
-  const std::array<double, kPaletteSize> light = paletteLight(kVgaPalette);
-  const std::vector<Cover> across = covers(frame.width, size.width);
-  const std::vector<Cover> down = covers(frame.height, size.height);
-  // Each source row averaged across first, then the rows under each destination row.
-  std::vector<double> rowLight(static_cast<std::size_t>(frame.height) * static_cast<std::size_t>(size.width));
-  for (int y = 0; y < frame.height; ++y) {
-    const std::uint8_t* src = frame.indices + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width);
-    double* dst = rowLight.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width);
-    for (int x = 0; x < size.width; ++x) {
-      const Cover& c = across[static_cast<std::size_t>(x)];
-      double sum = 0;
-      for (std::size_t k = 0; k < c.weights.size(); ++k) sum += c.weights[k] * light[paletteIndex(src[c.first + static_cast<int>(k)])];
-      dst[x] = sum;
-    }
-  }
-  IndexImage out{size, std::vector<std::uint8_t>(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height))};
-  for (int y = 0; y < size.height; ++y) {
-    const Cover& c = down[static_cast<std::size_t>(y)];
-    for (int x = 0; x < size.width; ++x) {
-      double sum = 0;
-      for (std::size_t k = 0; k < c.weights.size(); ++k)
-        sum += c.weights[k] * rowLight[static_cast<std::size_t>(c.first + static_cast<int>(k)) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(x)];
-      const double shown = std::pow(std::clamp(sum, 0.0, 1.0), 1.0 / kDisplayGamma);
-      out.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(x)] =
-          static_cast<std::uint8_t>(std::lround(shown * (kGreyLevels - 1)));
-    }
-  }
-  return out;
-}
 
 std::string sixelImage(const IndexImage& image, const Palette& palette) {
   // P2 = 1: pixels left unset keep what the screen shows; "1;1: square pixels.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -120,6 +121,46 @@ TEST(ImageEncoderRealFrame, HasThePanelsTheTestsRelyOn) {
   EXPECT_EQ(gridRow(plot.text, 4).substr(0, 19), "X(0)  =    78.90 km");
 }
 
+// --- the plot's text and lines, shrunk to 3/4 (8 x 16 cells to 6 x 12) --------------------------
+
+using GreyAt = std::function<int(int x, int y)>;
+
+// The grey patch of the pixels under text cell (row, col).
+std::vector<int> patchAt(const GreyAt& grey, Pos cell) {
+  std::vector<int> patch;
+  for (int y = 12 * (cell.row - 1); y < 12 * cell.row; ++y)
+    for (int x = 6 * (cell.col - 1); x < 6 * cell.col; ++x) patch.push_back(grey(x, y));
+  return patch;
+}
+
+int distance(const std::vector<int>& a, const std::vector<int>& b) {
+  int sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+  return sum;
+}
+
+// Every digit of the panels is distinct from every other, none is filled in, and the one-pixel
+// axes show some grey at every pixel along them.
+void expectReadableAtThreeQuarters(const TestFrame& plot, const GreyAt& grey) {
+  std::array<std::vector<int>, 10> digits;  // the first cell of each digit, as it became
+  for (int r = 3; r <= 7; ++r)
+    for (int c = 1; c <= kColumns; ++c) {
+      const std::uint8_t code = plot.text.at(Pos{r, c});
+      if (code >= '0' && code <= '9' && digits[code - '0'].empty()) digits[code - '0'] = patchAt(grey, Pos{r, c});
+    }
+  for (int a = 0; a < 10; ++a) {
+    ASSERT_FALSE(digits[a].empty()) << "digit " << a << " is not in the panels";
+    const int lit = static_cast<int>(std::count_if(digits[a].begin(), digits[a].end(), [](int g) { return g > 0; }));
+    EXPECT_LT(lit, 72 * 3 / 4) << "digit " << a << " is filled in";
+    // At least two pixels' worth of full contrast apart (the closest pair, 0 and 8, differ by about
+    // two and a half: the slashed 0 against the 8's middle bar).
+    for (int b = 0; b < a; ++b) EXPECT_GE(distance(digits[a], digits[b]), 2 * 255) << "digits " << a << " and " << b;
+  }
+  const auto lit = [&grey](int x, int y) { return grey(x, y) >= 255 / 3; };
+  for (int x = 58; x <= 421; ++x) EXPECT_TRUE(lit(x, 179) || lit(x, 180)) << "horizontal axis, column " << x;
+  for (int y = 37; y <= 323; ++y) EXPECT_TRUE(lit(239, y) || lit(240, y)) << "vertical axis, row " << y;
+}
+
 // --- kitty ---------------------------------------------------------------------------------------
 
 struct KittyChunk {
@@ -172,7 +213,8 @@ struct DecodedImage {
   int cols = -1;  // the cells it is placed over; -1 when not given
   int rows = -1;
   std::vector<std::uint8_t> rgb;
-  bool lit(int x, int y) const { return rgb[(static_cast<std::size_t>(y) * width + x) * 3] > 128; }
+  int grey(int x, int y) const { return rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+  bool lit(int x, int y) const { return grey(x, y) > 128; }
 };
 
 // Checks the chunk framing and returns the image the terminal would show.
@@ -231,25 +273,29 @@ TEST(ImageEncoderKitty, DecodesToTheFrameAtTheLargestIntegerScale) {
   }
 }
 
-TEST(ImageEncoderKitty, SmallCellAreaGetsTheWholeFramePlacedOverTheCellsThatFit) {
+TEST(ImageEncoderKitty, SmallCellAreaGetsTheFrameAveragedToTheCellsThatFitAndPlacedOverThem) {
   const TestFrame& plot = realPlot();
   struct Case {
     ImageArea area;
     int cols, rows;  // the aspect-kept placement, in whole cells
   };
-  const std::array<Case, 3> cases{{
+  const std::array<Case, 4> cases{{
+      {{80, 30, 6, 12}, 80, 30},   // 480 x 360: three quarters
       {{80, 30, 6, 13}, 80, 27},   // xterm's default font: 480 x 390
       {{80, 25, 8, 16}, 66, 25},   // 640 x 400
       {{100, 40, 7, 11}, 83, 40},  // 700 x 440: wide enough, too low
   }};
   for (const auto& c : cases) {
     const DecodedImage image = decodeKitty(encodeFrame(GraphicsProtocol::Kitty, plot.frame(), c.area));
-    ASSERT_EQ(image.width, kWidth);
-    ASSERT_EQ(image.height, kHeight);
     EXPECT_EQ(image.cols, c.cols);
     EXPECT_EQ(image.rows, c.rows);
-    EXPECT_EQ(mismatchesAtScale(image, plot, 1), 0) << "the frame itself, every pixel";
+    EXPECT_EQ(image.width, c.cols * c.area.cellWidthPx);
+    EXPECT_EQ(image.height, c.rows * c.area.cellHeightPx);
   }
+  const DecodedImage image = decodeKitty(encodeFrame(GraphicsProtocol::Kitty, plot.frame(), cases[0].area));
+  ASSERT_EQ(image.width, 480);
+  ASSERT_EQ(image.height, 360);
+  expectReadableAtThreeQuarters(plot, [&image](int x, int y) { return image.grey(x, y); });
 }
 
 TEST(ImageEncoderKitty, ClearDeletesEveryImageQuietly) {
@@ -365,49 +411,12 @@ TEST(ImageEncoderSixel, WholeMultiplesDecodeToTheFrame) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// The grey patch of the destination pixels under text cell (row, col), at a reduction of exactly
-// 3/4 (8 x 16 cells to 6 x 12).
-std::vector<int> patchAt(const SixelImage& image, Pos cell) {
-  std::vector<int> patch;
-  for (int y = 12 * (cell.row - 1); y < 12 * cell.row; ++y)
-    for (int x = 6 * (cell.col - 1); x < 6 * cell.col; ++x) patch.push_back(image.at(x, y));
-  return patch;
-}
-
-int distance(const std::vector<int>& a, const std::vector<int>& b) {
-  int sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
-  return sum;
-}
-
 TEST(ImageEncoderSixel, XtermsSmallFontKeepsEveryDigitDistinctAndLinesVisible) {
   const TestFrame& plot = realPlot();
   const SixelImage image(encodeFrame(GraphicsProtocol::Sixel, plot.frame(), ImageArea{80, 30, 6, 13}));
   ASSERT_EQ(image.width, 480);
   ASSERT_EQ(image.height, 360);
-
-  // The first cell of each digit in the panels, and the grey patch it became.
-  std::array<std::vector<int>, 10> digits;
-  for (int r = 3; r <= 7; ++r)
-    for (int c = 1; c <= kColumns; ++c) {
-      const std::uint8_t code = plot.text.at(Pos{r, c});
-      if (code >= '0' && code <= '9' && digits[code - '0'].empty()) digits[code - '0'] = patchAt(image, Pos{r, c});
-    }
-  for (int a = 0; a < 10; ++a) {
-    ASSERT_FALSE(digits[a].empty()) << "digit " << a << " is not in the panels";
-    const int lit = static_cast<int>(std::count_if(digits[a].begin(), digits[a].end(), [](int g) { return g > 0; }));
-    EXPECT_LT(lit, 72 * 3 / 4) << "digit " << a << " is filled in";
-    // At least two pixels' worth of full contrast apart (the closest pair, 0 and 8, differ by about
-    // two and a half: the slashed 0 against the 8's middle bar).
-    for (int b = 0; b < a; ++b) EXPECT_GE(distance(digits[a], digits[b]), 2 * 255) << "digits " << a << " and " << b;
-  }
-
-  // The axes are one pixel wide: some grey shows at every destination pixel along them.
-  const auto lit = [&image](int x, int y) { return image.at(x, y) >= 255 / 3; };
-  for (int x = 58; x <= 421; ++x)
-    EXPECT_TRUE(lit(x, 179) || lit(x, 180)) << "horizontal axis, column " << x;
-  for (int y = 37; y <= 323; ++y)
-    EXPECT_TRUE(lit(239, y) || lit(240, y)) << "vertical axis, row " << y;
+  expectReadableAtThreeQuarters(plot, [&image](int x, int y) { return image.at(x, y); });
 }
 
 TEST(ImageEncoderSixel, SameFrameGivesSameBytes) {
