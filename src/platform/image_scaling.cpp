@@ -52,41 +52,51 @@ std::vector<Cover> covers(int sourceLength, int targetLength) {
   return out;
 }
 
+std::size_t pixelIndex(int x, int y, int width) {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+}
+
+// Each row of the frame averaged across to width pixels, in linear light.
+std::vector<double> averageAcross(PixelView frame, int width) {
+  const std::array<double, kPaletteSize> light = paletteLight(kVgaPalette);
+  const std::vector<Cover> across = covers(frame.width, width);
+  std::vector<double> rows(static_cast<std::size_t>(frame.height) * static_cast<std::size_t>(width));
+  for (int y = 0; y < frame.height; ++y) {
+    const std::uint8_t* src = frame.indices + pixelIndex(0, y, frame.width);
+    for (int x = 0; x < width; ++x) {
+      const Cover& c = across[static_cast<std::size_t>(x)];
+      double sum = 0;
+      for (std::size_t k = 0; k < c.weights.size(); ++k) sum += c.weights[k] * light[paletteIndex(src[c.first + static_cast<int>(k)])];
+      rows[pixelIndex(x, y, width)] = sum;
+    }
+  }
+  return rows;
+}
+
+// The grey level that shows a linear light.
+std::uint8_t greyLevel(double light) {
+  const double shown = std::pow(std::clamp(light, 0.0, 1.0), 1.0 / kDisplayGamma);
+  return static_cast<std::uint8_t>(std::lround(shown * (kGreyLevels - 1)));
+}
+
 }  // namespace
 
 const Palette kGreyPalette = greyPalette();
 
 IndexImage averageToGreys(PixelView frame, PixelSize size) {
-  const std::array<double, kPaletteSize> light = paletteLight(kVgaPalette);
-  const std::vector<Cover> across = covers(frame.width, size.width);
+  const std::vector<double> rows = averageAcross(frame, size.width);
   const std::vector<Cover> down = covers(frame.height, size.height);
-  // Each source row averaged across first, then the rows under each destination row.
-  std::vector<double> rowLight(static_cast<std::size_t>(frame.height) * static_cast<std::size_t>(size.width));
-  for (int y = 0; y < frame.height; ++y) {
-    const std::uint8_t* src = frame.indices + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width);
-    double* dst = rowLight.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width);
-    for (int x = 0; x < size.width; ++x) {
-      const Cover& c = across[static_cast<std::size_t>(x)];
-      double sum = 0;
-      for (std::size_t k = 0; k < c.weights.size(); ++k) sum += c.weights[k] * light[paletteIndex(src[c.first + static_cast<int>(k)])];
-      dst[x] = sum;
-    }
-  }
   IndexImage out{size, std::vector<std::uint8_t>(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height))};
   for (int y = 0; y < size.height; ++y) {
     const Cover& c = down[static_cast<std::size_t>(y)];
     for (int x = 0; x < size.width; ++x) {
       double sum = 0;
-      for (std::size_t k = 0; k < c.weights.size(); ++k)
-        sum += c.weights[k] * rowLight[static_cast<std::size_t>(c.first + static_cast<int>(k)) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(x)];
-      const double shown = std::pow(std::clamp(sum, 0.0, 1.0), 1.0 / kDisplayGamma);
-      out.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(x)] =
-          static_cast<std::uint8_t>(std::lround(shown * (kGreyLevels - 1)));
+      for (std::size_t k = 0; k < c.weights.size(); ++k) sum += c.weights[k] * rows[pixelIndex(x, c.first + static_cast<int>(k), size.width)];
+      out.indices[pixelIndex(x, y, size.width)] = greyLevel(sum);
     }
   }
   return out;
 }
-
 
 PixelSize fitKeepingAspect(PixelSize image, PixelSize box) {
   const std::int64_t widthLimited = std::int64_t{box.width} * image.height;
