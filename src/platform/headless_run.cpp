@@ -33,7 +33,7 @@ LoadedScript loadKeyScript(const std::string& name) {
     owned = std::move(opened.fd);
   }
   const int fd = fromStdin ? STDIN_FILENO : owned.get();
-  const ReadInput text = readAtMost(fd, kMaxKeyScriptBytes);
+  const InputBytes text = readAtMost(fd, kMaxKeyScriptBytes);
   if (!text.bytes) {
     std::cerr << "cwtracer: cannot read the key script " << (fromStdin ? "from stdin" : "'" + name + "'") << ": "
               << text.reason << '\n';

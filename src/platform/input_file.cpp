@@ -74,7 +74,7 @@ OpenedInput openInput(const std::string& path, std::size_t maxBytes, Pipes pipes
   return OpenedInput{std::move(fd), InputProblem::None, {}};
 }
 
-ReadInput readAtMost(int fd, std::size_t maxBytes) {
+InputBytes readAtMost(int fd, std::size_t maxBytes) {
   std::string bytes;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -84,10 +84,10 @@ ReadInput readAtMost(int fd, std::size_t maxBytes) {
   for (;;) {
     const ssize_t got = ::read(fd, chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return ReadInput{std::nullopt, InputProblem::Unreadable, std::strerror(errno)};
-    if (got == 0) return ReadInput{std::move(bytes), InputProblem::None, {}};
+    if (got < 0) return InputBytes{std::nullopt, InputProblem::Unreadable, std::strerror(errno)};
+    if (got == 0) return InputBytes{std::move(bytes), InputProblem::None, {}};
     if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
-      return ReadInput{std::nullopt, InputProblem::TooLarge, tooLarge(maxBytes)};
+      return InputBytes{std::nullopt, InputProblem::TooLarge, tooLarge(maxBytes)};
     }
     bytes.append(chunk.data(), static_cast<std::size_t>(got));
   }

@@ -47,14 +47,14 @@ enum class Pipes { Refuse, Take };
 // a terminal the controlling one.
 OpenedInput openInput(const std::string& path, std::size_t maxBytes, Pipes pipes);
 
-struct ReadInput {
+struct InputBytes {
   std::optional<std::string> bytes;  // nullopt on failure
   InputProblem problem = InputProblem::None;
   std::string reason;
 };
 
 // All of fd's bytes up to its end; more than maxBytes is TooLarge (so /dev/zero ends too).
-ReadInput readAtMost(int fd, std::size_t maxBytes);
+InputBytes readAtMost(int fd, std::size_t maxBytes);
 
 // Which file an open descriptor or a path is: two names are the same file when both agree.
 struct FileIdentity {
