@@ -72,7 +72,9 @@ std::vector<cw::KeyEvent> keysFrom(FuzzedDataProvider& in) {
   return keys;
 }
 
-void checkFrame(const cw::Frame& frame) {
+// What any frame must be; snapshot: also written out as the transcript would (at the end only:
+// at every wait it would cost more than the run).
+void checkFrame(const cw::Frame& frame, bool snapshot) {
   const int rows = frame.mode == cw::ScreenMode::Graphics ? 30 : 25;
   if (frame.text == nullptr || frame.text->rows() != rows) fail("a frame of the wrong size");
   if (frame.cursor.row < 1 || frame.cursor.row > rows || frame.cursor.col < 1 || frame.cursor.col > 80) fail("cursor off the screen");
@@ -82,21 +84,21 @@ void checkFrame(const cw::Frame& frame) {
     for (std::size_t i = 0; i < n; ++i)
       if (frame.pixels.indices[i] > 15) fail("a colour outside the palette");
   }
-  (void)cw::formatSnapshot(frame, "fuzz");
+  if (snapshot) (void)cw::formatSnapshot(frame, "fuzz");
 }
 
 class FuzzHost final : public cw::Host {
  public:
   explicit FuzzHost(std::vector<cw::KeyEvent> keys) : keys_(std::move(keys)) {}
-  void show(const cw::Frame& frame) override { checkFrame(frame); }
+  void show(const cw::Frame& frame) override { checkFrame(frame, false); }
   cw::KeyEvent waitKey(const cw::Frame& frame, cw::WaitReason) override {
-    checkFrame(frame);
+    checkFrame(frame, false);
     return next();
   }
   cw::KeyEvent pollKey(const cw::Frame&) override { return next(); }
   bool breakRequested() override { return false; }
   void finish(const cw::Frame& frame, cw::EndReason, std::string_view) override {
-    checkFrame(frame);
+    checkFrame(frame, true);
     finished_ = true;
   }
   bool finished() const { return finished_; }
