@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -86,6 +87,23 @@ TEST_F(FontFileTest, FirstUsableFontWins) {
   const auto font = loadFirstFont({(dir_ / "missing").string(), first, second}, nullptr);
   ASSERT_TRUE(font);
   EXPECT_EQ(font->glyph(1)[0], 0x11);
+}
+
+// A FIFO (which would wait for a writer) or a device among the fonts is passed over at once.
+TEST_F(FontFileTest, OnlyRegularFilesAreRead) {
+  const std::string fifo = (dir_ / "font.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string good = writePlain("good.psf", uniformPsf(0x33));
+  std::string error;
+  EXPECT_FALSE(loadFirstFont({fifo, "/dev/zero", dir_.string()}, &error));
+  for (const std::string& part : {fifo + ": a FIFO, not a file", std::string("/dev/zero: a device, not a file"),
+                                  dir_.string() + ": a folder, not a file"}) {
+    EXPECT_NE(error.find(part), std::string::npos) << part << " in " << error;
+  }
+  EXPECT_TRUE(loadFirstFont({fifo, "/dev/zero", good}, nullptr));
+  EXPECT_EQ(namedFontRefusal(fifo), "a FIFO, not a file");
+  EXPECT_EQ(namedFontRefusal(good), std::nullopt);
+  EXPECT_EQ(namedFontRefusal((dir_ / "missing.psf").string()), std::nullopt);  // missing: fatal error 5 at the plot
 }
 
 }  // namespace
