@@ -22,26 +22,22 @@ struct LoadedScript {
 
 LoadedScript loadKeyScript(const std::string& name) {
   const bool fromStdin = name == "-";
-  const std::string shown = fromStdin ? "stdin" : name;
+  auto refuse = [&](const std::string& reason) {
+    std::cerr << "cwtracer: cannot read the key script " << (fromStdin ? "from stdin" : "'" + name + "'") << ": " << reason << '\n';
+    return LoadedScript{};
+  };
   UniqueFd owned;
   if (!fromStdin) {
     OpenedInput opened = openInput(name, kMaxKeyScriptBytes, Pipes::Take);
-    if (!opened.fd) {
-      std::cerr << "cwtracer: cannot read the key script '" << name << "': " << opened.reason << '\n';
-      return {};
-    }
+    if (!opened.fd) return refuse(opened.reason);
     owned = std::move(opened.fd);
   }
   const int fd = fromStdin ? STDIN_FILENO : owned.get();
   const InputBytes text = readAtMost(fd, kMaxKeyScriptBytes);
-  if (!text.bytes) {
-    std::cerr << "cwtracer: cannot read the key script " << (fromStdin ? "from stdin" : "'" + name + "'") << ": "
-              << text.reason << '\n';
-    return {};
-  }
+  if (!text.bytes) return refuse(text.reason);
   ParsedScript script = parseKeyScript(*text.bytes);
   if (script.error) {
-    std::cerr << "cwtracer: " << shown << ":" << script.error->line << ":" << script.error->column << ": "
+    std::cerr << "cwtracer: " << (fromStdin ? "stdin" : name) << ":" << script.error->line << ":" << script.error->column << ": "
               << script.error->message << '\n';
     return {};
   }
