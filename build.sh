@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libglib2.0-dev libchafa-dev libpng-dev zlib1g-dev libvterm-dev tmux console-data)
+  libglib2.0-dev libchafa-dev libpng-dev zlib1g-dev libvterm-dev tmux console-data
+  libsdl2-dev libx11-dev xvfb xdotool)
 
 install_missing() {
   local missing=()

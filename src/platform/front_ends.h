@@ -14,6 +14,8 @@ namespace cw {
 int runHeadless(const Options& options, const Font* font, const std::string& fontError);
 // The interactive terminal on stdin/stdout.
 int runTerminal(const Options& options, const Font* font, const std::string& fontError);
+// A desktop window of its own (X11 or Wayland); needs the font for its text screen.
+int runWindow(const Options& options, const Font* font, const std::string& fontError);
 
 // The exit status of an end.
 int exitStatusFor(EndReason reason);

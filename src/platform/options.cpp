@@ -40,6 +40,10 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
       o.action = Options::Action::Version;
       continue;
     }
+    if (arg == "--window") {
+      o.frontEnd = Options::FrontEnd::Window;
+      continue;
+    }
     std::string name = arg;
     std::optional<std::string> value;
     if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -59,6 +63,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
   bool knownMode = false;
   for (std::string_view m : kGraphicsModes) knownMode = knownMode || o.graphics == m;
   if (!knownMode) return usageError("--graphics takes auto, kitty, sixel or symbols, not '" + o.graphics + "'");
+  if (o.frontEnd == Options::FrontEnd::Window && o.keysPath)
+    return usageError("--window and --keys do not go together (a key script runs headless)");
   return OptionsResult{o, std::nullopt};
 }
 
@@ -69,8 +75,10 @@ std::string usageText() {
          "\n"
          "In a terminal it runs interactively. With --keys, or when stdin is not a terminal,\n"
          "it runs headless: keys come from the script and snapshots of the screen go to the\n"
-         "transcript.\n"
+         "transcript. With --window it opens a desktop window of its own (X11 or Wayland):\n"
+         "the 640 x 400 text screen and the 640 x 480 plot, scaled by whole multiples.\n"
          "\n"
+         "  --window            run in a desktop window instead of the terminal\n"
          "  --keys FILE         read keystrokes from FILE ('-' = stdin)\n"
          "  --transcript FILE   write snapshots to FILE (headless default: stdout)\n"
          "  --plots DIR         save every plot as DIR/plot-001.png, plot-002.png, ...\n"

@@ -10,6 +10,9 @@ namespace cw {
 struct Options {
   enum class Action { Run, Help, Version };
   Action action = Action::Run;
+  // Where the program runs: Auto is the terminal, or headless with --keys or without a terminal.
+  enum class FrontEnd { Auto, Window };
+  FrontEnd frontEnd = FrontEnd::Auto;  // --window
   std::optional<std::string> keysPath;        // --keys FILE ("-" = stdin)
   std::optional<std::string> transcriptPath;  // --transcript FILE
   std::string plotsDir;                       // --plots DIR

@@ -216,15 +216,9 @@ void GraphicsScreen::drawCircle(double x, double y, double rWorld) {
 
 void GraphicsScreen::drawCell(Pos cell, std::uint8_t code) {
   if (cell.row < 1 || cell.row > kGraphicsRows || cell.col < 1 || cell.col > kColumns) return;
-  const auto& rows = font_.glyph(code);
   const std::size_t left = static_cast<std::size_t>(cell.col - 1) * kCellWidthPx;
   const std::size_t top = static_cast<std::size_t>(cell.row - 1) * kCellHeightPx;
-  for (std::size_t r = 0; r < kCellHeightPx; ++r) {
-    std::uint8_t* line = pixels_.data() + (top + r) * kPixelWidth + left;
-    for (int bit = 0; bit < kCellWidthPx; ++bit) {
-      line[bit] = ((rows[r] >> (7 - bit)) & 1) != 0 ? kColourWhite : kColourBlack;
-    }
-  }
+  font_.drawCell(code, pixels_.data() + top * kPixelWidth + left, kPixelWidth, kColourWhite, kColourBlack);
 }
 
 void GraphicsScreen::scrollTextUp() {
