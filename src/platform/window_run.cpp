@@ -11,7 +11,7 @@ namespace cw {
 
 int runWindow(const Options& options, const Font* font, const std::string& fontError) {
   if (font == nullptr) {
-    std::cerr << "cwtracer: the window draws its text with the 8x16 font: " << fontError << '\n';
+    std::cerr << "cwtracer: the window needs the font for its text: " << fontError << '\n';
     return kExitFatal;
   }
   std::ofstream transcript;

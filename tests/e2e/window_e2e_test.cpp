@@ -2,6 +2,7 @@
 // compared with what the headless run of the same keys shows and saves.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,7 @@ class WindowProgram {
   WindowProgram(const std::string& display, const std::vector<std::string>& args, const fs::path& dir) : dir_(dir) {
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed
       if (display.empty()) {
         unsetenv("DISPLAY");
       } else {

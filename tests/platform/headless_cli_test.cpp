@@ -105,9 +105,19 @@ TEST_F(HeadlessCli, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--keys FILE"), std::string::npos);
   EXPECT_NE(help.out.find("<Break>"), std::string::npos);
+  EXPECT_NE(help.out.find("--window"), std::string::npos);
   const Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("cwtracer ", 0), 0u);
+}
+
+TEST_F(HeadlessCli, WindowNeedsNoKeyScriptButTheFont) {
+  const Result both = run("--window --keys -");
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("--window and --keys"), std::string::npos) << both.err;
+  const Result noFont = run("--window --font /nonexistent/font.psf");
+  EXPECT_EQ(noFont.status, 1);
+  EXPECT_NE(noFont.err.find("/nonexistent/font.psf"), std::string::npos) << noFont.err;
 }
 
 TEST_F(HeadlessCli, MissingFontIsFatalError5AtThePlot) {

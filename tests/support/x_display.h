@@ -2,10 +2,9 @@
 // window's pixels read back from the server.
 #pragma once
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@ class Xvfb {
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       std::freopen("/dev/null", "w", stdout);
@@ -144,52 +144,15 @@ struct WindowPixels {
 
 inline constexpr std::uint8_t kNotInPalette = 255;
 
-// Nothing while the window is not wholly on the screen (X answers with an error, which is ignored).
-inline std::optional<WindowPixels> readWindow(const std::string& display, unsigned long window) {
-  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  Display* dpy = XOpenDisplay(display.c_str());
-  if (dpy == nullptr) return std::nullopt;
-  XWindowAttributes attrs{};
-  std::optional<WindowPixels> result;
-  if (XGetWindowAttributes(dpy, window, &attrs) != 0) {
-    if (XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(attrs.width), static_cast<unsigned>(attrs.height),
-                                  AllPlanes, ZPixmap)) {
-      WindowPixels px{attrs.width, attrs.height, {}};
-      px.indices.reserve(static_cast<std::size_t>(attrs.width) * static_cast<std::size_t>(attrs.height));
-      for (int y = 0; y < attrs.height; ++y) {
-        for (int x = 0; x < attrs.width; ++x) {
-          const unsigned long p = XGetPixel(image, x, y);
-          const Rgb rgb{static_cast<std::uint8_t>((p & image->red_mask) >> 16), static_cast<std::uint8_t>((p & image->green_mask) >> 8),
-                        static_cast<std::uint8_t>(p & image->blue_mask)};
-          std::uint8_t index = kNotInPalette;
-          for (std::size_t i = 0; i < kVgaPalette.size(); ++i)
-            if (kVgaPalette[i] == rgb) index = static_cast<std::uint8_t>(i);
-          px.indices.push_back(index);
-        }
-      }
-      XDestroyImage(image);
-      result = std::move(px);
-    }
-  }
-  XCloseDisplay(dpy);
-  return result;
-}
+// The window's pixels; nothing while it is not wholly on the screen (X answers with an error).
+std::optional<WindowPixels> readWindow(const std::string& display, unsigned long window);
+
+// Gives the keysym (an X name such as "eacute") a key of its own on the server's keyboard, as a
+// layout that has the character does; false when no key is free.
+bool addKeysym(const std::string& display, const std::string& keysymName);
 
 // Asks the window to close as a window manager does when its close button is clicked.
-inline void requestClose(const std::string& display, unsigned long window) {
-  Display* dpy = XOpenDisplay(display.c_str());
-  ASSERT_NE(dpy, nullptr);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = window;
-  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, window, False, NoEventMask, &ev);
-  XFlush(dpy);
-  XCloseDisplay(dpy);
-}
+void requestClose(const std::string& display, unsigned long window);
 
 // Where a screen of screenWidth x screenHeight pixels must stand in the window: the largest whole
 // multiple that fits, centred.
