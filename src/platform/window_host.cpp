@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "platform/sdl_keys.h"
-#include "platform/window_canvas.h"
 #include "platform/vga_palette.h"
+#include "platform/window_canvas.h"
 #include "plot/graphics_screen.h"
 
 namespace cw {
@@ -37,15 +37,30 @@ constexpr std::array<std::uint8_t, 5> kRepaintEvents = {SDL_WINDOWEVENT_SHOWN, S
 constexpr std::array<std::uint32_t, 4> kIgnoredEvents = {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
                                                          SDL_MOUSEWHEEL};
 
-std::string displayCause() {
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const bool none = (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
-  if (none) return "no X11 or Wayland display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-  std::string where = display != nullptr && *display != '\0' ? std::string("DISPLAY=") + display
-                                                             : std::string("WAYLAND_DISPLAY=") + wayland;
-  return "the display " + where + " cannot be used (" + SDL_GetError() + ")";
-}
+// The displays the environment names: X11 by DISPLAY, Wayland by WAYLAND_DISPLAY.
+struct Displays {
+  std::string x11;
+  std::string wayland;
+
+  static Displays fromEnvironment() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return Displays{x != nullptr ? x : "", w != nullptr ? w : ""};
+  }
+  // SDL's video drivers for them, X11 first. Never the off-screen or dummy ones: no invisible window.
+  std::string drivers() const {
+    if (x11.empty()) return wayland.empty() ? "" : "wayland";
+    return wayland.empty() ? "x11" : "x11,wayland";
+  }
+  // Why none of them could be opened.
+  std::string failure(const char* sdlError) const {
+    if (x11.empty() && wayland.empty()) return "no X11 or Wayland display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    const std::string sdl = std::string(" (SDL: ") + sdlError + ")";
+    if (wayland.empty()) return "the X11 display DISPLAY=" + x11 + " cannot be opened" + sdl;
+    if (x11.empty()) return "the Wayland display WAYLAND_DISPLAY=" + wayland + " cannot be opened" + sdl;
+    return "neither DISPLAY=" + x11 + " nor WAYLAND_DISPLAY=" + wayland + " can be opened" + sdl;
+  }
+};
 
 PixelRect cursorCell(Pos cursor) {
   return PixelRect{(cursor.col - 1) * kCellWidthPx, (cursor.row - 1) * kCellHeightPx, kCellWidthPx, kCellHeightPx};
@@ -63,11 +78,12 @@ int initialScale() {
 WindowHost::WindowHost(const Font& font, RunRecord& record)
     : font_(font), record_(record), frame_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kColourBlack),
       shown_(frame_) {
-  // Only a real display: without one SDL would fall back to an invisible off-screen window.
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_OVERRIDE);
+  const Displays displays = Displays::fromEnvironment();
+  if (displays.drivers().empty()) throw WindowUnavailable(displays.failure(""));
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, displays.drivers().c_str(), SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(displayCause());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(displays.failure(SDL_GetError()));
   // X11 shows a window's own pixels directly, so a blink sends only the cursor's cell.
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const int scale = initialScale();
