@@ -9,9 +9,9 @@
 
 #include "app/driver.h"
 #include "console/number_field.h"
-#include "mechanics/orbit.h"
 #include "plot/test_font.h"
 #include "support/fake_host.h"
+#include "support/scenarios.h"
 
 namespace cw {
 namespace {
@@ -34,14 +34,7 @@ double readBack(const std::string& field) {
   return v;
 }
 
-RendezvousSweep spec400KmSweep() {
-  Scenario s;
-  s.altitudeKm = 400;
-  computeOrbit(s);
-  s.x0Km = 10;
-  s.y0Km = 0;
-  return RendezvousSweep(s, {1, 300, defaultSweepStepMin(1, 300)});
-}
+RendezvousSweep spec400KmSweep() { return RendezvousSweep(test::startingAt(400, 10, 0), {1, 300, defaultSweepStepMin(1, 300)}); }
 
 // The number fields of the rendezvous table that mode 3 shows after the time is typed.
 std::vector<std::string> modeThreeReport(const std::string& transferMin) {

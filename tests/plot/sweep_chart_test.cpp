@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "mechanics/orbit.h"
 #include "plot/test_font.h"
+#include "support/scenarios.h"
 
 namespace cw {
 namespace {
@@ -24,11 +24,7 @@ struct Chart {
   SweepSummary summary;
 
   Chart(double x0Km, double y0Km, double fromMin, double toMin) {
-    Scenario s;
-    s.altitudeKm = 400;
-    computeOrbit(s);
-    s.x0Km = x0Km;
-    s.y0Km = y0Km;
+    const Scenario s = test::startingAt(400, x0Km, y0Km);
     sweep.emplace(s, SweepRange{fromMin, toMin, defaultSweepStepMin(fromMin, toMin)});
     summary = summarizeSweep(*sweep);
     drawSweepChart(screen, *sweep, summary);
