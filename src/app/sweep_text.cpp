@@ -46,7 +46,8 @@ void appendSweepCsvRow(std::string& out, const SweepRow& row) {
 
 std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& summary) {
   const SweepRange& r = sweep.range();
-  std::string text = "Swept " + std::to_string(sweep.rowCount()) + " transfer times from " + shortest(r.fromMin) + " to " +
+  std::string text = "Swept " + std::to_string(sweep.rowCount()) + (sweep.rowCount() == 1 ? " transfer time" : " transfer times") +
+                     " from " + shortest(r.fromMin) + " to " +
                      shortest(r.toMin) + " minutes in steps of " + shortest(r.stepMin) +
                      formatted(" (orbital period %.6f minutes).\n", sweep.periodMin());
   if (summary.least)

@@ -18,10 +18,6 @@ constexpr double kMaxDecimalMagnitude = 1e15;
 constexpr int kMaxGridDecimals = 15;
 // Bound on the relative rounding error of fromMin + i * stepMin (a few units in the last place).
 constexpr double kSumRelativeError = 4.0 * std::numeric_limits<double>::epsilon();
-// The determinant is sampled at least this often per orbital period: its zeros lie at least 0.4
-// of a period apart, so no pair of them falls between two samples.
-constexpr int kDeterminantSamplesPerPeriod = 16;
-constexpr std::int64_t kMaxDeterminantSamples = 40'000'000;
 constexpr int kMaxSearchSteps = 400;  // bisection and golden-section stop after this many halvings
 constexpr double kGoldenRatioConjugate = 0.6180339887498949;  // (sqrt(5) - 1) / 2
 
@@ -71,9 +67,9 @@ std::vector<double> findSingularTimes(const RendezvousSweep& sweep) {
   const bool toMinIsRow = sweep.timeMin(rows - 1) == range.toMin;
   const std::int64_t anchors = rows + (toMinIsRow ? 0 : 1);
   const auto anchor = [&](std::int64_t k) { return k < rows ? sweep.timeMin(k) : range.toMin; };
+  // At most kMaxSweepRows + 1 + kDeterminantSamplesPerPeriod * kMaxSweepPeriods samples in all.
   const double wanted = std::ceil(range.stepMin * kDeterminantSamplesPerPeriod / sweep.periodMin());
-  const double budget = std::max(1.0, std::floor(static_cast<double>(kMaxDeterminantSamples) / static_cast<double>(anchors)));
-  const auto perInterval = static_cast<std::int64_t>(std::clamp(wanted, 1.0, budget));
+  const auto perInterval = static_cast<std::int64_t>(std::clamp(wanted, 1.0, kDeterminantSamplesPerPeriod * kMaxSweepPeriods));
 
   std::vector<double> found;
   double prevT = 0.0;
@@ -161,6 +157,7 @@ std::optional<std::int64_t> sweepRowCount(const SweepRange& range) {
 RendezvousSweep::RendezvousSweep(const Scenario& scenario, const SweepRange& range) : scenario_(scenario), range_(range) {
   const auto count = sweepRowCount(range);
   assert(count && range.fromMin >= 0 && scenario.meanMotion > 0);
+  assert((range.toMin - range.fromMin) * kSecondsPerMinute <= kMaxSweepPeriods * scenario.periodSec);
   rowCount_ = *count;
   const auto fromDecimals = shortestDecimals(range.fromMin);
   const auto stepDecimals = shortestDecimals(range.stepMin);

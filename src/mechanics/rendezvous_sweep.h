@@ -14,6 +14,10 @@ namespace cw {
 constexpr std::int64_t kMaxSweepRows = 10'000'000;
 constexpr int kDefaultSweepIntervals = 1000;       // the default step divides the range into this many
 constexpr double kSingularTimeToleranceMin = 1e-9;  // singular times are bracketed this closely, minutes
+// The determinant is sampled at least this often per orbital period (its zeros lie at least 0.4 of
+// a period apart, so no pair of them falls between two samples), over at most kMaxSweepPeriods.
+constexpr int kDeterminantSamplesPerPeriod = 16;
+constexpr double kMaxSweepPeriods = 2'500'000;
 
 // Transfer times fromMin, fromMin + stepMin, ... up to toMin, in minutes.
 struct SweepRange {
@@ -42,7 +46,7 @@ struct SweepRow {
 class RendezvousSweep {
  public:
   // scenario: the orbit (computeOrbit done) and the start x0Km, y0Km; range: a valid one
-  // (sweepRowCount gives a count) with fromMin >= 0.
+  // (sweepRowCount gives a count) with fromMin >= 0, spanning at most kMaxSweepPeriods.
   RendezvousSweep(const Scenario& scenario, const SweepRange& range);
 
   const Scenario& scenario() const { return scenario_; }

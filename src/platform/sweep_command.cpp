@@ -126,6 +126,13 @@ std::optional<ArgError> parseArgs(const std::vector<std::string>& argv, SweepArg
   return std::nullopt;
 }
 
+Scenario orbitAt(double altitudeKm) {
+  Scenario s;
+  s.altitudeKm = altitudeKm;
+  computeOrbit(s);
+  return s;
+}
+
 // The checks that need every value: what is missing, and the rules between them.
 std::optional<ArgError> checkArgs(const SweepArgs& a) {
   for (const NumberOption& o : kNumberOptions)
@@ -143,6 +150,10 @@ std::optional<ArgError> checkArgs(const SweepArgs& a) {
   if (!sweepRowCount({*a.fromMin, *a.toMin, step}))
     return ArgError{stepName + " (" + shortest(step) + ") gives more than " + std::to_string(kMaxSweepRows) +
                     " rows from --from to --to"};
+  if (const double periodMin = orbitAt(*a.altitudeKm).periodSec / kSecondsPerMinute;
+      *a.toMin - *a.fromMin > kMaxSweepPeriods * periodMin)
+    return ArgError{"--to lies more than " + shortest(kMaxSweepPeriods) + " orbital periods (of " + shortest(periodMin) +
+                    " minutes) after --from"};
   return std::nullopt;
 }
 
@@ -210,9 +221,7 @@ int runSweepCommand(const std::vector<std::string>& argv) {
     }
   }
 
-  Scenario scenario;
-  scenario.altitudeKm = *args.altitudeKm;
-  computeOrbit(scenario);
+  Scenario scenario = orbitAt(*args.altitudeKm);
   scenario.x0Km = *args.x0Km;
   scenario.y0Km = *args.y0Km;
   const double step = args.stepMin ? *args.stepMin : defaultSweepStepMin(*args.fromMin, *args.toMin);
@@ -249,7 +258,8 @@ std::string sweepUsageText() {
          "  --x0 KM       start of the secondary, along-track\n"
          "  --y0 KM       start of the secondary, radial (up)\n"
          "  --from MIN    first transfer time (0 or more)\n"
-         "  --to MIN      last transfer time (more than --from)\n"
+         "  --to MIN      last transfer time (more than --from, and at most 2500000\n"
+         "                orbital periods after it)\n"
          "  --step MIN    between the times (default: a thousandth of the range);\n"
          "                at most 10000000 rows\n"
          "  --csv FILE    write the CSV to FILE instead of stdout\n"

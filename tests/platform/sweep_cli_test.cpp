@@ -109,6 +109,7 @@ TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
       {base + " --from 1 --to 300 --step -2", "--step must be greater than 0"},
       {base + " --from 0 --to 300 --step 1e-5", "--step (1e-05) gives more than 10000000 rows"},
       {base + " --from 1e12 --to 1.000001e12 --step 1", "--step (1) is too fine"},
+      {base + " --from 0 --to 3e8 --step 1e5", "--to lies more than 2500000 orbital periods"},
       {base + " --from 1 --to 300 --step", "--step needs a value"},
       {base + " --from 1 --to 300 --png ''", "--png needs a file name"},
       {base + " --from 1 --to 300 --bogus 1", "unknown option '--bogus'"},
