@@ -2,6 +2,7 @@
 #include "plot/graphics_screen.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +159,7 @@ GraphicsScreen::GraphicsScreen(const Font& font)
 
 void GraphicsScreen::clear() {
   std::fill(pixels_.begin(), pixels_.end(), kColourBlack);
+  ink_ = kColourWhite;
   hasWindow_ = false;
   pointsUsable_ = false;
   xMin_ = xMax_ = yMin_ = yMax_ = 0;
@@ -216,15 +218,26 @@ void GraphicsScreen::drawCircle(double x, double y, double rWorld) {
 
 void GraphicsScreen::drawCell(Pos cell, std::uint8_t code) {
   if (cell.row < 1 || cell.row > kGraphicsRows || cell.col < 1 || cell.col > kColumns) return;
+  drawGlyph({(cell.col - 1) * kCellWidthPx, (cell.row - 1) * kCellHeightPx}, code);
+}
+
+void GraphicsScreen::drawGlyph(PixelPoint topLeft, std::uint8_t code) {
   const auto& rows = font_.glyph(code);
-  const std::size_t left = static_cast<std::size_t>(cell.col - 1) * kCellWidthPx;
-  const std::size_t top = static_cast<std::size_t>(cell.row - 1) * kCellHeightPx;
-  for (std::size_t r = 0; r < kCellHeightPx; ++r) {
-    std::uint8_t* line = pixels_.data() + (top + r) * kPixelWidth + left;
+  for (int r = 0; r < kCellHeightPx; ++r) {
+    const int row = topLeft.row + r;
+    if (row < 0 || row >= kPixelHeight) continue;
     for (int bit = 0; bit < kCellWidthPx; ++bit) {
-      line[bit] = ((rows[r] >> (7 - bit)) & 1) != 0 ? kColourWhite : kColourBlack;
+      const int col = topLeft.col + bit;
+      if (col < 0 || col >= kPixelWidth) continue;
+      const bool lit = ((rows[static_cast<std::size_t>(r)] >> (7 - bit)) & 1) != 0;
+      pixels_[static_cast<std::size_t>(row) * kPixelWidth + static_cast<std::size_t>(col)] = lit ? ink_ : kColourBlack;
     }
   }
+}
+
+void GraphicsScreen::setInk(std::uint8_t colour) {
+  assert(colour < kColourCount);
+  ink_ = colour;
 }
 
 void GraphicsScreen::scrollTextUp() {
