@@ -3,16 +3,19 @@
 #   ./build.sh run    builds and starts cwtracer (extra arguments go to cwtracer)
 #   ./build.sh test   builds with -Werror and runs every test, then again under ASan+UBSan
 #   ./build.sh bench  builds and runs the benchmarks
+#   ./build.sh package  builds build/cwtracer_<version>_<arch>.deb and checks it with lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libglib2.0-dev libchafa-dev libpng-dev zlib1g-dev libvterm-dev tmux console-data
-  libsdl2-dev libx11-dev xvfb xdotool)
+  groff-base file dpkg-dev libsdl2-dev libx11-dev xvfb xdotool)
+# Only `./build.sh package` needs these.
+PACKAGE_TOOLS=(lintian)
 
-install_missing() {
+install_missing() {  # install_missing [EXTRA_PACKAGE...]
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -57,8 +60,15 @@ case "$cmd" in
     build build -DCMAKE_BUILD_TYPE=Release
     for b in build/bench/*; do "$b"; done
     ;;
+  package)
+    install_missing "${PACKAGE_TOOLS[@]}"
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    rm -f build/cwtracer_*.deb
+    cpack --config build/CPackConfig.cmake
+    lintian --fail-on error build/cwtracer_*.deb
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|package" >&2
     exit 2
     ;;
 esac

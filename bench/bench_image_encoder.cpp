@@ -55,7 +55,9 @@ std::vector<std::uint8_t> plotLikeFrame() {
 
 void BM_EncodeFrame(benchmark::State& state, cw::GraphicsProtocol protocol, cw::ImageArea area) {
   const std::vector<std::uint8_t> pixels = plotLikeFrame();
-  const cw::PixelView frame{pixels.data(), cw::kPixelWidth, cw::kPixelHeight};
+  cw::Frame frame;
+  frame.mode = cw::ScreenMode::Graphics;
+  frame.pixels = cw::PixelView{pixels.data(), cw::kPixelWidth, cw::kPixelHeight};
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string encoded = cw::encodeFrame(protocol, frame, area);
@@ -67,6 +69,7 @@ void BM_EncodeFrame(benchmark::State& state, cw::GraphicsProtocol protocol, cw::
 
 const cw::ImageArea kTextScreen{80, 25, 8, 16};
 const cw::ImageArea kLargeTerminal{200, 60, 10, 20};
+const cw::ImageArea kSmallFont{80, 30, 6, 13};  // xterm's default font: the frame is averaged down
 
 BENCHMARK_CAPTURE(BM_EncodeFrame, kitty_80x25, cw::GraphicsProtocol::Kitty, kTextScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EncodeFrame, sixel_80x25, cw::GraphicsProtocol::Sixel, kTextScreen)->Unit(benchmark::kMillisecond);
@@ -82,3 +85,7 @@ BENCHMARK_CAPTURE(BM_EncodeFrame, symbols_200x60, cw::GraphicsProtocol::Symbols,
 }  // namespace
 
 BENCHMARK_MAIN();
+BENCHMARK_CAPTURE(BM_EncodeFrame, kitty_80x30_small_font, cw::GraphicsProtocol::Kitty, kSmallFont)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodeFrame, sixel_80x30_small_font, cw::GraphicsProtocol::Sixel, kSmallFont)
+    ->Unit(benchmark::kMillisecond);

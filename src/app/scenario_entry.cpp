@@ -10,7 +10,6 @@ namespace cw {
 namespace {
 
 constexpr double kMetresToKm = 0.001;
-constexpr double kMinutesToSec = 60.0;
 
 // A number read after its prompt line; refused values are the caller's business.
 double ask(Console& console, const ScreenLine& prompt) {
@@ -51,7 +50,7 @@ constexpr std::array<ScreenLine, 3> kTimeMenu = {{
 void drawTimeMenu(Console& console, const Scenario& s) {
   console.clearScreen();
   writeLine(console, {25, 5, "< The orbital period is "}, LineEnd::No);
-  console.printNumberField(NumberField::Four, s.periodSec / 60.0);
+  console.printNumberField(NumberField::Four, s.periodSec / kSecondsPerMinute);
   console.printText(" minutes >");
   for (const ScreenLine& line : kTimeMenu) writeLine(console, line);
 }
@@ -66,10 +65,10 @@ void enterSimulationTime(Console& console, Scenario& s) {
     }
   }
   if (s.timeChoice == 1)
-    s.runTimeSec = askPositiveInPlace(console, {16, 1, "Please input the total simulation time (minutes)"}) * kMinutesToSec;
+    s.runTimeSec = askPositiveInPlace(console, {16, 1, "Please input the total simulation time (minutes)"}) * kSecondsPerMinute;
   else
     s.runTimeSec = s.periodSec;
-  s.stepSec = askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}) * kMinutesToSec;
+  s.stepSec = askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}) * kSecondsPerMinute;
 }
 
 void enterRendezvousTime(Console& console, Scenario& s) {
@@ -80,8 +79,8 @@ void enterRendezvousTime(Console& console, Scenario& s) {
     transferMin = ask(console, {5, 1, "Please input the rendezvous time (minutes)"});
   } while (!(transferMin > 0));
   const double stepMin = askPositiveInPlace(console, {9, 1, "Please input the plot step size (minutes)"});
-  s.runTimeSec = transferMin * kMinutesToSec;
-  s.stepSec = stepMin * kMinutesToSec;
+  s.runTimeSec = transferMin * kSecondsPerMinute;
+  s.stepSec = stepMin * kSecondsPerMinute;
 }
 
 }  // namespace

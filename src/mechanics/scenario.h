@@ -5,6 +5,9 @@
 
 namespace cw {
 
+// Times are entered and shown in minutes and computed in seconds.
+constexpr double kSecondsPerMinute = 60.0;
+
 // Sampled extent of the path and the plot half-range, km.
 struct PlotScale {
   double xMinKm = 0.0;

@@ -1,4 +1,4 @@
-// Encodes the 640 x 480 graphics frame for a terminal: kitty graphics, sixel, or Unicode symbols.
+// Encodes the 640 x 480 graphics frame for a terminal: kitty graphics, sixel, or text and braille symbols.
 #pragma once
 
 #include <map>
@@ -23,15 +23,25 @@ struct ImageArea {
   int cellHeightPx = 16;
 };
 
-// Bytes that show frame in the area's top-left corner, scaled to fit (integer scale where it fits,
-// aspect kept): kitty in its zlib form with q=2, sixel through libchafa, or symbols through libchafa
-// after max-pooling so one-pixel lines stay visible. Colour 0 black, colour 15 white.
-std::string encodeFrame(GraphicsProtocol protocol, PixelView frame, const ImageArea& area);
+// Bytes that show the graphics frame (its pixels, and for symbols its text grid) in the area's
+// top-left corner of a just-erased screen, colour 0 black and colour 15 white:
+// - kitty (zlib form, q=2): the largest whole multiple of the frame that fits the area's pixels;
+//   where even one does not, the frame averaged down into greys to the cells that fit it, and
+//   placed over those cells;
+// - sixel: the same multiples above the area's last row, else the frame averaged down into greys;
+// - symbols: the text as text and the drawing in braille, 80 x 30 cells, or fewer rows (see
+//   symbol_encoder.h) on a terminal of 25 to 29.
+// Nothing of it is a bare line break, and the cursor ends wherever the protocol leaves it.
+std::string encodeFrame(GraphicsProtocol protocol, const Frame& frame, const ImageArea& area);
 
 // Bytes that remove every image shown with protocol (kitty: delete all; others: nothing needed).
 std::string clearImages(GraphicsProtocol protocol);
 
 // The protocol libchafa's terminal database finds for this environment (TERM, KONSOLE_VERSION, ...).
 GraphicsProtocol detectGraphicsProtocol(const std::map<std::string, std::string>& environment);
+
+// Whether the program runs inside tmux or screen (TMUX or STY set, TERM tmux* or screen*): no image
+// protocol passes there, and a kitty query would become the pane's title.
+bool insideMultiplexer(const std::map<std::string, std::string>& environment);
 
 }  // namespace cw

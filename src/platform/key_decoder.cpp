@@ -47,12 +47,14 @@ struct FinalKey {
   std::uint8_t value;
 };
 
-// CSI <final>, with or without parameters (modifier forms like CSI 1;5A give the same key).
-// CSI R is left out on purpose: it is the cursor position report, not F3.
+// CSI <final>, with or without parameters (CSI 1;5A is Up with Ctrl). CSI R is F3 only with a
+// modifier (CSI 1;5R): without one it is the cursor position report.
 constexpr std::array<FinalKey, 9> kCsiFinals = {{
     {'A', scan::kUp}, {'B', scan::kDown}, {'C', scan::kRight}, {'D', scan::kLeft},
     {'H', scan::kHome}, {'F', scan::kEnd},
     {'P', scan::functionKey(1)}, {'Q', scan::functionKey(2)}, {'S', scan::functionKey(4)}}};
+constexpr char kCsiShiftTab = 'Z';
+constexpr char kCsiModifiedF3 = 'R';
 
 // SS3 (ESC O) <final>: scan codes.
 constexpr std::array<FinalKey, 10> kSs3Finals = {{
@@ -85,6 +87,32 @@ constexpr std::array<TildeKey, 20> kTildeKeys = {{
 constexpr char kLinuxFirst = 'A';
 constexpr char kLinuxLast = 'E';
 
+// xterm's modifier parameter (CSI 1;m A, CSI n;m ~) is 1 plus these bits; Meta counts as Alt.
+constexpr int kModShift = 1;
+constexpr int kModAlt = 2;
+constexpr int kModCtrl = 4;
+constexpr int kModMeta = 8;
+constexpr int kMaxModifierParam = 16;
+
+// What ESC before a character gives: Alt with that key, by the key's PC scan code (US layout, so
+// the shifted symbol of a key gives the same code as the key). Alt+Space stays a space.
+struct AltKey {
+  std::string_view characters;
+  std::uint8_t firstScan;  // scan code of the first; each next character's is one more
+};
+constexpr std::array<AltKey, 12> kAltRuns = {{
+    {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44},
+    {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44},
+    {"1234567890-=", 120}, {"!@#$%^&*()_+", 120},
+    {"[]", 26}, {"{}", 26}, {";'`", 39}, {":\"~", 39}}};
+constexpr std::array<FinalKey, 11> kAltSingles = {{
+    {'\\', 43}, {'|', 43}, {',', 51}, {'<', 51}, {'.', 52}, {'>', 52}, {'/', 53}, {'?', 53},
+    {'\x7f', 14}, {'\x08', 14}, {'\t', 165}}};
+constexpr std::uint8_t kAltEnterScan = 28;
+constexpr std::uint8_t kCtrlLetterLast = 0x1A;  // Ctrl+A..Ctrl+Z are 1..26
+constexpr std::uint8_t kCtrlC = 0x03;           // Break and suspend keep their meaning after ESC
+constexpr std::uint8_t kCtrlZ = 0x1A;
+
 template <std::size_t N>
 std::optional<std::uint8_t> lookupFinal(const std::array<FinalKey, N>& table, char final) {
   const auto it = std::find_if(table.begin(), table.end(), [final](const FinalKey& e) { return e.final == final; });
@@ -98,13 +126,39 @@ std::optional<std::uint8_t> lookupTilde(int number) {
   return it->scan;
 }
 
+// Alt with the key of character c, if the PC has a code for it.
+std::optional<Key> altKey(std::uint8_t c) {
+  if (c == ' ') return Key::ch(' ');
+  if (c == '\r' || c == '\n') return Key::extended(kAltEnterScan);
+  if (const auto single = lookupFinal(kAltSingles, static_cast<char>(c))) return Key::extended(*single);
+  if (c == kCtrlC || c == kCtrlZ) return std::nullopt;
+  if (c >= 1 && c <= kCtrlLetterLast) c = static_cast<std::uint8_t>('a' + c - 1);  // Ctrl+Alt+letter
+  for (const AltKey& run : kAltRuns) {
+    const std::size_t at = run.characters.find(static_cast<char>(c));
+    if (at != std::string_view::npos) return Key::extended(static_cast<std::uint8_t>(run.firstScan + at));
+  }
+  return std::nullopt;
+}
+
+// The modifier held, from xterm's parameter m (absent or out of range: none).
+scan::Held heldFromParam(std::optional<int> m) {
+  if (!m || *m < 2 || *m > kMaxModifierParam) return scan::Held::None;
+  const int bits = *m - 1;
+  if (bits & (kModAlt | kModMeta)) return scan::Held::Alt;
+  if (bits & kModCtrl) return scan::Held::Ctrl;
+  if (bits & kModShift) return scan::Held::Shift;
+  return scan::Held::None;
+}
+
+Key modifiedKey(std::uint8_t plainScan, scan::Held held) { return Key::extended(scan::withModifier(plainScan, held)); }
+
 // ---- control bytes ----
 
 std::optional<TerminalInput> controlInput(std::uint8_t b) {
   switch (b) {
     case 0x00: return std::nullopt;
-    case 0x03: return TerminalInput{TerminalInput::Kind::Break, Key{}};
-    case 0x1A: return TerminalInput{TerminalInput::Kind::Suspend, Key{}};
+    case kCtrlC: return TerminalInput{TerminalInput::Kind::Break, Key{}};
+    case kCtrlZ: return TerminalInput{TerminalInput::Kind::Suspend, Key{}};
     case 0x08:
     case 0x7F: return keyInput(Key::ch(code::kBackspace));
     case 0x0A: return keyInput(Key::ch(code::kEnter));
@@ -162,15 +216,19 @@ Step decodeUtf8(std::string_view s) {
 bool isFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool isParamOrIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
 
-// The first numeric parameter of a parameter string, or nullopt when it has none or is private.
-std::optional<int> firstParam(std::string_view params) {
-  if (params.empty() || params[0] < '0' || params[0] > '9') return std::nullopt;
-  int n = 0;
+// The numeric parameters of a parameter string ("1;5" gives 1 and 5; an empty one is absent).
+std::array<std::optional<int>, 2> firstTwoParams(std::string_view params) {
+  std::array<std::optional<int>, 2> out;
+  std::size_t index = 0;
   for (char c : params) {
+    if (c == ';' || c == ':') {
+      if (++index >= out.size()) break;
+      continue;
+    }
     if (c < '0' || c > '9') break;
-    n = std::min(kMaxParam, n * 10 + (c - '0'));
+    out[index] = std::min(kMaxParam, out[index].value_or(0) * 10 + (c - '0'));
   }
-  return n;
+  return out;
 }
 
 // True when the parameters are plain numbers (digits, ';' and ':'), as keys send them.
@@ -179,13 +237,21 @@ bool plainParams(std::string_view params) {
 }
 
 // The key a complete CSI sequence stands for, if any.
-std::optional<std::uint8_t> csiScan(std::string_view params, char final) {
+std::optional<Key> csiKey(std::string_view params, char final) {
   if (!plainParams(params)) return std::nullopt;  // private markers, intermediates: replies, not keys
+  const auto [first, second] = firstTwoParams(params);
+  const scan::Held held = heldFromParam(second);
   if (final == '~') {
-    const auto n = firstParam(params);
-    return n ? lookupTilde(*n) : std::nullopt;
+    const auto plain = first ? lookupTilde(*first) : std::nullopt;
+    return plain ? std::optional(modifiedKey(*plain, held)) : std::nullopt;
   }
-  return lookupFinal(kCsiFinals, final);
+  if (final == kCsiShiftTab) return Key::extended(scan::kShiftTab);
+  if (final == kCsiModifiedF3) {
+    const bool key = first == 1 && held != scan::Held::None;
+    return key ? std::optional(modifiedKey(scan::functionKey(3), held)) : std::nullopt;
+  }
+  const auto plain = lookupFinal(kCsiFinals, final);
+  return plain ? std::optional(modifiedKey(*plain, held)) : std::nullopt;
 }
 
 // Parameters and intermediates, then a final byte, starting at s[start]; size is up to and with the final.
@@ -227,19 +293,22 @@ Step decodeCsi(std::string_view s) {
   if (body.kind == StepKind::NeedMore) return needMore();
   if (body.finalAt == 0) return skip(brokenSize(s, 2, kMaxCsiBytes));
   const std::size_t size = body.finalAt + 1;
-  const auto key = csiScan(s.substr(2, body.finalAt - 2), s[body.finalAt]);
-  return key ? giveKey(size, Key::extended(*key)) : skip(size);
+  const auto key = csiKey(s.substr(2, body.finalAt - 2), s[body.finalAt]);
+  return key ? giveKey(size, *key) : skip(size);
 }
 
-// ESC O ...: function and cursor keys, the keypad in application mode (an old form may carry a modifier digit).
+// ESC O ...: function and cursor keys, the keypad in application mode (an old form carries the
+// modifier as its one parameter: ESC O 2 P is Shift+F1).
 Step decodeSs3(std::string_view s) {
   const SequenceBody body = scanBody(s, 2, kMaxCsiBytes);
   if (body.kind == StepKind::NeedMore) return needMore();
   if (body.finalAt == 0) return skip(brokenSize(s, 2, kMaxCsiBytes));
   const std::size_t size = body.finalAt + 1;
   const char final = s[body.finalAt];
-  if (!plainParams(s.substr(2, body.finalAt - 2))) return skip(size);
-  if (const auto scanCode = lookupFinal(kSs3Finals, final)) return giveKey(size, Key::extended(*scanCode));
+  const std::string_view params = s.substr(2, body.finalAt - 2);
+  if (!plainParams(params)) return skip(size);
+  if (const auto plain = lookupFinal(kSs3Finals, final))
+    return giveKey(size, modifiedKey(*plain, heldFromParam(firstTwoParams(params)[0])));
   if (const auto keypad = lookupFinal(kSs3Keypad, final)) return giveKey(size, Key::ch(*keypad));
   return skip(size);
 }
@@ -259,13 +328,49 @@ Step decodeString(std::string_view s) {
 
 bool startsString(char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
 
+Step decodeEscape(std::string_view s);
+
+// Alt with a key that has no character code: ESC before its sequence (ESC ESC [ A is Alt+Up).
+// Otherwise the first ESC is an Esc of its own and the second starts anew.
+Step decodeAltSequence(std::string_view s) {
+  if (s.size() < 3) return needMore();
+  const Step esc = giveKey(1, Key::ch(code::kEsc));
+  if (s[2] != '[' && s[2] != 'O') return esc;
+  const Step inner = decodeEscape(s.substr(1));
+  if (inner.kind == StepKind::NeedMore) return needMore();
+  if (!inner.input || inner.input->key.hasCode()) return esc;
+  const std::uint8_t scanCode = inner.input->key.scan;
+  const auto plain = std::find_if(scan::kModifiedScans.begin(), scan::kModifiedScans.end(),
+                                  [scanCode](const scan::ModifiedScans& m) {
+                                    return m.plain == scanCode || m.shift == scanCode || m.ctrl == scanCode;
+                                  });
+  if (plain == scan::kModifiedScans.end()) return giveKey(inner.size + 1, inner.input->key);
+  return giveKey(inner.size + 1, modifiedKey(plain->plain, scan::Held::Alt));
+}
+
+// ESC and what follows it in the same read (or soon after): a sequence, a reply, or Alt with a key.
 Step decodeEscape(std::string_view s) {
   if (s.size() < 2) return needMore();
   const char c = s[1];
   if (c == '[') return decodeCsi(s);
   if (c == 'O') return decodeSs3(s);
   if (startsString(c)) return decodeString(s);
-  return giveKey(1, Key::ch(code::kEsc));  // the next byte is decoded on its own
+  if (byteAt(s, 1) == kEscByte) return decodeAltSequence(s);
+  if (const auto alt = altKey(byteAt(s, 1))) return giveKey(2, *alt);
+  if (byteAt(s, 1) >= 0x80) return skip(1);  // Alt with a character the PC has no code for: the character
+  return giveKey(1, Key::ch(code::kEsc));    // the next byte is decoded on its own
+}
+
+// What the bytes held at the end of the wait give: ESC alone is Esc; ESC and one character that
+// could have begun a sequence ([, O, P, ...) is Alt with that character's key; an unfinished
+// sequence or character is dropped.
+Step decodeAtEnd(std::string_view s) {
+  if (byteAt(s, 0) != kEscByte) return skip(s.size());
+  if (s.size() == 1 || byteAt(s, 1) == kEscByte) return giveKey(1, Key::ch(code::kEsc));
+  if (s.size() == 2) {
+    if (const auto alt = altKey(byteAt(s, 1))) return giveKey(2, *alt);
+  }
+  return skip(s.size());
 }
 
 // One step at the front of s (not empty).
@@ -309,8 +414,14 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<TerminalInput>& out) {
 }
 
 void KeyDecoder::flush(std::vector<TerminalInput>& out) {
-  if (held_.size() == 1 && byteAt(held_, 0) == kEscByte) out.push_back(keyInput(Key::ch(code::kEsc)));
-  held_.clear();  // an unfinished sequence or character means nothing now; a held CR was given already
+  std::string_view s = held_;
+  if (s == kAfterCr) s = {};  // the Enter has been given already
+  while (!s.empty()) {
+    const Step step = decodeAtEnd(s);
+    if (step.input) out.push_back(*step.input);
+    s.remove_prefix(step.size);
+  }
+  held_.clear();
 }
 
 }  // namespace cw

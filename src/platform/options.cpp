@@ -70,8 +70,11 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
 
 std::string usageText() {
   return "Usage: cwtracer [OPTION]...\n"
+         "   or: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [OPTION]...\n"
          "Plots the motion of a satellite relative to a target in a circular Earth orbit\n"
          "(free motion, a synchronous orbit, a two-impulse rendezvous).\n"
+         "'cwtracer sweep' tabulates and charts the rendezvous delta-V against the transfer\n"
+         "time without a terminal; 'cwtracer sweep --help' describes it.\n"
          "\n"
          "In a terminal it runs interactively. With --keys, or when stdin is not a terminal,\n"
          "it runs headless: keys come from the script and snapshots of the screen go to the\n"

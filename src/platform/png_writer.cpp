@@ -4,10 +4,10 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string_view>
 #include <utility>
+
+#include "platform/atomic_file.h"
 
 namespace cw {
 namespace {
@@ -19,8 +19,6 @@ constexpr std::size_t kRgbaBytes = 4;
 void setError(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
 }
-
-std::string systemReason() { return std::strerror(errno); }
 
 std::string checkFrame(PixelView frame) {
   if (frame.indices == nullptr || frame.width <= 0 || frame.height <= 0 || frame.width > kMaxSidePx || frame.height > kMaxSidePx) {
@@ -57,21 +55,6 @@ std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string*
   return bytes;
 }
 
-bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    setError(error, "cannot create " + path + ": " + systemReason());
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-  const std::string writeReason = written ? std::string() : systemReason();
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return true;
-  setError(error, "cannot write " + path + ": " + (written ? systemReason() : writeReason));
-  std::remove(path.c_str());
-  return false;
-}
-
 std::uint8_t indexOfColour(Rgb colour) {
   const auto* it = std::find(kVgaPalette.begin(), kVgaPalette.end(), colour);
   if (it != kVgaPalette.end()) return static_cast<std::uint8_t>(it - kVgaPalette.begin());
@@ -91,14 +74,8 @@ bool writePng(const std::string& path, PixelView frame, std::string* error) {
   }
   const auto bytes = encodePng(frame, error);
   if (!bytes) return false;
-  const std::string temporary = path + ".tmp";
-  if (!writeWholeFile(temporary, *bytes, error)) return false;
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    setError(error, "cannot rename " + temporary + " to " + path + ": " + systemReason());
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  return writeFileAtomically(path, data, error);
 }
 
 std::optional<std::vector<std::uint8_t>> readPngIndices(const std::string& path, int* width, int* height) {

@@ -12,8 +12,7 @@
 namespace cw {
 
 // Writes frame (colour indices 0..15) as a palette PNG of its size. The file appears whole or not
-// at all: it is written beside path as path + ".tmp" and renamed. On failure, false and the reason
-// in *error.
+// at all (see AtomicFile). On failure, false and the reason in *error.
 bool writePng(const std::string& path, PixelView frame, std::string* error);
 
 // One colour index per pixel, row-major, with the size in *width and *height: a colour of the VGA

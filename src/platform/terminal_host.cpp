@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "platform/terminal_sequences.h"
 #include "platform/terminal_state.h"
 
 namespace cw {
@@ -16,8 +17,16 @@ namespace {
 constexpr int kEscWaitMs = 40;  // a lone Esc is told from a sequence by this pause after it
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kProbeWaitMs = 300;  // how long the first plot waits for the terminal's answers
+// Where the hidden cursor rests while the plot is shown: a resize cannot push the screen away from
+// row 1, as it can from a row near the bottom.
+constexpr Pos kCursorAtPlot{1, 1};
 
-std::string cursorTo(int row, int col) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
+// What the terminal is asked at the start: nothing once symbols are chosen, only its cell size
+// once another protocol is.
+std::string questionsFor(std::optional<GraphicsProtocol> forced) {
+  if (!forced) return TerminalProbe::query(ProbeQuestions::All);
+  return *forced == GraphicsProtocol::Symbols ? std::string{} : TerminalProbe::query(ProbeQuestions::CellSize);
+}
 
 }  // namespace
 
@@ -25,7 +34,7 @@ TerminalHost::TerminalHost(int inFd, int outFd, std::optional<GraphicsProtocol> 
                            RunRecord& record)
     : in_(inFd), out_(outFd), protocol_(forced), fallback_(fallback), record_(record) {
   if (!terminal::take(inFd, outFd)) throw std::runtime_error("stdin is not a terminal");
-  write(TerminalProbe::query());  // the answers come back with the keys
+  write(questionsFor(forced));  // the answers come back with the keys
   refreshSize();
 }
 
@@ -71,7 +80,7 @@ void TerminalHost::presentImage(const Frame& frame) {
   area.rows = rows_;
   area.cellWidthPx = cellWidthPx_;
   area.cellHeightPx = cellHeightPx_;
-  write(clearImages(chosen) + "\x1b[0;37;40m\x1b[2J\x1b[?25l" + encodeFrame(chosen, frame.pixels, area));
+  write(clearImages(chosen) + "\x1b[0;37;40m\x1b[2J\x1b[?25l" + encodeFrame(chosen, frame, area) + cursorTo(kCursorAtPlot));
   renderer_.invalidate();
   imageShown_ = true;
 }
@@ -84,7 +93,7 @@ void TerminalHost::present(const Frame& frame) {
                                    "this terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) + "."};
       std::string notice = "\x1b[0m\x1b[2J\x1b[?25l";
       for (int r = 0; r < 2 && r < rows_; ++r)
-        notice += cursorTo(r + 1, 1) + lines[r].substr(0, static_cast<std::size_t>(cols_));
+        notice += cursorTo(Pos{r + 1, 1}) + lines[r].substr(0, static_cast<std::size_t>(cols_));
       write(notice);
       noticeShown_ = true;
     }
@@ -202,7 +211,8 @@ void TerminalHost::finish(const Frame& frame, EndReason reason, std::string_view
   record_.atEnd(frame, reason);
   if (imageShown_) write(clearImages(protocol()));
   terminal::giveBack();
-  if (reason == EndReason::Fatal && !report.empty()) write(std::string(report) + "\n");
+  // The screen that led to the error goes with the alternate screen: its text is told again.
+  if (reason == EndReason::Fatal && !report.empty()) write(textWithReport(*frame.text, report));
 }
 
 }  // namespace cw

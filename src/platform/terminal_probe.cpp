@@ -40,7 +40,10 @@ std::size_t sequenceLength(std::string_view s) {
 
 }  // namespace
 
-std::string TerminalProbe::query() { return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c"; }
+std::string TerminalProbe::query(ProbeQuestions questions) {
+  const std::string kittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  return (questions == ProbeQuestions::All ? kittyQuery : std::string{}) + "\x1b[16t\x1b[c";
+}
 
 void TerminalProbe::scanSequence(std::string_view seq) {
   if (seq.rfind("\x1b_G", 0) == 0) {

@@ -8,11 +8,14 @@
 
 namespace cw {
 
+// What the terminal is asked: everything, or only its cell size (the protocol is already chosen).
+enum class ProbeQuestions { All, CellSize };
+
 class TerminalProbe {
  public:
-  // The questions: a kitty graphics query, the cell size in pixels, then the primary device
-  // attributes, which every terminal answers last.
-  static std::string query();
+  // The questions: a kitty graphics query (All only), the cell size in pixels, then the primary
+  // device attributes, which every terminal answers last.
+  static std::string query(ProbeQuestions questions);
 
   // Looks for answers in bytes read from the terminal (the key decoder drops them as keys).
   void scan(std::string_view bytes);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "platform/terminal_sequences.h"
 
 namespace cw {
 namespace {
@@ -14,20 +15,12 @@ namespace {
 constexpr std::string_view kFullRedrawPrefix = "\x1b[0;37;40m\x1b[?7l\x1b[2J\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
+// Changes smaller than this are sent as they are; larger ones are compared with a full redraw.
+constexpr std::size_t kRedrawWorthTryingBytes = 256;
 
-void appendCursorAddress(std::string& out, Pos p) {
-  out += "\x1b[";
-  out += std::to_string(p.row);
-  out += ';';
-  out += std::to_string(p.col);
-  out += 'H';
-}
+constexpr std::string_view kLineEnd = "\r\n";
 
-std::size_t cursorAddressBytes(Pos p) {
-  std::string s;
-  appendCursorAddress(s, p);
-  return s.size();
-}
+std::size_t cursorAddressBytes(Pos p) { return cursorTo(p).size(); }
 
 std::size_t glyphBytes(std::uint8_t code) {
   std::string s;
@@ -39,26 +32,23 @@ void appendCells(std::string& out, const TextGrid& grid, int row, int firstCol, 
   for (int c = firstCol; c <= lastCol; ++c) appendUtf8(out, cp437ToUnicode(grid.at(Pos{row, c})));
 }
 
-void appendFullGrid(std::string& out, const TextGrid& grid) {
-  out += kFullRedrawPrefix;
-  for (int r = 1; r <= grid.rows(); ++r) {
-    appendCursorAddress(out, Pos{r, 1});
-    appendCells(out, grid, r, 1, kColumns);
-  }
-}
-
 // A run of columns to re-send in one row.
 struct Run {
   int first;
   int last;
 };
 
+// Whether the terminal must be sent a cell: it shows another glyph there (code 0 and a space look alike).
+bool differs(const TextGrid& shown, const TextGrid& wanted, Pos p) {
+  return cp437ToUnicode(shown.at(p)) != cp437ToUnicode(wanted.at(p));
+}
+
 // The runs of changed cells of one row; a gap of unchanged cells is bridged when re-sending it is
 // no longer than a fresh cursor address.
 std::vector<Run> changedRuns(const TextGrid& shown, const TextGrid& wanted, int row) {
   std::vector<Run> runs;
   for (int c = 1; c <= kColumns; ++c) {
-    if (shown.at(Pos{row, c}) == wanted.at(Pos{row, c})) continue;
+    if (!differs(shown, wanted, Pos{row, c})) continue;
     if (!runs.empty()) {
       std::size_t gapBytes = 0;
       for (int g = runs.back().last + 1; g < c; ++g) gapBytes += glyphBytes(wanted.at(Pos{row, g}));
@@ -77,12 +67,18 @@ bool appendChanges(std::string& out, const TextGrid& shown, const TextGrid& want
   bool wrote = false;
   for (int r = 1; r <= wanted.rows(); ++r) {
     for (const Run& run : changedRuns(shown, wanted, r)) {
-      appendCursorAddress(out, Pos{r, run.first});
+      appendCursorTo(out, Pos{r, run.first});
       appendCells(out, wanted, r, run.first, run.last);
       wrote = true;
     }
   }
   return wrote;
+}
+
+// The whole grid after an erase: only the cells that are not blank are sent.
+void appendFullGrid(std::string& out, const TextGrid& grid) {
+  out += kFullRedrawPrefix;
+  appendChanges(out, TextGrid(grid.rows()), grid);
 }
 
 // The cell the cursor is shown in: the column after the last (81) shows at 80.
@@ -92,6 +88,24 @@ Pos shownCursor(Pos cursor, int rows) {
 
 }  // namespace
 
+std::string textWithReport(const TextGrid& grid, std::string_view report) {
+  std::string out;
+  std::string last;
+  for (int r = 1; r <= grid.rows(); ++r) {
+    std::string line = cp437ToUtf8(grid.row(r));
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty()) continue;
+    out += line;
+    out += kLineEnd;
+    last = std::move(line);
+  }
+  if (last != report) {
+    out += report;
+    out += kLineEnd;
+  }
+  return out;
+}
+
 std::string TerminalRenderer::render(const TextGrid& grid, Pos cursor, bool cursorVisible) {
   std::string out;
   bool cellsWritten = true;
@@ -100,6 +114,15 @@ std::string TerminalRenderer::render(const TextGrid& grid, Pos cursor, bool curs
     cursorShown_ = false;  // the redraw hid it
   } else {
     cellsWritten = appendChanges(out, *shown_, grid);
+    // Mostly blanks where there was text (a cleared screen): an erase and the new text cost less.
+    if (out.size() > kRedrawWorthTryingBytes) {
+      std::string full;
+      appendFullGrid(full, grid);
+      if (full.size() < out.size()) {
+        out = std::move(full);
+        cursorShown_ = false;
+      }
+    }
   }
   shown_ = grid;
 
@@ -109,7 +132,7 @@ std::string TerminalRenderer::render(const TextGrid& grid, Pos cursor, bool curs
     return out;
   }
   const Pos at = shownCursor(cursor, grid.rows());
-  if (cellsWritten || !cursorShown_ || at != cursorAt_) appendCursorAddress(out, at);
+  if (cellsWritten || !cursorShown_ || at != cursorAt_) appendCursorTo(out, at);
   if (!cursorShown_) out += kShowCursor;
   cursorShown_ = true;
   cursorAt_ = at;

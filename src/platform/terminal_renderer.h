@@ -3,11 +3,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/geometry.h"
 #include "console/text_grid.h"
 
 namespace cw {
+
+// The rows of grid that are not blank, trailing blanks dropped, each ended with CR LF, then the
+// report line if the last of them is not that already: what a fatal error leaves on the normal screen.
+std::string textWithReport(const TextGrid& grid, std::string_view report);
 
 class TerminalRenderer {
  public:

@@ -35,9 +35,12 @@ int runTerminal(const Options& options, const Font* font, const std::string& fon
   RunRecord record(plots, options.transcriptPath ? &transcript : nullptr);
   EndReason end = EndReason::Normal;
   try {
-    const auto forced = parseGraphicsProtocol(options.graphics);
+    const auto environment = environmentMap();
+    auto forced = parseGraphicsProtocol(options.graphics);
+    // Inside tmux or screen no image passes, and nothing is asked that they would mistake.
+    if (!forced && insideMultiplexer(environment)) forced = GraphicsProtocol::Symbols;
     // The environment is consulted only when the protocol is left to detection.
-    const GraphicsProtocol fallback = forced ? *forced : detectGraphicsProtocol(environmentMap());
+    const GraphicsProtocol fallback = forced ? *forced : detectGraphicsProtocol(environment);
     TerminalHost host(STDIN_FILENO, STDOUT_FILENO, forced, fallback, record);
     Console console(host);
     Program program(console, font);

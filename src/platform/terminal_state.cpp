@@ -13,8 +13,11 @@
 namespace cw::terminal {
 namespace {
 
-constexpr char kEnterSeq[] = "\x1b[?1049h\x1b[?25l";
-constexpr char kLeaveSeq[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The alternate screen, the cursor hidden, and xterm's Alt and Meta made to send ESC before the key
+// (as other terminals do) instead of setting the eighth bit; xterm's own settings are saved first
+// and put back on leaving (other terminals ignore both).
+constexpr char kEnterSeq[] = "\x1b[?1049h\x1b[?25l\x1b[?1036;1039s\x1b[?1036;1039h";
+constexpr char kLeaveSeq[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036;1039r\x1b[?1049l";
 
 int gIn = -1;
 int gOut = -1;

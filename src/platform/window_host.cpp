@@ -115,13 +115,10 @@ void WindowHost::draw(const Frame& frame) {
     cursorColour_ = kColourWhite;
   } else {
     heightPx_ = kTextHeightPx;
-    for (int row = 1; row <= kTextRows; ++row) {
-      for (int col = 1; col <= kColumns; ++col) {
-        const std::size_t top = static_cast<std::size_t>(row - 1) * kCellHeightPx * kPixelWidth;
-        font_.drawCell(frame.text->at({row, col}), frame_.data() + top + static_cast<std::size_t>(col - 1) * kCellWidthPx,
-                       kPixelWidth, kColourLightGrey, kColourBlack);
-      }
-    }
+    for (int row = 1; row <= kTextRows; ++row)
+      for (int col = 1; col <= kColumns; ++col)
+        font_.drawGlyph(frame.text->at({row, col}), frame_.data(), kPixelWidth, kTextHeightPx,
+                        PixelOffset{(col - 1) * kCellWidthPx, (row - 1) * kCellHeightPx}, kColourLightGrey, kColourBlack);
     cursorColour_ = kColourLightGrey;
   }
   cursorShown_ = frame.cursorVisible;

@@ -1,15 +1,20 @@
 // An 8 x 16 bitmap font of the 256 code page 437 characters, parsed from bytes (no file access here),
-// and the drawing of one character cell with it.
+// and the drawing of its glyphs into an image of colour indices.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace cw {
+
+// A pixel position in an image: x across from the left edge, y down from the top edge.
+struct PixelOffset {
+  int x = 0;
+  int y = 0;
+};
 
 class Font {
  public:
@@ -27,15 +32,10 @@ class Font {
   // The 16 rows of one glyph.
   const std::array<std::uint8_t, kHeight>& glyph(std::uint8_t code) const { return glyphs_[code]; }
 
-  // Fills the 8 x 16 cell whose top-left pixel is topLeft (rows stridePx apart) with one colour
-  // index per pixel: ink where the glyph has a dot, paper elsewhere.
-  void drawCell(std::uint8_t code, std::uint8_t* topLeft, std::size_t stridePx, std::uint8_t ink, std::uint8_t paper) const {
-    const auto& rows = glyphs_[code];
-    for (std::size_t r = 0; r < kHeight; ++r) {
-      std::uint8_t* line = topLeft + r * stridePx;
-      for (int bit = 0; bit < kWidth; ++bit) line[bit] = ((rows[r] >> (kWidth - 1 - bit)) & 1) != 0 ? ink : paper;
-    }
-  }
+  // Draws the glyph of code with its top-left pixel at `at` in an image of colour indices (row-major,
+  // widthPx x heightPx): ink where the glyph has a dot, paper elsewhere; pixels off the image are skipped.
+  void drawGlyph(std::uint8_t code, std::uint8_t* image, int widthPx, int heightPx, PixelOffset at, std::uint8_t ink,
+                 std::uint8_t paper) const;
 
  private:
   std::array<std::array<std::uint8_t, kHeight>, kGlyphs> glyphs_{};

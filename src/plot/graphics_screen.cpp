@@ -2,6 +2,7 @@
 #include "plot/graphics_screen.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +159,7 @@ GraphicsScreen::GraphicsScreen(const Font& font)
 
 void GraphicsScreen::clear() {
   std::fill(pixels_.begin(), pixels_.end(), kColourBlack);
+  ink_ = kColourWhite;
   hasWindow_ = false;
   pointsUsable_ = false;
   xMin_ = xMax_ = yMin_ = yMax_ = 0;
@@ -216,9 +218,16 @@ void GraphicsScreen::drawCircle(double x, double y, double rWorld) {
 
 void GraphicsScreen::drawCell(Pos cell, std::uint8_t code) {
   if (cell.row < 1 || cell.row > kGraphicsRows || cell.col < 1 || cell.col > kColumns) return;
-  const std::size_t left = static_cast<std::size_t>(cell.col - 1) * kCellWidthPx;
-  const std::size_t top = static_cast<std::size_t>(cell.row - 1) * kCellHeightPx;
-  font_.drawCell(code, pixels_.data() + top * kPixelWidth + left, kPixelWidth, kColourWhite, kColourBlack);
+  drawGlyph({(cell.col - 1) * kCellWidthPx, (cell.row - 1) * kCellHeightPx}, code);
+}
+
+void GraphicsScreen::drawGlyph(PixelPoint topLeft, std::uint8_t code) {
+  font_.drawGlyph(code, pixels_.data(), kPixelWidth, kPixelHeight, PixelOffset{topLeft.col, topLeft.row}, ink_, kColourBlack);
+}
+
+void GraphicsScreen::setInk(std::uint8_t colour) {
+  assert(colour < kColourCount);
+  ink_ = colour;
 }
 
 void GraphicsScreen::scrollTextUp() {

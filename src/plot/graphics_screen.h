@@ -16,7 +16,8 @@
 namespace cw {
 
 constexpr std::uint8_t kColourBlack = 0;
-constexpr std::uint8_t kColourWhite = 15;  // everything is drawn in bright white
+constexpr std::uint8_t kColourWhite = 15;  // the plot draws everything in bright white
+constexpr std::uint8_t kColourCount = 16;
 
 struct PixelPoint {
   int col = 0;  // 0 at the left edge
@@ -70,13 +71,17 @@ class GraphicsScreen {
   // Outline of radius rWorld * 479 / (ymax - ymin) pixels (rounded, at least 1) around the centre's pixel.
   void drawCircle(double x, double y, double rWorld);
 
-  // Text cell (row 1..30, col 1..80): glyph pixels colour 15, the rest of the 8 x 16 cell colour 0.
+  // Text cell (row 1..30, col 1..80): glyph pixels in the ink colour, the rest of the 8 x 16 cell colour 0.
   void drawCell(Pos cell, std::uint8_t code);
+  // The same 8 x 16 glyph with its top-left pixel anywhere; its pixels off the screen are skipped.
+  void drawGlyph(PixelPoint topLeft, std::uint8_t code);
+  // The colour (0..15) of everything drawn from now on; colour 15 when made and after clear().
+  void setInk(std::uint8_t colour);
   // Moves every pixel row up one text row (16 pixels); the bottom 16 pixel rows become colour 0.
   void scrollTextUp();
 
   void setPixel(int col, int row) {
-    if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight) pixels_[static_cast<std::size_t>(row) * kPixelWidth + static_cast<std::size_t>(col)] = kColourWhite;
+    if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight) pixels_[static_cast<std::size_t>(row) * kPixelWidth + static_cast<std::size_t>(col)] = ink_;
   }
   std::uint8_t pixel(int col, int row) const { return pixels_[static_cast<std::size_t>(row) * kPixelWidth + static_cast<std::size_t>(col)]; }
   // Row-major colour indices, 640 x 480.
@@ -85,6 +90,7 @@ class GraphicsScreen {
  private:
   const Font& font_;
   std::vector<std::uint8_t> pixels_;
+  std::uint8_t ink_ = kColourWhite;
   bool hasWindow_ = false;
   bool pointsUsable_ = false;  // a window whose corners and scales are all finite
   float xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -26,7 +27,9 @@ constexpr int kCols = 80;
 
 class Terminal {
  public:
-  explicit Terminal(const std::vector<std::string>& args, int rows = kRows, int cols = kCols) {
+  // env: extra NAME=VALUE settings for the program.
+  explicit Terminal(const std::vector<std::string>& args, int rows = kRows, int cols = kCols,
+                    const std::vector<std::string>& env = {}) {
     struct winsize ws {};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
@@ -34,6 +37,9 @@ class Terminal {
     if (pid_ == 0) {
       setenv("TERM", "xterm-256color", 1);
       unsetenv("KONSOLE_VERSION");
+      unsetenv("TMUX");
+      unsetenv("STY");
+      for (const std::string& e : env) putenv(strdup(e.c_str()));
       std::vector<char*> argv;
       std::string bin = CW_BINARY;
       argv.push_back(bin.data());
@@ -95,6 +101,7 @@ class Terminal {
       const ssize_t n = read(master_, buf, sizeof buf);
       if (n > 0) {
         bytesSeen_ += static_cast<std::size_t>(n);
+        output_.append(buf, static_cast<std::size_t>(n));
         vterm_input_write(vt_, buf, static_cast<size_t>(n));
       }
     }
@@ -143,6 +150,8 @@ class Terminal {
   }
   pid_t pid() const { return pid_; }
   std::size_t bytesSeen() const { return bytesSeen_; }
+  // Everything the program wrote.
+  const std::string& output() const { return output_; }
 
  private:
   static void appendUtf8(std::string& out, uint32_t ch) {
@@ -168,6 +177,7 @@ class Terminal {
   bool altScreen_ = false;
   bool exited_ = false;
   std::size_t bytesSeen_ = 0;
+  std::string output_;
 };
 
 std::string at(int col, std::string_view text) { return std::string(static_cast<std::size_t>(col - 1), ' ') + std::string(text); }
@@ -201,7 +211,7 @@ TEST(TerminalEndToEnd, TitleMenuEntryAndRestoreAfterN) {
   EXPECT_TRUE(t.waitFor([&] { return t.row(6) == "?" && t.cursor() == std::make_pair(6, 3); }));
   EXPECT_EQ(t.row(5), "Please input the altitude of the target satellite (kilometers)");
   t.send("400\r10\r0\r0\r0\r2\r10\r");
-  // The plot comes as an image of block symbols: the horizontal axis is a long run of them.
+  // The plot comes as text and braille symbols: the horizontal axis is a long run of them.
   ASSERT_TRUE(t.waitFor([&] {
     for (int r = 1; r <= kRows; ++r)
       if (t.row(r).size() > 150 && t.row(r).find("Please") == std::string::npos) return true;
@@ -248,15 +258,89 @@ TEST(TerminalEndToEnd, SignalsAndCrashesRestoreTheTerminal) {
   }
 }
 
-TEST(TerminalEndToEnd, FatalErrorReportStaysReadable) {
+TEST(TerminalEndToEnd, FatalErrorLeavesItsScreenOnTheNormalScreen) {
   Terminal t({"--font", "/nonexistent/font.psf"});
   ASSERT_TRUE(t.waitForText(25, "Press any key"));
   t.send(" 1\r400\r10\r0\r0\r0\r2\r10\r");
   EXPECT_EQ(t.waitExit(), 1);
   expectRestored(t);
-  bool found = false;
-  for (int r = 1; r <= kRows; ++r) found = found || t.row(r).rfind("Error 5 at pgm-ctr: ", 0) == 0;
-  EXPECT_TRUE(found) << "the report is not on the screen after the end";
+  int report = 0;
+  for (int r = 1; r <= kRows; ++r)
+    if (t.row(r).rfind("Error 5 at pgm-ctr: ", 0) == 0) report = r;
+  ASSERT_GT(report, 1) << "the report is not on the screen after the end";
+  EXPECT_EQ(t.row(report - 1), at(5, "Working ....")) << "the screen that led to the error";
+}
+
+// The rows of the emulated screen that hold text.
+std::vector<std::string> rowsWithText(const Terminal& t) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= kRows; ++r)
+    if (!t.row(r).empty()) rows.push_back(t.row(r));
+  return rows;
+}
+
+TEST(TerminalEndToEnd, SymbolsPlotAt80x25ShowsThePanelsAsText) {
+  Terminal t({});  // left to detection: this terminal speaks neither kitty nor sixel
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.send(" 2\r400\r0\r1\r2\r0.5\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(1) == at(21, "Relative Motion Between Two Satellites"); }));
+  ASSERT_TRUE(t.waitFor([&] { return t.row(23) == at(40, "-Y"); }));  // drawn last; text row 28 of 30
+  const std::vector<std::pair<std::string, std::string>> panels = {
+      {"Alt   =   400.00 km", "Xmin =    -2.00 km"}, {"X(0)  =     0.00 km", "Xmax =     2.00 km"},
+      {"Y(0)  =     1.00 km", "Ymin =    -1.00 km"}, {"X'(0) =    -2.26 mps", "Ymax =     1.00 km"},
+      {"Y'(0) =     0.00 mps", "DX   =     0.40 km"}};
+  int previous = 1;
+  for (const auto& [left, right] : panels) {
+    int found = 0;
+    for (int r = previous + 1; r <= kRows && found == 0; ++r)
+      if (t.row(r).rfind(left, 0) == 0) found = r;
+    ASSERT_GT(found, 0) << left;
+    const std::string row = t.row(found);  // UTF-8: the braille before it takes three bytes a cell
+    EXPECT_EQ(row.substr(row.size() - std::min(row.size(), right.size())), right) << row;
+    previous = found;
+  }
+  bool labels = false;
+  for (const std::string& row : rowsWithText(t)) labels = labels || (row.find("-X") == 5 && row.find("+X") != std::string::npos);
+  EXPECT_TRUE(labels);
+  EXPECT_FALSE(t.cursorVisible());
+  EXPECT_EQ(t.cursor(), std::make_pair(1, 1)) << "the hidden cursor rests on row 1";
+  t.send("k");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(5) == "Another selection ( y = yes, n = no )" && t.row(6) == "?"; }));
+  t.send("n\r");
+  EXPECT_EQ(t.waitExit(), 0);
+}
+
+TEST(TerminalEndToEnd, KeysWithoutACodeAreOneBlankEachAndClearNothing) {
+  Terminal t({});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.send(" ");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(16) == "?" && t.cursorVisible(); }));
+  // Alt+x, Ctrl+Left, Shift+Tab, Alt+Left, Ctrl+F3, F1: six keys a PC gives as code 0 and a scan code.
+  for (const char* key : {"1", "\x1bx", "\x1b[1;5D", "\x1b[Z", "2", "\x1b[1;3D", "\x1b[1;5R", "\x1bOP", "3"}) {
+    t.send(key);
+    t.pump(20);
+  }
+  EXPECT_TRUE(t.waitFor([&] { return t.cursor() == std::make_pair(16, 12); }))
+      << t.row(16) << " cursor " << t.cursor().first << "," << t.cursor().second;
+  EXPECT_EQ(t.row(16), "? 1   2   3");
+  t.send("\x1b");  // a lone Esc still clears the entry
+  EXPECT_TRUE(t.waitFor([&] { return t.cursor() == std::make_pair(16, 3); }));
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(), 0);
+}
+
+TEST(TerminalEndToEnd, InsideTmuxNothingIsAskedAndTheKittyQueryNeverSent) {
+  Terminal t({}, kRows, kCols, {"TMUX=/tmp/tmux-0/default,1,0"});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.send(" 2\r400\r0\r1\r2\r0.5\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(1) == at(21, "Relative Motion Between Two Satellites"); }));
+  t.send("k");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(5) == "Another selection ( y = yes, n = no )"; }));
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(), 0);
+  EXPECT_EQ(t.output().find("\x1b_G"), std::string::npos) << "a kitty sequence";
+  EXPECT_EQ(t.output().find("\x1b[16t"), std::string::npos) << "a question";
+  EXPECT_EQ(t.output().find("\x1b[c"), std::string::npos) << "a question";
 }
 
 TEST(TerminalEndToEnd, SmallTerminalShowsANoticeAndBadBytesAreHarmless) {

@@ -1,44 +1,25 @@
 // The real program run headless: transcripts, exit statuses, usage errors, saved plots.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/png_writer.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using Result = cw::test::ProgramResult;
+using cw::test::slurp;
 
 class HeadlessCli : public ::testing::Test {
  protected:
   // Runs cwtracer with the arguments; keys (if any) go to stdin.
-  Result run(const std::string& args, const std::string& keys = "") {
-    const fs::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
-    std::ofstream(in, std::ios::binary) << keys;
-    const std::string cmd = std::string(CW_BINARY) + " " + args + " <" + in.string() + " >" + out.string() +
-                            " 2>" + err.string();
-    const int raw = std::system(cmd.c_str());
-    return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-  }
+  Result run(const std::string& args, const std::string& keys = "") { return cw::test::runProgram(dir_, args, keys); }
   cw::test::TempDir temp_;
   const fs::path& dir_ = temp_.path();
 };

@@ -1,4 +1,5 @@
-// Tests the terminal image encoder: kitty decodes back to the frame, sixel and symbols stay in place.
+// Tests the terminal image encoder on a real plot frame and on lines: kitty and sixel decode back,
+// the text of the plot stays readable however small the cells, symbols carry the text verbatim.
 #include "platform/image_encoder.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,19 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "mechanics/orbit.h"
+#include "platform/font_file.h"
+#include "platform/symbol_encoder.h"
+#include "plot/plot_scale.h"
+#include "plot/plot_screen.h"
 
 namespace cw {
 namespace {
@@ -20,7 +31,14 @@ constexpr std::uint8_t kWhite = 15;
 
 struct TestFrame {
   std::vector<std::uint8_t> indices = std::vector<std::uint8_t>(kWidth * kHeight, 0);
-  PixelView view() const { return {indices.data(), kWidth, kHeight}; }
+  TextGrid text{kGraphicsRows};
+  Frame frame() const {
+    Frame f;
+    f.mode = ScreenMode::Graphics;
+    f.text = &text;
+    f.pixels = PixelView{indices.data(), kWidth, kHeight};
+    return f;
+  }
   std::uint8_t& at(int x, int y) { return indices[static_cast<std::size_t>(y) * kWidth + x]; }
   std::uint8_t at(int x, int y) const { return indices[static_cast<std::size_t>(y) * kWidth + x]; }
 };
@@ -47,6 +65,100 @@ TestFrame verticalLine(int x) {
 
 bool hasBareLineBreak(const std::string& bytes) {
   return bytes.find('\n') != std::string::npos || bytes.find('\r') != std::string::npos;
+}
+
+// --- the real plot frame ------------------------------------------------------------------------
+
+// Keeps the graphics screen as the plot's key wait sees it.
+class PlotCapture final : public Host {
+ public:
+  void show(const Frame&) override {}
+  KeyEvent waitKey(const Frame& f, WaitReason reason) override {
+    if (reason == WaitReason::PlotKey) {
+      plot.text = *f.text;
+      plot.indices.assign(f.pixels.indices, f.pixels.indices + f.pixels.width * f.pixels.height);
+    }
+    return KeyEvent::of(Key::ch(' '));
+  }
+  KeyEvent pollKey(const Frame&) override { return KeyEvent::of(Key::ch(' ')); }
+  bool breakRequested() override { return false; }
+  void finish(const Frame&, EndReason, std::string_view) override {}
+  TestFrame plot;
+};
+
+// A mode-1 plot whose panels show every digit: Alt 1234.56 km, X(0) 78.90 km.
+const TestFrame& realPlot() {
+  static const TestFrame plot = [] {
+    std::string error;
+    static const auto font = loadFont("", &error);
+    if (!font) throw std::runtime_error(error);
+    Scenario s;
+    s.altitudeKm = 1234.56;
+    computeOrbit(s);
+    s.x0Km = 78.9;
+    s.vy0KmS = 0.012;
+    s.runTimeSec = 5400;
+    s.stepSec = 60;
+    computePlotScale(s, 90);
+    PlotCapture host;
+    Console console(host);
+    drawPlot(console, s, &*font);
+    return host.plot;
+  }();
+  return plot;
+}
+
+// The text of row r (1-based) of the plot's grid as UTF-8, trailing blanks removed.
+std::string gridRow(const TextGrid& grid, int r) {
+  std::string s = cp437ToUtf8(grid.row(r));
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+TEST(ImageEncoderRealFrame, HasThePanelsTheTestsRelyOn) {
+  const TestFrame& plot = realPlot();
+  EXPECT_EQ(gridRow(plot.text, 3).substr(0, 19), "Alt   =  1234.56 km");
+  EXPECT_EQ(gridRow(plot.text, 4).substr(0, 19), "X(0)  =    78.90 km");
+}
+
+// --- the plot's text and lines, shrunk to 3/4 (8 x 16 cells to 6 x 12) --------------------------
+
+using GreyAt = std::function<int(int x, int y)>;
+
+// The grey patch of the pixels under text cell (row, col).
+std::vector<int> patchAt(const GreyAt& grey, Pos cell) {
+  std::vector<int> patch;
+  for (int y = 12 * (cell.row - 1); y < 12 * cell.row; ++y)
+    for (int x = 6 * (cell.col - 1); x < 6 * cell.col; ++x) patch.push_back(grey(x, y));
+  return patch;
+}
+
+int distance(const std::vector<int>& a, const std::vector<int>& b) {
+  int sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+  return sum;
+}
+
+// Every digit of the panels is distinct from every other, none is filled in, and the one-pixel
+// axes show some grey at every pixel along them.
+void expectReadableAtThreeQuarters(const TestFrame& plot, const GreyAt& grey) {
+  std::array<std::vector<int>, 10> digits;  // the first cell of each digit, as it became
+  for (int r = 3; r <= 7; ++r)
+    for (int c = 1; c <= kColumns; ++c) {
+      const std::uint8_t code = plot.text.at(Pos{r, c});
+      if (code >= '0' && code <= '9' && digits[code - '0'].empty()) digits[code - '0'] = patchAt(grey, Pos{r, c});
+    }
+  for (int a = 0; a < 10; ++a) {
+    ASSERT_FALSE(digits[a].empty()) << "digit " << a << " is not in the panels";
+    const int lit = static_cast<int>(std::count_if(digits[a].begin(), digits[a].end(), [](int g) { return g > 0; }));
+    EXPECT_LT(lit, 72 * 3 / 4) << "digit " << a << " is filled in";
+    // At least two pixels' worth of full contrast apart (the closest pair, 0 and 8, differ by about
+    // two and a half: the slashed 0 against the 8's middle bar).
+    for (int b = 0; b < a; ++b) EXPECT_GE(distance(digits[a], digits[b]), 2 * 255) << "digits " << a << " and " << b;
+  }
+  const auto lit = [&grey](int x, int y) { return grey(x, y) >= 255 / 3; };
+  for (int x = 58; x <= 421; ++x) EXPECT_TRUE(lit(x, 179) || lit(x, 180)) << "horizontal axis, column " << x;
+  for (int y = 37; y <= 323; ++y) EXPECT_TRUE(lit(239, y) || lit(240, y)) << "vertical axis, row " << y;
 }
 
 // --- kitty ---------------------------------------------------------------------------------------
@@ -98,8 +210,11 @@ std::vector<std::uint8_t> base64Decode(const std::string& text) {
 struct DecodedImage {
   int width = 0;
   int height = 0;
+  int cols = -1;  // the cells it is placed over; -1 when not given
+  int rows = -1;
   std::vector<std::uint8_t> rgb;
-  bool lit(int x, int y) const { return rgb[(static_cast<std::size_t>(y) * width + x) * 3] > 128; }
+  int grey(int x, int y) const { return rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+  bool lit(int x, int y) const { return grey(x, y) > 128; }
 };
 
 // Checks the chunk framing and returns the image the terminal would show.
@@ -119,7 +234,7 @@ DecodedImage decodeKitty(const std::string& bytes) {
     }
     payload += chunks[i].payload;
   }
-  DecodedImage image{keyValue(first, "s"), keyValue(first, "v"), {}};
+  DecodedImage image{keyValue(first, "s"), keyValue(first, "v"), keyValue(first, "c"), keyValue(first, "r"), {}};
   const std::vector<std::uint8_t> compressed = base64Decode(payload);
   uLongf length = static_cast<uLongf>(image.width) * image.height * 3;
   image.rgb.resize(length);
@@ -128,49 +243,59 @@ DecodedImage decodeKitty(const std::string& bytes) {
   return image;
 }
 
-struct KittyScaleCase {
-  ImageArea area;
-  int scale;
-};
+int mismatchesAtScale(const DecodedImage& image, const TestFrame& frame, int scale) {
+  int mismatches = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) mismatches += image.lit(x, y) != (frame.at(x / scale, y / scale) == kWhite);
+  return mismatches;
+}
 
 TEST(ImageEncoderKitty, DecodesToTheFrameAtTheLargestIntegerScale) {
   const TestFrame frame = randomDots(7);
-  const std::array<KittyScaleCase, 3> cases{{
+  struct Case {
+    ImageArea area;
+    int scale;
+  };
+  const std::array<Case, 3> cases{{
       {{80, 30, 8, 16}, 1},
       {{200, 60, 10, 20}, 2},
       {{240, 100, 8, 16}, 3},
   }};
   for (const auto& c : cases) {
-    const std::string bytes = encodeFrame(GraphicsProtocol::Kitty, frame.view(), c.area);
+    const std::string bytes = encodeFrame(GraphicsProtocol::Kitty, frame.frame(), c.area);
     ASSERT_EQ(bytes.rfind("\x1b[1;1H", 0), 0u);
     EXPECT_FALSE(hasBareLineBreak(bytes));
     const DecodedImage image = decodeKitty(bytes);
     ASSERT_EQ(image.width, kWidth * c.scale);
     ASSERT_EQ(image.height, kHeight * c.scale);
-    int mismatches = 0;
-    for (int y = 0; y < image.height; ++y) {
-      for (int x = 0; x < image.width; ++x) {
-        mismatches += image.lit(x, y) != (frame.at(x / c.scale, y / c.scale) == kWhite);
-      }
-    }
-    EXPECT_EQ(mismatches, 0) << "scale " << c.scale;
+    EXPECT_EQ(image.cols, -1) << "shown at its own size";
+    EXPECT_EQ(mismatchesAtScale(image, frame, c.scale), 0) << "scale " << c.scale;
   }
 }
 
-TEST(ImageEncoderKitty, ShrinksToFitKeepingAspectAndOnePixelLines) {
-  TestFrame frame = horizontalLine(301);
-  for (int y = 0; y < kHeight; ++y) frame.at(333, y) = kWhite;
-  const DecodedImage image = decodeKitty(encodeFrame(GraphicsProtocol::Kitty, frame.view(), ImageArea{80, 25, 8, 16}));
-  ASSERT_EQ(image.height, 400);
-  ASSERT_EQ(image.width, 533);
-  for (int x = 0; x < image.width; ++x) {
-    const int y = 301 * 400 / kHeight;
-    EXPECT_TRUE(image.lit(x, y) || image.lit(x, y + 1)) << "column " << x;
+TEST(ImageEncoderKitty, SmallCellAreaGetsTheFrameAveragedToTheCellsThatFitAndPlacedOverThem) {
+  const TestFrame& plot = realPlot();
+  struct Case {
+    ImageArea area;
+    int cols, rows;  // the aspect-kept placement, in whole cells
+  };
+  const std::array<Case, 4> cases{{
+      {{80, 30, 6, 12}, 80, 30},   // 480 x 360: three quarters
+      {{80, 30, 6, 13}, 80, 27},   // xterm's default font: 480 x 390
+      {{80, 25, 8, 16}, 66, 25},   // 640 x 400
+      {{100, 40, 7, 11}, 83, 40},  // 700 x 440: wide enough, too low
+  }};
+  for (const auto& c : cases) {
+    const DecodedImage image = decodeKitty(encodeFrame(GraphicsProtocol::Kitty, plot.frame(), c.area));
+    EXPECT_EQ(image.cols, c.cols);
+    EXPECT_EQ(image.rows, c.rows);
+    EXPECT_EQ(image.width, c.cols * c.area.cellWidthPx);
+    EXPECT_EQ(image.height, c.rows * c.area.cellHeightPx);
   }
-  for (int y = 0; y < image.height; ++y) {
-    const int x = 333 * 533 / kWidth;
-    EXPECT_TRUE(image.lit(x, y) || image.lit(x + 1, y)) << "row " << y;
-  }
+  const DecodedImage image = decodeKitty(encodeFrame(GraphicsProtocol::Kitty, plot.frame(), cases[0].area));
+  ASSERT_EQ(image.width, 480);
+  ASSERT_EQ(image.height, 360);
+  expectReadableAtThreeQuarters(plot, [&image](int x, int y) { return image.grey(x, y); });
 }
 
 TEST(ImageEncoderKitty, ClearDeletesEveryImageQuietly) {
@@ -181,15 +306,88 @@ TEST(ImageEncoderKitty, ClearDeletesEveryImageQuietly) {
 
 // --- sixel ---------------------------------------------------------------------------------------
 
+// A sixel reader: the raster size, the colour registers and the pixels (grey 0..255 per pixel,
+// taken from the red of each register; unpainted pixels 0).
+struct SixelImage {
+  int width = 0;
+  int height = 0;
+  std::vector<int> grey;
+  int at(int x, int y) const { return grey[static_cast<std::size_t>(y) * width + x]; }
+
+  explicit SixelImage(const std::string& bytes) {
+    std::size_t i = bytes.find("\x1bP");
+    EXPECT_NE(i, std::string::npos);
+    i = bytes.find('q', i);
+    EXPECT_NE(i, std::string::npos);
+    const std::size_t end = bytes.find("\x1b\\", i);
+    EXPECT_NE(end, std::string::npos);
+    std::array<int, 256> registers{};
+    int colour = 0, x = 0, band = 0;
+    for (++i; i < end;) {
+      const char c = bytes[i];
+      if (c == '"') {
+        const std::vector<int> v = numbers(bytes, ++i);
+        EXPECT_EQ(v.size(), 4u);
+        width = v.at(2);
+        height = v.at(3);
+        grey.assign(static_cast<std::size_t>(width) * height, 0);
+      } else if (c == '#') {
+        const std::vector<int> v = numbers(bytes, ++i);
+        colour = v.at(0);
+        if (v.size() == 5) {
+          EXPECT_EQ(v[1], 2);
+          registers.at(static_cast<std::size_t>(colour)) = v[2] * 255 / 100;
+        }
+      } else if (c == '!') {
+        const int count = numbers(bytes, ++i).at(0);
+        for (int k = 0; k < count; ++k) put(bytes[i], x++, band, registers[static_cast<std::size_t>(colour)]);
+        ++i;
+      } else if (c == '$') {
+        x = 0;
+        ++i;
+      } else if (c == '-') {
+        x = 0;
+        band += 6;
+        ++i;
+      } else {
+        EXPECT_TRUE(c >= '?' && c <= '~') << "byte " << int(c);
+        put(c, x++, band, registers[static_cast<std::size_t>(colour)]);
+        ++i;
+      }
+    }
+  }
+
+  static std::vector<int> numbers(const std::string& s, std::size_t& i) {
+    std::vector<int> v{0};
+    for (; i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';'); ++i) {
+      if (s[i] == ';') {
+        v.push_back(0);
+      } else {
+        v.back() = v.back() * 10 + (s[i] - '0');
+      }
+    }
+    return v;
+  }
+
+  void put(char c, int px, int top, int value) {
+    const int bits = c - '?';
+    for (int r = 0; r < 6; ++r) {
+      if (!(bits & (1 << r))) continue;
+      EXPECT_TRUE(px < width && top + r < height) << "pixel " << px << "," << top + r << " outside the raster";
+      if (px < width && top + r < height) grey[static_cast<std::size_t>(top + r) * width + px] = value;
+    }
+  }
+};
+
 TEST(ImageEncoderSixel, IsOneDcsStringAtTheTopLeftThatLeavesTheLastRowFree) {
   const TestFrame frame = randomDots(11);
   struct Case {
     ImageArea area;
-    int width, height;  // raster size: whole cells, above the area's last row
+    int width, height;  // raster size: above the area's last row
   };
-  const std::array<Case, 2> cases{{{{80, 25, 8, 16}, 512, 384}, {{200, 60, 10, 20}, 1280, 960}}};
+  const std::array<Case, 3> cases{{{{80, 25, 8, 16}, 512, 384}, {{200, 60, 10, 20}, 1280, 960}, {{80, 30, 6, 13}, 480, 360}}};
   for (const auto& c : cases) {
-    const std::string bytes = encodeFrame(GraphicsProtocol::Sixel, frame.view(), c.area);
+    const std::string bytes = encodeFrame(GraphicsProtocol::Sixel, frame.frame(), c.area);
     ASSERT_EQ(bytes.rfind("\x1b[1;1H\x1bP", 0), 0u);
     const std::size_t introducer = bytes.find('q');
     ASSERT_NE(introducer, std::string::npos);
@@ -197,78 +395,70 @@ TEST(ImageEncoderSixel, IsOneDcsStringAtTheTopLeftThatLeavesTheLastRowFree) {
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\x1b\\");
     EXPECT_EQ(bytes.find('\x1b', 8), bytes.size() - 2);
     EXPECT_FALSE(hasBareLineBreak(bytes));
-    const std::string raster = "\"1;1;" + std::to_string(c.width) + ";" + std::to_string(c.height);
-    EXPECT_EQ(bytes.compare(introducer + 1, raster.size(), raster), 0) << bytes.substr(introducer, 20);
+    const SixelImage image(bytes);
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
   }
+}
+
+TEST(ImageEncoderSixel, WholeMultiplesDecodeToTheFrame) {
+  const TestFrame frame = randomDots(3);
+  const SixelImage image(encodeFrame(GraphicsProtocol::Sixel, frame.frame(), ImageArea{200, 60, 10, 20}));
+  ASSERT_EQ(image.width, 2 * kWidth);
+  int mismatches = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) mismatches += (image.at(x, y) == 255) != (frame.at(x / 2, y / 2) == kWhite);
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(ImageEncoderSixel, XtermsSmallFontKeepsEveryDigitDistinctAndLinesVisible) {
+  const TestFrame& plot = realPlot();
+  const SixelImage image(encodeFrame(GraphicsProtocol::Sixel, plot.frame(), ImageArea{80, 30, 6, 13}));
+  ASSERT_EQ(image.width, 480);
+  ASSERT_EQ(image.height, 360);
+  expectReadableAtThreeQuarters(plot, [&image](int x, int y) { return image.at(x, y); });
 }
 
 TEST(ImageEncoderSixel, SameFrameGivesSameBytes) {
   const TestFrame frame = randomDots(3);
   const ImageArea area{80, 25, 8, 16};
-  EXPECT_EQ(encodeFrame(GraphicsProtocol::Sixel, frame.view(), area),
-            encodeFrame(GraphicsProtocol::Sixel, frame.view(), area));
+  EXPECT_EQ(encodeFrame(GraphicsProtocol::Sixel, frame.frame(), area), encodeFrame(GraphicsProtocol::Sixel, frame.frame(), area));
 }
 
 // --- symbols -------------------------------------------------------------------------------------
 
-struct Colour {
-  int r = 0, g = 0, b = 0;
-  bool bright() const { return std::max({r, g, b}) >= 128; }
-};
-
-struct Cell {
-  char32_t symbol = U' ';
-  Colour shown;  // what the cell's glyph shows
-  Colour behind;  // its background
-  bool visible() const { return behind.bright() || (symbol != U' ' && shown.bright()); }
-};
-
-// A small reader of the symbol output: cursor addresses, SGR colours, UTF-8 text.
+// What a terminal shows after the symbol output: cursor addresses and UTF-8 text; an SGR is allowed.
 struct SymbolScreen {
-  std::vector<std::vector<Cell>> rows;
-  int addressedRows = 0;
+  std::vector<std::u32string> rows = std::vector<std::u32string>(60, std::u32string(kColumns, U' '));
+  int lastRow = 0;
 
   explicit SymbolScreen(const std::string& bytes) {
-    Colour fg{170, 170, 170}, bg;
-    bool reverse = false;
-    std::size_t row = 0;
+    int row = 1, col = 1;
     for (std::size_t i = 0; i < bytes.size();) {
-      if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      if (bytes[i] == '\x1b') {
+        EXPECT_EQ(bytes[i + 1], '[');
         std::size_t end = i + 2;
         while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
-        const std::string params = bytes.substr(i + 2, end - i - 2);
-        if (end < bytes.size() && bytes[end] == 'H') {
-          row = static_cast<std::size_t>(std::stoi(params));
-          ++addressedRows;
-          if (rows.size() < row) rows.resize(row);
-        } else if (end < bytes.size() && bytes[end] == 'm') {
-          applySgr(params, fg, bg, reverse);
+        if (bytes[end] == 'H') {
+          EXPECT_EQ(std::sscanf(bytes.substr(i + 2, end - i - 2).c_str(), "%d;%d", &row, &col), 2);
+        } else {
+          EXPECT_EQ(bytes[end], 'm');
         }
         i = end + 1;
         continue;
       }
       const char32_t symbol = decodeUtf8(bytes, i);
-      if (row > 0) rows[row - 1].push_back({symbol, reverse ? bg : fg, reverse ? fg : bg});
+      EXPECT_GE(symbol, U' ');
+      EXPECT_TRUE(row >= 1 && row <= 60 && col >= 1 && col <= kColumns) << row << "," << col;
+      if (row < 1 || row > 60 || col < 1 || col > kColumns) continue;
+      rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] = symbol;
+      lastRow = std::max(lastRow, row);
+      ++col;
     }
   }
 
-  static void applySgr(const std::string& params, Colour& fg, Colour& bg, bool& reverse) {
-    std::vector<int> v;
-    std::size_t at = 0;
-    while (at <= params.size()) {
-      const std::size_t next = std::min(params.find(';', at), params.size());
-      v.push_back(next > at ? std::stoi(params.substr(at, next - at)) : 0);
-      at = next + 1;
-    }
-    for (std::size_t k = 0; k < v.size(); ++k) {
-      if (v[k] == 0) fg = {170, 170, 170}, bg = {}, reverse = false;
-      if (v[k] == 7) reverse = true;
-      if ((v[k] == 38 || v[k] == 48) && k + 4 < v.size() && v[k + 1] == 2) {
-        (v[k] == 38 ? fg : bg) = {v[k + 2], v[k + 3], v[k + 4]};
-        k += 4;
-      }
-    }
-  }
+  char32_t at(int row, int col) const { return rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)]; }
+  static bool isBraille(char32_t c) { return c > U'\u2800' && c <= U'\u28FF'; }
 
   static char32_t decodeUtf8(const std::string& bytes, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -280,67 +470,141 @@ struct SymbolScreen {
   }
 };
 
-struct SymbolGridCase {
-  ImageArea area;
-  int cols, rows;  // the aspect-kept grid
-};
+std::vector<bool> rowsWithText(const TextGrid& grid) {
+  std::vector<bool> holds;
+  for (int r = 1; r <= grid.rows(); ++r) holds.push_back(!gridRow(grid, r).empty());
+  return holds;
+}
 
-const std::array<SymbolGridCase, 3> kSymbolGrids{{
-    {{80, 30, 8, 16}, 80, 30},
-    {{80, 25, 8, 16}, 67, 25},
-    {{200, 60, 10, 20}, 160, 60},
-}};
-
-TEST(ImageEncoderSymbols, AddressesEveryRowAndSendsNoLineBreak) {
-  const TestFrame frame = randomDots(5);
-  for (const auto& c : kSymbolGrids) {
-    const std::string bytes = encodeFrame(GraphicsProtocol::Symbols, frame.view(), c.area);
+TEST(ImageEncoderSymbols, EveryTextOfThePlotIsSentVerbatimAtItsRow) {
+  const TestFrame& plot = realPlot();
+  for (const int rows : {25, 26, 29, 30, 40}) {
+    const std::string bytes = encodeFrame(GraphicsProtocol::Symbols, plot.frame(), ImageArea{80, rows, 8, 16});
     EXPECT_FALSE(hasBareLineBreak(bytes));
     const SymbolScreen screen(bytes);
-    EXPECT_EQ(screen.addressedRows, c.rows);
-    ASSERT_EQ(static_cast<int>(screen.rows.size()), c.rows);
-    for (const auto& row : screen.rows) EXPECT_EQ(static_cast<int>(row.size()), c.cols);
+    EXPECT_LE(screen.lastRow, std::min(rows, kGraphicsRows));
+    const std::vector<int> target = mapTextRows(rowsWithText(plot.text), rows);
+    for (int r = 1; r <= kGraphicsRows; ++r)
+      for (int c = 1; c <= kColumns; ++c) {
+        const std::uint8_t code = plot.text.at(Pos{r, c});
+        if (code == ' ') continue;
+        EXPECT_EQ(screen.at(target[static_cast<std::size_t>(r - 1)], c), cp437ToUnicode(code))
+            << rows << " rows: text row " << r << " col " << c;
+      }
   }
 }
 
-// The symbol row holding frame row y, when y is not at a row boundary (else -1).
-int symbolRowOf(int y, int rows) {
-  const double exact = (y + 0.5) * rows / kHeight;
-  const double fraction = exact - static_cast<int>(exact);
-  return fraction < 0.1 || fraction > 0.9 ? -1 : static_cast<int>(exact);
+TEST(ImageEncoderSymbols, At80x25ThePanelsAndLabelsReadAsText) {
+  const TestFrame& plot = realPlot();
+  const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, plot.frame(), ImageArea{80, 25, 8, 16}));
+  const auto row = [&screen](int r) {
+    std::string s;
+    for (char32_t c : screen.rows[static_cast<std::size_t>(r - 1)]) appendUtf8(s, c);
+    return s;
+  };
+  const auto rowHolding = [&](std::string_view text) {
+    for (int r = 1; r <= 25; ++r)
+      if (row(r).find(text) != std::string::npos) return r;
+    return 0;
+  };
+  EXPECT_EQ(rowHolding("Relative Motion Between Two Satellites"), 1);
+  int previous = 1;
+  for (int r = 3; r <= 7; ++r) {
+    const std::string left = gridRow(plot.text, r).substr(0, 19);
+    const std::string right = gridRow(plot.text, r).substr(61);
+    const int at = rowHolding(left);
+    EXPECT_GT(at, previous) << left;
+    EXPECT_EQ(rowHolding(right), at) << right;
+    previous = at;
+  }
+  EXPECT_GT(rowHolding("-X"), previous);
+  EXPECT_EQ(rowHolding("+X"), rowHolding("-X"));
+  EXPECT_GT(rowHolding("-Y"), rowHolding("-X"));
+  EXPECT_EQ(rowHolding("+Y"), rowHolding("Alt   ="));
 }
 
-TEST(ImageEncoderSymbols, OnePixelHorizontalLineShowsBrightInEveryColumn) {
-  for (const auto& c : kSymbolGrids) {
-    for (int y = 3; y < kHeight; y += 23) {
-      const int row = symbolRowOf(y, c.rows);
-      if (row < 0) continue;
-      const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, horizontalLine(y).view(), c.area));
-      ASSERT_EQ(static_cast<int>(screen.rows.size()), c.rows);
-      int dark = 0;
-      for (const Cell& cell : screen.rows[static_cast<std::size_t>(row)]) dark += !cell.visible();
-      EXPECT_EQ(dark, 0) << "line y=" << y << " in " << c.cols << "x" << c.rows;
-      const std::size_t away = static_cast<std::size_t>((row + c.rows / 2) % c.rows);
-      for (const Cell& cell : screen.rows[away]) EXPECT_FALSE(cell.visible());
+TEST(ImageEncoderSymbols, TheAxesAreBrailleInEveryCellTheyCross) {
+  const TestFrame& plot = realPlot();
+  for (const int rows : {25, 30}) {
+    const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, plot.frame(), ImageArea{80, rows, 8, 16}));
+    const std::vector<int> target = mapTextRows(rowsWithText(plot.text), rows);
+    // Pixel row 239 or 240: text row 15 or 16. Pixel columns 77 to 562: text columns 10 to 71.
+    for (int c = 11; c <= 70; ++c) {
+      EXPECT_TRUE(SymbolScreen::isBraille(screen.at(target[14], c)) || SymbolScreen::isBraille(screen.at(target[15], c)))
+          << rows << " rows, column " << c;
+    }
+    // Pixel rows 48 to 431: text rows 4 to 27; column 319 or 320: text column 40 or 41.
+    for (int r = 5; r <= 26; ++r) {
+      const int t = target[static_cast<std::size_t>(r - 1)];
+      EXPECT_TRUE(SymbolScreen::isBraille(screen.at(t, 40)) || SymbolScreen::isBraille(screen.at(t, 41)))
+          << rows << " rows, text row " << r;
     }
   }
 }
 
-TEST(ImageEncoderSymbols, OnePixelVerticalLineShowsBrightInEveryRow) {
-  for (const auto& c : kSymbolGrids) {
-    for (int x = 5; x < kWidth; x += 41) {
-      const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, verticalLine(x).view(), c.area));
-      const double exact = (x + 0.5) * c.cols / kWidth;
-      const int col = static_cast<int>(exact);
-      for (const auto& row : screen.rows) {
-        ASSERT_EQ(static_cast<int>(row.size()), c.cols);
-        const bool nearEdge = exact - col < 0.1 || exact - col > 0.9;
-        const bool seen = row[static_cast<std::size_t>(col)].visible() ||
-                          (nearEdge && ((col > 0 && row[static_cast<std::size_t>(col - 1)].visible()) ||
-                                        (col + 1 < c.cols && row[static_cast<std::size_t>(col + 1)].visible())));
-        EXPECT_TRUE(seen) << "line x=" << x << " in " << c.cols << "x" << c.rows;
+TEST(ImageEncoderSymbols, OnePixelLinesShowInEveryCellTheyCross) {
+  for (const ImageArea area : {ImageArea{80, 30, 8, 16}, ImageArea{200, 60, 10, 20}}) {
+    for (int y = 3; y < kHeight; y += 23) {
+      const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, horizontalLine(y).frame(), area));
+      for (int c = 1; c <= kColumns; ++c) {
+        ASSERT_TRUE(SymbolScreen::isBraille(screen.at(y / 16 + 1, c))) << "line y=" << y << " column " << c;
+        EXPECT_EQ(screen.at((y / 16 + 15) % 30 + 1, c), U' ');
       }
     }
+    for (int x = 5; x < kWidth; x += 41) {
+      const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, verticalLine(x).frame(), area));
+      for (int r = 1; r <= kGraphicsRows; ++r) ASSERT_TRUE(SymbolScreen::isBraille(screen.at(r, x / 8 + 1))) << "line x=" << x << " row " << r;
+    }
+  }
+}
+
+TEST(ImageEncoderSymbols, DotsSitWhereThePixelsAre) {
+  TestFrame frame;
+  frame.at(0, 0) = kWhite;    // cell 1,1: left column, top dot row: dot 1
+  frame.at(7, 15) = kWhite;   // cell 1,1: right column, bottom dot row: dot 8
+  frame.at(12, 5) = kWhite;   // cell 1,2: right column, second dot row: dot 5
+  const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, frame.frame(), ImageArea{80, 30, 8, 16}));
+  EXPECT_EQ(screen.at(1, 1), U'\u2881');
+  EXPECT_EQ(screen.at(1, 2), U'\u2810');
+  EXPECT_EQ(screen.at(1, 3), U' ');
+}
+
+// Properties of the row map for the plot's rows with text, for random ones, and for too many.
+TEST(ImageEncoderSymbols, RowMapKeepsOrderAndGivesEveryTextRowItsOwnRow) {
+  std::vector<std::vector<bool>> patterns;
+  std::vector<bool> plotRows(kGraphicsRows, false);
+  for (int r : {1, 3, 4, 5, 6, 7, 15, 28}) plotRows[static_cast<std::size_t>(r - 1)] = true;
+  patterns.push_back(plotRows);
+  patterns.push_back(std::vector<bool>(kGraphicsRows, false));
+  patterns.push_back(std::vector<bool>(kGraphicsRows, true));
+  std::mt19937 rng(8);
+  for (int i = 0; i < 50; ++i) {
+    std::vector<bool> p(kGraphicsRows);
+    for (std::size_t r = 0; r < p.size(); ++r) p[r] = std::bernoulli_distribution(0.4)(rng);
+    patterns.push_back(p);
+  }
+  for (const auto& holds : patterns) {
+    const int textRows = static_cast<int>(std::count(holds.begin(), holds.end(), true));
+    for (int rows = 1; rows <= 35; ++rows) {
+      const std::vector<int> target = mapTextRows(holds, rows);
+      ASSERT_EQ(target.size(), holds.size());
+      EXPECT_EQ(target.front(), 1);
+      EXPECT_EQ(target.back(), std::min(rows, kGraphicsRows));
+      for (std::size_t r = 1; r < target.size(); ++r) ASSERT_TRUE(target[r] - target[r - 1] == 0 || target[r] - target[r - 1] == 1);
+      if (textRows > rows) continue;
+      for (std::size_t a = 0; a < holds.size(); ++a) {
+        for (std::size_t b = a + 1; b < holds.size(); ++b) {
+          if (holds[a] && holds[b]) {
+            ASSERT_NE(target[a], target[b]) << "rows " << a + 1 << " and " << b + 1 << " at " << rows;
+          }
+        }
+      }
+    }
+  }
+  // On 25 to 29 rows the plot's joins are spread: never three text rows of the graphics screen on one row.
+  for (int rows = 25; rows <= 29; ++rows) {
+    const std::vector<int> target = mapTextRows(plotRows, rows);
+    for (int t = 1; t <= rows; ++t) EXPECT_LE(std::count(target.begin(), target.end(), t), 2) << rows;
   }
 }
 
@@ -349,22 +613,30 @@ TEST(ImageEncoderSymbols, OnePixelVerticalLineShowsBrightInEveryRow) {
 TEST(ImageEncoder, BadFramesAndAreasNeverCrash) {
   const TestFrame frame = randomDots(1);
   const std::uint8_t odd[] = {200, 0, 255, 15, 7, 1};
+  TextGrid oddText(3);
+  oddText.set(Pos{2, 80}, 'x');
   struct Case {
     PixelView view;
+    const TextGrid* text;
     ImageArea area;
   };
-  const std::array<Case, 7> cases{{
-      {PixelView{}, ImageArea{}},
-      {frame.view(), ImageArea{0, 25, 8, 16}},
-      {frame.view(), ImageArea{80, -3, 8, 16}},
-      {frame.view(), ImageArea{80, 25, 0, 16}},
-      {frame.view(), ImageArea{1, 1, 1, 1}},
-      {frame.view(), ImageArea{1000000, 1000000, 1000000, 1000000}},
-      {PixelView{odd, 3, 2}, ImageArea{80, 25, 8, 16}},
+  const std::array<Case, 8> cases{{
+      {PixelView{}, nullptr, ImageArea{}},
+      {frame.frame().pixels, &frame.text, ImageArea{0, 25, 8, 16}},
+      {frame.frame().pixels, &frame.text, ImageArea{80, -3, 8, 16}},
+      {frame.frame().pixels, &frame.text, ImageArea{80, 25, 0, 16}},
+      {frame.frame().pixels, &frame.text, ImageArea{1, 1, 1, 1}},
+      {frame.frame().pixels, nullptr, ImageArea{1000000, 1000000, 1000000, 1000000}},
+      {PixelView{odd, 3, 2}, &oddText, ImageArea{80, 25, 8, 16}},
+      {PixelView{odd, 3, 2}, nullptr, ImageArea{80, 2, 8, 16}},
   }};
   for (const auto protocol : {GraphicsProtocol::Kitty, GraphicsProtocol::Sixel, GraphicsProtocol::Symbols}) {
     for (const auto& c : cases) {
-      const std::string bytes = encodeFrame(protocol, c.view, c.area);
+      Frame f;
+      f.mode = ScreenMode::Graphics;
+      f.pixels = c.view;
+      f.text = c.text;
+      const std::string bytes = encodeFrame(protocol, f, c.area);
       EXPECT_FALSE(hasBareLineBreak(bytes));
       const bool drawable = c.view.indices && c.area.cols > 0 && c.area.rows > 0 && c.area.cellWidthPx > 0 &&
                             c.area.cellHeightPx > 0;
@@ -395,6 +667,23 @@ TEST(ImageEncoder, DetectsTheProtocolFromTheEnvironment) {
       {{}, GraphicsProtocol::Symbols},
   }};
   for (const auto& c : cases) EXPECT_EQ(detectGraphicsProtocol(c.environment), c.expected);
+}
+
+TEST(ImageEncoder, KnowsTmuxAndScreen) {
+  struct Case {
+    std::map<std::string, std::string> environment;
+    bool inside;
+  };
+  const std::array<Case, 7> cases{{
+      {{{"TMUX", "/tmp/tmux-1000/default,123,0"}, {"TERM", "xterm-256color"}}, true},
+      {{{"TERM", "tmux-256color"}}, true},
+      {{{"TERM", "screen"}}, true},
+      {{{"TERM", "screen.xterm-256color"}}, true},
+      {{{"TERM", "xterm-kitty"}, {"KONSOLE_VERSION", "220400"}}, false},
+      {{{"TERM", "xterm-256color"}, {"STY", "1234.pts-0.host"}}, true},
+      {{}, false},
+  }};
+  for (const auto& c : cases) EXPECT_EQ(insideMultiplexer(c.environment), c.inside);
 }
 
 }  // namespace

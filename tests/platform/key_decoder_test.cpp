@@ -81,10 +81,30 @@ const std::vector<Case>& cases() {
       {"other controls are codes", "\x01\x02\x1f", {ch(1), ch(2), ch(31)}},
       // Esc
       {"lone Esc", "\x1b", {kEsc}},
-      {"Alt+x", "\x1bx", {kEsc, ch('x')}},
       {"Esc Esc", "\x1b\x1b", {kEsc, kEsc}},
-      {"Esc Enter", "\x1b\r", {kEsc, kEnter}},
-      {"Esc then UTF-8", "\x1b\xC3\xA9", {kEsc, ch(130)}},
+      // Alt: ESC before a key, as a PC gives it (code 0 and the key's scan code)
+      {"Alt+x", "\x1bx", {ext(45)}},
+      {"Alt+Shift+X is Alt+X", "\x1bX", {ext(45)}},
+      {"Alt+letters of each row", "\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1bm", {ext(16), ext(25), ext(30), ext(38), ext(44), ext(50)}},
+      {"Alt+digits", "\x1b" "1\x1b" "9\x1b" "0", {ext(120), ext(128), ext(129)}},
+      {"Alt+shifted digit", "\x1b!\x1b)", {ext(120), ext(129)}},
+      {"Alt+minus, equals, underscore", "\x1b-\x1b=\x1b_", {ext(130), ext(131), ext(130)}},
+      {"Alt+punctuation", "\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/", {ext(39), ext(40), ext(41), ext(43), ext(51), ext(52), ext(53)}},
+      {"Alt+Backspace", "\x1b\x7f\x1b\x08", {ext(14), ext(14)}},
+      {"Alt+Enter", "\x1b\r", {ext(28)}},
+      {"Alt+Tab", "\x1b\t", {ext(165)}},
+      {"Ctrl+Alt+A is Alt+A", "\x1b\x01", {ext(30)}},
+      {"Alt+Space is a space", "\x1b ", {ch(' ')}},
+      {"Esc then Ctrl+C is still Break", "\x1b\x03", {kEsc, kBreak}},
+      {"Alt with a character without a PC code", "\x1b\xC3\xA9", {ch(130)}},
+      {"Alt+[ when nothing follows", "\x1b[", {ext(26)}},
+      {"Alt+O when nothing follows", "\x1bO", {ext(24)}},
+      {"Alt+P when nothing follows", "\x1bP", {ext(25)}},
+      {"Esc then Alt+x", "\x1b\x1bx", {kEsc, ext(45)}},
+      {"Alt+Up with ESC before the sequence", "\x1b\x1b[A", {ext(152)}},
+      {"Alt+PgDn with ESC before the sequence", "\x1b\x1b[6~", {ext(161)}},
+      {"Alt+F1 with ESC before SS3", "\x1b\x1bOP", {ext(104)}},
+      {"Esc before a reply", "\x1b\x1b[?62cq", {kEsc, ch('q')}},
       // xterm, normal and application cursor mode
       {"xterm Up", "\x1b[A", {ext(scan::kUp)}},
       {"xterm Down", "\x1b[B", {ext(scan::kDown)}},
@@ -105,13 +125,31 @@ const std::vector<Case>& cases() {
       {"F12 scan code", "\x1b[24~", {ext(134)}},
       {"Ins Del", "\x1b[2~\x1b[3~", {ext(scan::kIns), ext(scan::kDel)}},
       {"PgUp PgDn", "\x1b[5~\x1b[6~", {ext(scan::kPgUp), ext(scan::kPgDn)}},
-      {"Ctrl+Up", "\x1b[1;5A", {ext(scan::kUp)}},
+      {"Shift+Tab", "\x1b[Z", {ext(15)}},
+      // xterm's modifier parameter: 2 Shift, 3 Alt, 5 Ctrl; Alt wins over Ctrl, Ctrl over Shift
+      {"Ctrl+arrows", "\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D", {ext(141), ext(145), ext(116), ext(115)}},
+      {"Alt+arrows", "\x1b[1;3A\x1b[1;3B\x1b[1;3C\x1b[1;3D", {ext(152), ext(160), ext(157), ext(155)}},
+      {"Shift+arrows are arrows", "\x1b[1;2A\x1b[1;2D", {ext(scan::kUp), ext(scan::kLeft)}},
+      {"Ctrl+Alt+Left is Alt+Left", "\x1b[1;7D", {ext(155)}},
+      {"Ctrl+Shift+Left is Ctrl+Left", "\x1b[1;6D", {ext(115)}},
+      {"Meta counts as Alt", "\x1b[1;9D", {ext(155)}},
+      {"Ctrl+Home End", "\x1b[1;5H\x1b[1;5F", {ext(119), ext(117)}},
+      {"Alt+Home End", "\x1b[1;3H\x1b[1;3F", {ext(151), ext(159)}},
       {"Shift+End", "\x1b[1;2F", {ext(scan::kEnd)}},
-      {"Ctrl+Del", "\x1b[3;5~", {ext(scan::kDel)}},
-      {"Shift+F5", "\x1b[15;2~", {fn(5)}},
-      {"Shift+F1", "\x1b[1;2P", {fn(1)}},
-      {"Ctrl+F4", "\x1b[1;5S", {fn(4)}},
-      {"old modifier SS3", "\x1bO2P", {fn(1)}},
+      {"Ctrl+PgUp PgDn", "\x1b[5;5~\x1b[6;5~", {ext(132), ext(118)}},
+      {"Alt+PgUp PgDn", "\x1b[5;3~\x1b[6;3~", {ext(153), ext(161)}},
+      {"Ctrl+Ins Del", "\x1b[2;5~\x1b[3;5~", {ext(146), ext(147)}},
+      {"Alt+Ins Del", "\x1b[2;3~\x1b[3;3~", {ext(162), ext(163)}},
+      {"tmux Ctrl+Home", "\x1b[1;5~", {ext(119)}},
+      {"Shift+F1-F4", "\x1b[1;2P\x1b[1;2Q\x1b[1;2R\x1b[1;2S", {ext(84), ext(85), ext(86), ext(87)}},
+      {"Ctrl+F3 is no cursor report", "\x1b[1;5R", {ext(96)}},
+      {"Alt+F4", "\x1b[1;3S", {ext(107)}},
+      {"Shift Ctrl Alt+F5", "\x1b[15;2~\x1b[15;5~\x1b[15;3~", {ext(88), ext(98), ext(108)}},
+      {"Ctrl+F10", "\x1b[21;5~", {ext(103)}},
+      {"Shift Ctrl Alt+F11", "\x1b[23;2~\x1b[23;5~\x1b[23;3~", {ext(135), ext(137), ext(139)}},
+      {"Shift Ctrl Alt+F12", "\x1b[24;2~\x1b[24;5~\x1b[24;3~", {ext(136), ext(138), ext(140)}},
+      {"old modifier SS3", "\x1bO2P\x1bO5R", {ext(84), ext(96)}},
+      {"modifier parameter out of range", "\x1b[1;99A\x1b[1;1A", {ext(scan::kUp), ext(scan::kUp)}},
       {"keypad Enter and digit", "\x1bOM\x1bOp\x1bOy", {kEnter, ch('0'), ch('9')}},
       // tmux, rxvt, the Linux console
       {"tmux Home End", "\x1b[1~\x1b[4~", {ext(scan::kHome), ext(scan::kEnd)}},
@@ -142,7 +180,7 @@ const std::vector<Case>& cases() {
       {"Linux form broken by CR", "\x1b[[\r", {kEnter}},
       // unfinished at the end: dropped by the flush
       {"unfinished CSI", "a\x1b[1;", {ch('a')}},
-      {"unfinished SS3", "\x1bO", {}},
+      {"unfinished SS3", "\x1bO1", {}},
       {"unfinished OSC", "\x1b]11;rgb", {}},
       {"unfinished OSC at its ESC", "\x1b]11;rgb\x1b", {}},
   };
@@ -180,6 +218,14 @@ TEST(KeyDecoder, EscIsHeldUntilMoreBytesOrTheFlush) {
   EXPECT_FALSE(d.pending());
   d.feed("[A", out);  // after the wait, '[' and 'A' are plain keys
   EXPECT_EQ(out, (Inputs{kEsc, ch('['), ch('A')}));
+
+  out.clear();
+  d.feed("\x1b", out);
+  d.feed("x", out);  // within the wait: Alt+X
+  d.feed("\x1b", out);
+  d.flush(out);
+  d.feed("x", out);  // after it: Esc, then x
+  EXPECT_EQ(out, (Inputs{ext(45), kEsc, ch('x')}));
 }
 
 TEST(KeyDecoder, NothingPendingAfterCompleteInput) {

@@ -39,6 +39,17 @@ TEST(TerminalProbe, ReadsTheAnswersOfCommonTerminals) {
   }
 }
 
+TEST(TerminalProbe, AsksForKittyOnlyWhenTheProtocolIsOpen) {
+  const std::string all = TerminalProbe::query(ProbeQuestions::All);
+  const std::string cellSize = TerminalProbe::query(ProbeQuestions::CellSize);
+  EXPECT_NE(all.find("\x1b_G"), std::string::npos);
+  EXPECT_EQ(cellSize.find("\x1b_G"), std::string::npos);
+  for (const std::string& q : {all, cellSize}) {
+    EXPECT_NE(q.find("\x1b[16t"), std::string::npos);
+    EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c") << "the attributes come last: every terminal answers them";
+  }
+}
+
 TEST(TerminalProbe, JunkIsNoAnswer) {
   TerminalProbe p;
   p.scan(std::string(100000, '\x1b'));

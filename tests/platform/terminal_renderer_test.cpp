@@ -129,7 +129,7 @@ void putText(TextGrid& grid, Pos p, std::string_view text) {
   }
 }
 
-TEST(TerminalRenderer, FirstRenderSetsColoursClearsAndDrawsEveryRow) {
+TEST(TerminalRenderer, FirstRenderSetsColoursClearsAndDrawsTheText) {
   TextGrid grid(kTextRows);
   putText(grid, Pos{1, 1}, "HELLO");
   putText(grid, Pos{25, 76}, "WORLD");
@@ -141,8 +141,8 @@ TEST(TerminalRenderer, FirstRenderSetsColoursClearsAndDrawsEveryRow) {
   EXPECT_NE(prefix.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(prefix.find("\x1b[?7l"), std::string::npos);
   EXPECT_NE(prefix.find("\x1b[?25l"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[1;1HHELLO" + std::string(75, ' ')), std::string::npos);
-  EXPECT_NE(out.find("\x1b[25;1H" + std::string(75, ' ') + "WORLD"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[1;1HHELLO\x1b[25;76HWORLD"), std::string::npos);  // the erase did the blanks
+  EXPECT_EQ(out.find(' '), std::string::npos);
   EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos);
 
   ScreenModel model;
@@ -262,9 +262,30 @@ TEST(TerminalRenderer, AllCodesGoOutAsGlyphsWithoutControlBytes) {
 TEST(TerminalRenderer, CodeZeroIsABlank) {
   TextGrid grid(kTextRows);
   grid.set(Pos{1, 1}, 0);
+  grid.set(Pos{1, 3}, 'x');
   TerminalRenderer renderer;
+  ScreenModel model;
   const std::string out = renderer.render(grid, Pos{1, 1}, false);
-  EXPECT_NE(out.find("\x1b[1;1H" + std::string(80, ' ')), std::string::npos);
+  model.apply(out);
+  expectShows(model, grid);
+  EXPECT_NE(out.find("\x1b[1;3Hx"), std::string::npos);
+}
+
+TEST(TerminalRenderer, AClearedScreenIsErasedNotRepaintedBlankByBlank) {
+  TextGrid grid(kTextRows);
+  for (int r = 1; r <= kTextRows; r += 2) putText(grid, Pos{r, 5}, std::string(60, 'T'));
+  TerminalRenderer renderer;
+  ScreenModel model;
+  model.apply(renderer.render(grid, Pos{1, 1}, false));
+  grid.clear();
+  putText(grid, Pos{5, 18}, "Relative Motion Menu");
+  const std::string out = renderer.render(grid, Pos{16, 3}, true);
+  model.apply(out);
+  expectShows(model, grid);
+  EXPECT_TRUE(model.cursorVisible());
+  EXPECT_EQ(model.cursor(), (Pos{16, 3}));
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_LT(out.size(), 100u);
 }
 
 // One random change of the grid: a few cells, a line of text, a scroll or a clear.

@@ -1,0 +1,58 @@
+// What the image encoders share: the palettes, image sizes, whole-multiple enlarging and area averaging.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "console/host.h"
+
+namespace cw {
+
+struct Rgb {
+  std::uint8_t r, g, b;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+constexpr int kPaletteSize = 16;
+using Palette = std::array<Rgb, kPaletteSize>;
+
+// The 16 VGA colours; index 0 black, 15 bright white.
+constexpr Palette kVgaPalette{{{0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+                               {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+                               {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+                               {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}}};
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PixelSize&, const PixelSize&) = default;
+};
+
+// An image of palette indices: the frame after scaling.
+struct IndexImage {
+  PixelSize size;
+  std::vector<std::uint8_t> indices;  // row-major
+};
+
+// A frame colour index as a palette index (anything above 15 shows as 15).
+inline std::uint8_t paletteIndex(std::uint8_t index) { return index < kPaletteSize ? index : kPaletteSize - 1; }
+
+// The largest size of image that fits in box with the aspect kept (at least 1 x 1).
+PixelSize fitKeepingAspect(PixelSize image, PixelSize box);
+
+// The largest whole number of times image fits in box across and down; 0 when it does not fit once.
+int wholeScale(PixelSize image, PixelSize box);
+
+// The frame reduced to size by area averaging: each pixel the mean light of the frame's pixels
+// under it, as one of 16 grey levels (palette index = level; see kGreyPalette). A one-pixel line
+// keeps some grey in every pixel it crosses; the strokes of a glyph stay apart.
+IndexImage averageToGreys(PixelView frame, PixelSize size);
+
+// Grey level k (0 black .. 15 white) for averageToGreys.
+extern const Palette kGreyPalette;
+
+// Row y of frame enlarged scale times (each pixel repeated), as frame.width * scale palette indices.
+void enlargedRow(PixelView frame, int scale, int y, std::uint8_t* out);
+
+}  // namespace cw

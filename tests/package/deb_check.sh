@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the Debian package into a folder of its own and reads it back with dpkg-deb: its control
+# fields, its exact file list, the compressed manual and changelog; then lintian, where installed.
+#   usage: deb_check.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1 version=$2
+out=$(mktemp -d "${TMPDIR:-/tmp}/cwtracer-deb.XXXXXX")
+trap 'rm -rf "$out"' EXIT
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+arch=$(dpkg --print-architecture)
+cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; exit 1; }
+deb=$out/cwtracer_${version}_${arch}.deb
+[ -s "$deb" ] || { ls "$out"; echo "FAIL: no cwtracer_${version}_${arch}.deb" >&2; exit 1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = cwtracer ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+grep -qE '^[^<>]+ <[^@<> ]+@[^@<> ]+>$' <<<"$(field Maintainer)" || fail "Maintainer: $(field Maintainer)"
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 3 ] || fail "no extended Description"
+depends=$(field Depends)
+# The font, then the libraries dpkg-shlibdeps found for the program.
+[[ "$depends" == "console-data | unifont, "* ]] || fail "Depends does not start with the font: $depends"
+for lib in libc6 libstdc++6 libchafa0 libpng16-16 zlib1g libsdl2-2.0-0; do
+  [[ "$depends, " == *", $lib (>= "*")"* ]] || fail "Depends lacks $lib with its version: $depends"
+done
+
+# Files (not folders) with their modes and owners, exactly.
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort)
+expected=$(sort <<'LIST'
+-rwxr-xr-x root/root ./usr/bin/cwtracer
+-rw-r--r-- root/root ./usr/share/doc/cwtracer/README.md
+-rw-r--r-- root/root ./usr/share/doc/cwtracer/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/cwtracer/copyright
+-rw-r--r-- root/root ./usr/share/man/man1/cwtracer.1.gz
+LIST
+)
+[ "$files" = "$expected" ] || fail "the package's files differ:$(diff <(echo "$expected") <(echo "$files") | sed 's/^/\n  /')"
+
+member() { dpkg-deb --fsys-tarfile "$deb" | tar -xO "$1"; }
+member ./usr/share/man/man1/cwtracer.1.gz | gzip -dc | grep -q '^\.TH CWTRACER 1 ' || fail "the manual is not a gzip'd page"
+top=$(member ./usr/share/doc/cwtracer/changelog.gz | gzip -dc | head -n 1)
+[[ "$top" == "cwtracer ($version) "* ]] || fail "the changelog's latest entry is not $version: $top"
+member ./usr/bin/cwtracer >"$out/cwtracer"
+file -b "$out/cwtracer" | grep -q ', stripped' || fail "the program is not stripped"
+
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "$deb" || fail "lintian reports errors"
+else
+  echo "lintian is not installed: not run (./build.sh package runs it)"
+fi
+[ "$failed" = 0 ] && echo "$(basename "$deb"): control fields and files as expected"
+exit "$failed"
