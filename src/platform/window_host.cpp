@@ -13,6 +13,7 @@
 #include "platform/sdl_keys.h"
 #include "platform/vga_palette.h"
 #include "platform/window_canvas.h"
+#include "platform/x11_errors.h"
 #include "plot/graphics_screen.h"
 
 namespace cw {
@@ -81,6 +82,7 @@ WindowHost::WindowHost(const Font& font, RunRecord& record)
   const Displays displays = Displays::fromEnvironment();
   if (displays.drivers().empty()) throw WindowUnavailable(displays.failure(""));
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, displays.drivers().c_str(), SDL_HINT_OVERRIDE);
+  tolerateLateWakeups();
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(displays.failure(SDL_GetError()));
