@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "app/screen_line.h"
+#include "mechanics/units.h"
 
 namespace cw {
 namespace {
 
-constexpr double kKmToMetres = 1000.0;
 constexpr int kLabelColumn = 15;
 
 struct ReportRow {
@@ -26,14 +26,14 @@ void showRendezvousReport(Console& console, const Scenario& scenario, const Rend
   const double brakingDeltaVKmS =
       std::sqrt(solution.arrivalVxKmS * solution.arrivalVxKmS + solution.arrivalVyKmS * solution.arrivalVyKmS);
   const std::array<ReportRow, 8> rows = {{
-      {6, "Time to rendezvous (minutes)     = ", scenario.runTimeSec / 60.0},
-      {9, "TPI Delta-Vx     (meters/second) = ", solution.tpiVxKmS * kKmToMetres},
-      {10, "TPI Delta-Vy     (meters/second) = ", solution.tpiVyKmS * kKmToMetres},
-      {12, "TPI Delta-V      (meters/second) = ", tpiDeltaVKmS * kKmToMetres},
-      {15, "Braking Delta-Vx (meters/second) = ", solution.arrivalVxKmS * kKmToMetres},
-      {16, "Braking Delta-Vy (meters/second) = ", solution.arrivalVyKmS * kKmToMetres},
-      {18, "Braking Delta-V  (meters/second) = ", brakingDeltaVKmS * kKmToMetres},
-      {21, "Total Delta-V    (meters/second) = ", tpiDeltaVKmS * kKmToMetres + brakingDeltaVKmS * kKmToMetres},
+      {6, "Time to rendezvous (minutes)     = ", scenario.runTimeSec / kSecondsPerMinute},
+      {9, "TPI Delta-Vx     (meters/second) = ", solution.tpiVxKmS * kMetresPerKm},
+      {10, "TPI Delta-Vy     (meters/second) = ", solution.tpiVyKmS * kMetresPerKm},
+      {12, "TPI Delta-V      (meters/second) = ", tpiDeltaVKmS * kMetresPerKm},
+      {15, "Braking Delta-Vx (meters/second) = ", solution.arrivalVxKmS * kMetresPerKm},
+      {16, "Braking Delta-Vy (meters/second) = ", solution.arrivalVyKmS * kMetresPerKm},
+      {18, "Braking Delta-V  (meters/second) = ", brakingDeltaVKmS * kMetresPerKm},
+      {21, "Total Delta-V    (meters/second) = ", tpiDeltaVKmS * kMetresPerKm + brakingDeltaVKmS * kMetresPerKm},
   }};
 
   console.clearScreen();

@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "mechanics/scenario.h"
+#include "mechanics/units.h"
 
 namespace cw {
 
 constexpr double EARTH_RADIUS_KM = 6378.14;
 constexpr double MU_KM3_PER_S2 = 398600.485;
-constexpr double TWO_PI = 2.0 * 3.141592653589793;
+constexpr double TWO_PI = 2.0 * kPi;
 
 // Circular orbit of the target from altitudeKm: sets orbitRadiusKm (km), meanMotion (rad/s), periodSec (s).
 void computeOrbit(Scenario& s);

@@ -6,8 +6,9 @@
 namespace cw {
 
 // Target-centred frame, km/s: TPI and arrival velocities for a transfer of transferSec (s) from
-// (x0Km, y0Km) to the origin. A denominator that is exactly zero divides as it comes (a fault the
-// console records), it is not guarded here.
+// (x0Km, y0Km) to the origin. Solves the 2 x 2 linear system x(T) = y(T) = 0 for the initial
+// velocity, each component a numerator over the common determinant D. A D that is exactly zero
+// divides as it comes (a fault the console records), it is not guarded here.
 void solveRendezvous(const Scenario& s, double transferSec, RendezvousSolution& out) {
   const double n = s.meanMotion;
   const double x0 = s.x0Km;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "mechanics/orbit.h"
+#include "mechanics/units.h"
 #include "plot/graphics_screen.h"
 #include "plot/plot_scale.h"
 
@@ -56,8 +57,8 @@ void writePanels(Console& console, const Scenario& s) {
       {3, 1, "Alt   = ", s.altitudeKm, " km"},
       {4, 1, "X(0)  = ", s.x0Km, " km"},
       {5, 1, "Y(0)  = ", s.y0Km, " km"},
-      {6, 1, "X'(0) = ", s.vx0KmS * 1000.0, " mps"},
-      {7, 1, "Y'(0) = ", s.vy0KmS * 1000.0, " mps"},
+      {6, 1, "X'(0) = ", s.vx0KmS * kMetresPerKm, " mps"},
+      {7, 1, "Y'(0) = ", s.vy0KmS * kMetresPerKm, " mps"},
       {3, 62, "Xmin = ", p.xMinKm, " km"},
       {4, 62, "Xmax = ", p.xMaxKm, " km"},
       {5, 62, "Ymin = ", p.yMinKm, " km"},

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 
+#include "mechanics/units.h"
 #include "platform/font_file.h"
 #include "support/fake_host.h"
 
@@ -162,8 +163,8 @@ TEST(ScenarioEntry, Mode1ScreensAndUnits) {
   EXPECT_DOUBLE_EQ(s.x0Km, 10);
   EXPECT_DOUBLE_EQ(s.y0Km, -2);
   EXPECT_EQ(s.timeChoice, 1);
-  EXPECT_DOUBLE_EQ(s.runTimeSec, 45 * 60.0);
-  EXPECT_DOUBLE_EQ(s.stepSec, 0.5 * 60.0);
+  EXPECT_DOUBLE_EQ(s.runTimeSec, 45 * kSecondsPerMinute);
+  EXPECT_DOUBLE_EQ(s.stepSec, 0.5 * kSecondsPerMinute);
 }
 
 TEST(ScenarioEntry, SimulationTimeMenuRulesAndRedrawKinds) {
@@ -228,7 +229,7 @@ TEST(Driver, ValuesKeptFromThePreviousSelection) {
   EXPECT_DOUBLE_EQ(run.scenario.vx0KmS, -2 * run.scenario.meanMotion * 1);
   // Mode 3, then mode 2: the mode-2 path starts with the TPI radial velocity.
   Session after3(std::string(kTitleKey) + "3\n400\n10\n0\n30\n1\n k" + "y\n" + "2\n400\n0\n1\n2\n10\nk" + "n\n");
-  EXPECT_NEAR(after3.scenario.vy0KmS * 1000, 5.3458, 1e-4);
+  EXPECT_NEAR(after3.scenario.vy0KmS * kMetresPerKm, 5.3458, 1e-4);
 }
 
 TEST(Driver, Mode2FirstStartsWithZeroRadialVelocity) {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <random>
 
+#include "mechanics/units.h"
+
 namespace cw {
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 Scenario atAltitude(double altitudeKm) {
   Scenario s;
@@ -28,7 +28,7 @@ struct OrbitCase {
 TEST(OrbitTest, WorkedAltitudesGiveRadiusAndPeriod) {
   const OrbitCase cases[] = {
       {400.0, 6778.14, 5553.63, 0.005},
-      {300.0, 6678.14, 90.52 * 60.0, 0.005 * 60.0},
+      {300.0, 6678.14, 90.52 * kSecondsPerMinute, 0.005 * kSecondsPerMinute},
       {35786.0, 42164.14, 86164.0, 0.05},
   };
   for (const OrbitCase& c : cases) {

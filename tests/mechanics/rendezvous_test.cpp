@@ -8,11 +8,10 @@
 #include <random>
 
 #include "mechanics/orbit.h"
+#include "mechanics/units.h"
 
 namespace cw {
 namespace {
-
-constexpr double kMetresPerKm = 1000.0;
 
 Scenario atAltitude(double altitudeKm, double x0Km, double y0Km) {
   Scenario s;
@@ -40,7 +39,7 @@ TEST(RendezvousTest, WorkedValuesAt400Km) {
   for (const WorkedCase& c : cases) {
     const Scenario s = atAltitude(400.0, c.x0Km, c.y0Km);
     RendezvousSolution r;
-    solveRendezvous(s, c.transferMin * 60.0, r);
+    solveRendezvous(s, c.transferMin * kSecondsPerMinute, r);
     const double tpiMag = magnitude(r.tpiVxKmS, r.tpiVyKmS) * kMetresPerKm;
     const double brakeMag = magnitude(r.arrivalVxKmS, r.arrivalVyKmS) * kMetresPerKm;
     EXPECT_NEAR(r.tpiVxKmS * kMetresPerKm, c.tpiX, kTolMS) << c.x0Km;
