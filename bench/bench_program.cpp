@@ -21,6 +21,8 @@ class InstantHost final : public Host {
   KeyEvent waitKey(const Frame&, WaitReason) override { return KeyEvent::of(Key::ch(' ')); }
   KeyEvent pollKey(const Frame&) override { return KeyEvent::of(Key::ch(' ')); }
   bool breakRequested() override { return false; }
+  double steadySec() override { return 0.0; }
+  void showProgress(std::string_view) override {}
   void finish(const Frame&, EndReason, std::string_view) override {}
 };
 

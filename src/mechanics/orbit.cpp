@@ -1,7 +1,10 @@
 // The target's circular orbit and the closed-form (Clohessy-Wiltshire) relative motion of the secondary.
 #include "mechanics/orbit.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "console/faults.h"
 
 namespace cw {
 
@@ -37,6 +40,48 @@ RelativeMotion::RelativeMotion(const Scenario& s) : n_(s.meanMotion) {
 
 void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm) {
   RelativeMotion(s).position(tSec, xKm, yKm);
+}
+
+}  // namespace cw
+
+namespace cw {
+namespace {
+
+constexpr double kSafeMagnitude = 1e300;  // below this no sum or product of the motion overflows
+constexpr double kRoundingShare = 0x1p-48;  // over 30 times the rounding one position gathers
+constexpr double kWiden = 1.0 + 0x1p-40;    // covers the rounding of the bound's own arithmetic
+constexpr double kTinyKm = 1e-300;          // covers results that fall below the normal doubles
+
+// How far one coordinate moves over a span and may be off by rounding, from its terms' sizes.
+double reachKm(double refKm, double speedKmS, double spanSec, double termsKm, double trigKm, double angleRad) {
+  const double roundingKm = kRoundingShare * (termsKm + trigKm * (1.0 + angleRad)) + kTinyKm;
+  return (speedKmS * spanSec + 2.0 * roundingKm) * kWiden + std::fabs(refKm) * 0x1p-50;
+}
+
+}  // namespace
+
+// The rounding of a position at t: each of the three products and three sums is off by at most
+// 2^-53 of a value below termsKm; cos and sin by an ulp of the library plus the rounding of n * t
+// (2^-53 of the angle) times their coefficients. The motion over the span is at most its largest
+// speed, |secular| + n * (|cos coefficient| + |sin coefficient|), times the span.
+std::optional<PositionBox> RelativeMotion::boxAround(double tRefSec, double xRefKm, double yRefKm, double tLoSec,
+                                                     double tHiSec) const {
+  FloatingPointFlagsGuard aside;
+  const double n = std::fabs(n_);
+  const double angleRad = n * tHiSec;
+  const double xTrigKm = std::fabs(xCosKm_) + std::fabs(xSinKm_);
+  const double yTrigKm = std::fabs(yCosKm_) + std::fabs(ySinKm_);
+  const double xTermsKm = std::fabs(xConstKm_) + tHiSec * std::fabs(xSecularKmS_) + xTrigKm;
+  const double yTermsKm = std::fabs(yConstKm_) + yTrigKm;
+  const double xSpeedKmS = std::fabs(xSecularKmS_) + n * xTrigKm;
+  const double ySpeedKmS = n * yTrigKm;
+  for (double v : {angleRad, xTermsKm, yTermsKm, xSpeedKmS, ySpeedKmS, xRefKm, yRefKm, tLoSec, tHiSec})
+    if (!(std::fabs(v) < kSafeMagnitude)) return std::nullopt;
+  const double spanSec = std::max(tHiSec - tRefSec, tRefSec - tLoSec) * kWiden;
+  const double dx = reachKm(xRefKm, xSpeedKmS, spanSec, xTermsKm, xTrigKm, angleRad);
+  const double dy = reachKm(yRefKm, ySpeedKmS, spanSec, yTermsKm, yTrigKm, angleRad);
+  if (!(dx < kSafeMagnitude) || !(dy < kSafeMagnitude)) return std::nullopt;
+  return PositionBox{xRefKm - dx, xRefKm + dx, yRefKm - dy, yRefKm + dy};
 }
 
 }  // namespace cw

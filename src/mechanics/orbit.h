@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
 
 #include "mechanics/scenario.h"
 #include "mechanics/units.h"
@@ -21,11 +22,21 @@ void synchronousVx0(Scenario& s);
 // Target-centred in-plane position (along-track xKm, radial yKm, km) at tSec seconds after the start.
 void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm);
 
+// Where position() can put a point, km, target-centred frame.
+struct PositionBox {
+  double xLoKm, xHiKm, yLoKm, yHiKm;
+};
+
 // The same motion with its time-independent terms formed once, for paths of many points; gives
 // exactly what relativePosition gives.
 class RelativeMotion {
  public:
   explicit RelativeMotion(const Scenario& s);
+  // A box holding what position() gives at every double time in [tLoSec, tHiSec] (0 <= tLoSec <=
+  // tRefSec <= tHiSec), from what it gave at tRefSec: the motion over the span plus a generous
+  // bound on the rounding of every operation and of sin and cos. nullopt when some value is so
+  // large (or not finite) that the operations might overflow: those points must each be computed.
+  std::optional<PositionBox> boxAround(double tRefSec, double xRefKm, double yRefKm, double tLoSec, double tHiSec) const;
   // Target-centred frame: along-track xKm and radial yKm (km) at tSec seconds. Terms are added left
   // to right in the order constant, secular, cosine, sine, so that the last digits shown stay the same.
   void position(double tSec, double& xKm, double& yKm) const {

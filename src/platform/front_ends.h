@@ -15,6 +15,9 @@ int runHeadless(const Options& options, const Font* font, const std::string& fon
 // The interactive terminal on stdin/stdout.
 int runTerminal(const Options& options, const Font* font, const std::string& fontError);
 
+// The threads a plot's path is computed on: --threads, else one per core.
+int threadCountFor(const Options& options);
+
 // The exit status of an end.
 int exitStatusFor(EndReason reason);
 // Tells on stderr why the plot could not be shown, after a fatal error without a font.

@@ -16,6 +16,8 @@ namespace {
 constexpr int kEscWaitMs = 40;  // a lone Esc is told from a sequence by this pause after it
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kProbeWaitMs = 300;  // how long the first plot waits for the terminal's answers
+constexpr int kProgressRow = 7;    // the progress note's place: under "Working ...." (row 5, column 5)
+constexpr int kProgressCol = 5;
 
 std::string cursorTo(int row, int col) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
 
@@ -196,6 +198,16 @@ KeyEvent TerminalHost::pollKey(const Frame& frame) {
 bool TerminalHost::breakRequested() {
   readInput(0);
   return breakSeen_ || inputClosed_;
+}
+
+double TerminalHost::steadySec() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void TerminalHost::showProgress(std::string_view note) {
+  if (!largeEnough() || imageShown_) return;
+  write("\x1b[0;37;40m" + cursorTo(kProgressRow, kProgressCol) + std::string(note.substr(0, kColumns - kProgressCol + 1)) + "\x1b[K");
+  renderer_.invalidate();  // the note is not in the frame: the next one is drawn whole
 }
 
 void TerminalHost::finish(const Frame& frame, EndReason reason, std::string_view report) {
