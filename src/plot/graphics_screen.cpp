@@ -200,8 +200,8 @@ GraphicsScreen::BoxPixels GraphicsScreen::boxPixels(double xLo, double xHi, doub
   if (colLo >= kPixelSpanX + 0.5 || colHi < -0.5 || rowLo >= kPixelSpanY + 0.5 || rowHi < -0.5) return {BoxCover::None, {}};
   const auto low = pointPixel(xLo, yHi);
   const auto high = pointPixel(xHi, yLo);
-  if (low && high && *low == *high) return {BoxCover::OnePixel, *low};
-  return {};
+  if (low && high && *low == *high) return {BoxCover::OnePixel, *low, 0.0};
+  return {BoxCover::Each, {}, std::fmax(colHi - colLo, rowHi - rowLo)};
 }
 
 void GraphicsScreen::drawLine(double x1, double y1, double x2, double y2) {

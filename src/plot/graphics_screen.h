@@ -89,7 +89,8 @@ class GraphicsScreen {
   enum class BoxCover { None, OnePixel, Each };
   struct BoxPixels {
     BoxCover cover = BoxCover::Each;
-    PixelPoint pixel;
+    PixelPoint pixel;     // OnePixel: the pixel
+    double spanPx = 0.0;  // Each: how many pixels the box spans across or down, the larger
   };
   BoxPixels boxPixels(double xLo, double xHi, double yLo, double yHi) const;
   // Outline of radius rWorld * 479 / (ymax - ymin) pixels (rounded, at least 1) around the centre's pixel.

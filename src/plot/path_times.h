@@ -97,12 +97,17 @@ void forEachDotBlock(const PathTimes& times, std::int64_t first, std::int64_t en
   for (std::int64_t p = first; p < end; p += kBlockDots) fn(dotBlock(times, p, std::min(end, p + kBlockDots)));
 }
 
-// settle(block) tells whether the block is done with; each one it leaves is split in halves, and
-// below kLeastBlockDots each(k, tSec) takes its every dot.
+// What looking at a block of dots settled: all of it, nothing yet (its halves may settle), or
+// nothing that its halves could (each dot must be taken).
+enum class Settled { Done, Halves, EachDot };
+
+// settle(block) looks at a block; one it leaves is split in halves, down to kLeastBlockDots,
+// and each(k, tSec) takes every dot of what is left after that.
 template <class Settle, class Each>
 void settleByHalves(const PathTimes& times, const DotBlock& b, Settle& settle, Each& each) {
-  if (settle(b)) return;
-  if (b.end - b.first <= kLeastBlockDots) {
+  const Settled settled = settle(b);
+  if (settled == Settled::Done) return;
+  if (settled == Settled::EachDot || b.end - b.first <= kLeastBlockDots) {
     forEachDotTime(times, b.first, b.end, each);
     return;
   }

@@ -200,6 +200,12 @@ struct alignas(64) PartialExtent {
   bool mayChange(const PositionBox& b) const {
     return b.xHiKm >= xMax.value || b.xLoKm <= xMin.value || b.yHiKm >= yMax.value || b.yLoKm <= yMin.value;
   }
+  // Whether the box of a block of `dots` is so wide that none of its smallest parts' boxes (about
+  // kLeastBlockDots / dots of it) could fit between the extremes.
+  bool tooWideToSplit(const PositionBox& b, std::int64_t dots) const {
+    const double share = static_cast<double>(kLeastBlockDots) / static_cast<double>(dots);
+    return !((b.xHiKm - b.xLoKm) * share < xMax.value - xMin.value && (b.yHiKm - b.yLoKm) * share < yMax.value - yMin.value);
+  }
 };
 
 // The dots of [first, end): the middle dot of every block first, so that the extremes are near,
@@ -217,7 +223,9 @@ void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTim
   auto settle = [&](const DotBlock& b) {
     const auto [x, y] = take(b.middle, b.middleSec);
     const auto box = motion.boxAround(b.middleSec, x, y, b.firstSec, b.endSec);
-    return box && !part.mayChange(*box);
+    if (!box) return Settled::EachDot;
+    if (!part.mayChange(*box)) return Settled::Done;
+    return part.tooWideToSplit(*box, b.end - b.first) ? Settled::EachDot : Settled::Halves;
   };
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, take); });
 }

@@ -99,10 +99,13 @@ void drawDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& 
     double y = 0;
     motion.position(b.middleSec, x, y);
     const auto box = motion.boxAround(b.middleSec, x, y, b.firstSec, b.endSec);
-    if (!box) return false;
+    if (!box) return Settled::EachDot;
     const GraphicsScreen::BoxPixels covered = g.boxPixels(box->xLoKm, box->xHiKm, box->yLoKm, box->yHiKm);
     if (covered.cover == GraphicsScreen::BoxCover::OnePixel) g.setPixelShared(covered.pixel);
-    return covered.cover != GraphicsScreen::BoxCover::Each;
+    if (covered.cover != GraphicsScreen::BoxCover::Each) return Settled::Done;
+    // Dots a pixel or more apart: no part of the block falls on one pixel.
+    return covered.spanPx * static_cast<double>(kLeastBlockDots) >= static_cast<double>(b.end - b.first) ? Settled::EachDot
+                                                                                                     : Settled::Halves;
   };
   auto each = [&](std::int64_t, double tSec) {
     double x = 0;

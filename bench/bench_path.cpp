@@ -1,0 +1,193 @@
+// Benchmarks of long paths: dots per second of a whole plot against a tight scalar sin/cos loop, on
+// one thread and on all, the peak memory of a session as the path grows, the reaction to Ctrl+Break.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "console/console.h"
+#include "mechanics/orbit.h"
+#include "mechanics/units.h"
+#include "platform/font_file.h"
+#include "plot/plot_scale.h"
+#include "plot/plot_screen.h"
+
+namespace cw {
+namespace {
+
+double nowSec() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// A host that answers every wait with a key at once; Ctrl+Break comes once breakAtSec has passed.
+class InstantHost final : public Host {
+ public:
+  void show(const Frame&) override {}
+  KeyEvent waitKey(const Frame&, WaitReason) override { return KeyEvent::of(Key::ch(' ')); }
+  KeyEvent pollKey(const Frame&) override { return KeyEvent::of(Key::ch(' ')); }
+  bool breakRequested() override { return nowSec() >= breakAtSec; }
+  double steadySec() override { return nowSec(); }
+  void showProgress(std::string_view) override {}
+  void finish(const Frame&, EndReason, std::string_view) override {}
+  double breakAtSec = INFINITY;
+};
+
+int allThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+// Sines and cosines per second of one thread: the loop every dot's position is built on.
+double scalarSinCosRate() {
+  static const double rate = [] {
+    constexpr int kCalls = 20'000'000;
+    const double n = 0.0011313666;
+    double best = 0;
+    for (int round = 0; round < 3; ++round) {
+      double sum = 0;
+      const double start = nowSec();
+      for (int i = 0; i < kCalls; ++i) {
+        const double a = n * (0.01 * i);
+        sum += std::cos(a) + std::sin(a);
+      }
+      benchmark::DoNotOptimize(sum);
+      best = std::max(best, kCalls / (nowSec() - start));
+    }
+    return best;
+  }();
+  return rate;
+}
+
+void BM_ScalarSinCos(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(scalarSinCosRate());
+  state.counters["calls/s"] = scalarSinCosRate();
+}
+BENCHMARK(BM_ScalarSinCos)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Paths of `dots` dots. Dense: the drift of a secondary 1 km below the target, 0.01 s a step, many
+// dots on every pixel. Sparse: a synchronous ellipse at 400 steps a period, every dot on a pixel
+// of its own, the most work a dot can be.
+Scenario pathOf(std::int64_t dots, bool sparse) {
+  Scenario s;
+  s.altitudeKm = 400;
+  computeOrbit(s);
+  if (sparse) {
+    s.x0Km = 3;
+    s.y0Km = 1;
+    synchronousVx0(s);
+    s.stepSec = s.periodSec / 400;
+  } else {
+    s.y0Km = -1;
+    s.stepSec = 0.01;
+  }
+  s.runTimeSec = s.stepSec * static_cast<double>(dots - 1);
+  return s;
+}
+
+const Font* benchFont() {
+  static const std::optional<Font> font = [] {
+    std::string error;
+    return loadFont("", &error);
+  }();
+  return font ? &*font : nullptr;
+}
+
+// A whole plot as the driver makes it: the steps, the extent, the plot with its path.
+void runPlot(Console& console, Scenario s, int threads) {
+  const PathSteps steps = planPathSteps(s, console.faults());
+  PathWork work(&console, threads, steps.workItems());
+  computePlotScale(s, steps, work);
+  drawPlot(console, s, benchFont(), steps.dots, work);
+}
+
+// Args: dots, threads (0: all), sparse.
+void BM_PlotSession(benchmark::State& state) {
+  if (benchFont() == nullptr) {
+    state.SkipWithError("no font");
+    return;
+  }
+  const std::int64_t dots = state.range(0);
+  const int threads = state.range(1) == 0 ? allThreads() : static_cast<int>(state.range(1));
+  const Scenario s = pathOf(dots, state.range(2) != 0);
+  InstantHost host;
+  Console console(host);
+  for (auto _ : state) runPlot(console, s, threads);
+  const double allDots = static_cast<double>(dots) * static_cast<double>(state.iterations());
+  state.counters["dots/s"] = benchmark::Counter(allDots, benchmark::Counter::kIsRate);
+  state.counters["threads"] = threads;
+  // The plot's dots per second over (threads x the scalar loop's sines and cosines per second).
+  state.counters["of_scalar"] = benchmark::Counter(allDots / (threads * scalarSinCosRate()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlotSession)
+    ->ArgNames({"dots", "threads", "sparse"})
+    ->ArgsProduct({{10'000'000, 100'000'000}, {1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Peak resident memory of a whole headless session (the program itself, run as a user runs it).
+long peakKbOfSession(const std::string& keys) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    FILE* in = std::tmpfile();
+    std::fputs(keys.c_str(), in);
+    std::rewind(in);
+    dup2(fileno(in), STDIN_FILENO);
+    FILE* out = std::fopen("/dev/null", "w");
+    dup2(fileno(out), STDOUT_FILENO);
+    execl(CW_BINARY, CW_BINARY, "--keys", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+}
+
+// Mode 1, a secondary 1 km below the target, for `minutes` in steps of `stepMin`.
+std::string driftSession(double minutes, double stepMin) {
+  char keys[200];
+  std::snprintf(keys, sizeof keys, " 1\n400\n0\n-1\n0\n0\n1\n%.17g\n%.17g\nkn\n", minutes, stepMin);
+  return keys;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+  long small = 0, large = 0;
+  for (auto _ : state) {
+    small = peakKbOfSession(driftSession(29 * 0.01 / kSecondsPerMinute, 0.01 / kSecondsPerMinute));
+    large = peakKbOfSession(driftSession(1e6 / kSecondsPerMinute, 0.01 / kSecondsPerMinute));
+  }
+  if (small < 0 || large < 0) state.SkipWithError("cwtracer failed");
+  state.counters["KB_30_dots"] = static_cast<double>(small);
+  state.counters["KB_1e8_dots"] = static_cast<double>(large);
+  state.counters["KB_more"] = static_cast<double>(large - small);
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// From Ctrl+Break during a 10^10-dot sparse path on all threads to the end of the program.
+void BM_BreakReaction(benchmark::State& state) {
+  if (benchFont() == nullptr) {
+    state.SkipWithError("no font");
+    return;
+  }
+  double worstMs = 0;
+  for (auto _ : state) {
+    InstantHost host;
+    Console console(host);
+    host.breakAtSec = nowSec() + 0.3;
+    try {
+      runPlot(console, pathOf(10'000'000'000, true), allThreads());
+      state.SkipWithError("the path ended before Ctrl+Break");
+    } catch (const ProgramEnd&) {
+    }
+    worstMs = std::max(worstMs, (nowSec() - host.breakAtSec) * 1000.0);
+  }
+  state.counters["ms_to_end"] = worstMs;
+}
+BENCHMARK(BM_BreakReaction)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace cw
+
+BENCHMARK_MAIN();
