@@ -39,33 +39,6 @@ class InstantHost final : public Host {
 
 int allThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
-// Sines and cosines per second of one thread: the loop every dot's position is built on.
-double scalarSinCosRate() {
-  static const double rate = [] {
-    constexpr int kCalls = 20'000'000;
-    const double n = 0.0011313666;
-    double best = 0;
-    for (int round = 0; round < 3; ++round) {
-      double sum = 0;
-      const double start = nowSec();
-      for (int i = 0; i < kCalls; ++i) {
-        const double a = n * (0.01 * i);
-        sum += std::cos(a) + std::sin(a);
-      }
-      benchmark::DoNotOptimize(sum);
-      best = std::max(best, kCalls / (nowSec() - start));
-    }
-    return best;
-  }();
-  return rate;
-}
-
-void BM_ScalarSinCos(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(scalarSinCosRate());
-  state.counters["calls/s"] = scalarSinCosRate();
-}
-BENCHMARK(BM_ScalarSinCos)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 // Paths of `dots` dots. Dense: the drift of a secondary 1 km below the target, 0.01 s a step, many
 // dots on every pixel. Sparse: a synchronous ellipse at 400 steps a period, every dot on a pixel
 // of its own, the most work a dot can be.
@@ -85,6 +58,38 @@ Scenario pathOf(std::int64_t dots, bool sparse) {
   s.runTimeSec = s.stepSec * static_cast<double>(dots - 1);
   return s;
 }
+
+// Sines and cosines per second of one thread over the angles of a path, n t for t from 0 to
+// tEndSec: the loop every dot's position is built on (larger angles cost the library more).
+double scalarSinCosRate(double n, double tEndSec) {
+  constexpr int kCalls = 10'000'000;
+  const double dt = tEndSec / kCalls;
+  double best = 0;
+  for (int round = 0; round < 3; ++round) {
+    double sum = 0;
+    const double start = nowSec();
+    for (int i = 0; i < kCalls; ++i) {
+      const double a = n * (dt * i);
+      sum += std::cos(a) + std::sin(a);
+    }
+    benchmark::DoNotOptimize(sum);
+    best = std::max(best, kCalls / (nowSec() - start));
+  }
+  return best;
+}
+
+// Args: dots, sparse.
+void BM_ScalarSinCos(benchmark::State& state) {
+  const Scenario s = pathOf(state.range(0), state.range(1) != 0);
+  double rate = 0;
+  for (auto _ : state) rate = scalarSinCosRate(s.meanMotion, s.runTimeSec);
+  state.counters["calls/s"] = rate;
+}
+BENCHMARK(BM_ScalarSinCos)
+    ->ArgNames({"dots", "sparse"})
+    ->ArgsProduct({{10'000'000, 100'000'000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 const Font* benchFont() {
   static const std::optional<Font> font = [] {
@@ -118,7 +123,8 @@ void BM_PlotSession(benchmark::State& state) {
   state.counters["dots/s"] = benchmark::Counter(allDots, benchmark::Counter::kIsRate);
   state.counters["threads"] = threads;
   // The plot's dots per second over (threads x the scalar loop's sines and cosines per second).
-  state.counters["of_scalar"] = benchmark::Counter(allDots / (threads * scalarSinCosRate()), benchmark::Counter::kIsRate);
+  const double scalarRate = scalarSinCosRate(s.meanMotion, s.runTimeSec);
+  state.counters["of_scalar"] = benchmark::Counter(allDots / (threads * scalarRate), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlotSession)
     ->ArgNames({"dots", "threads", "sparse"})

@@ -27,16 +27,16 @@ struct PositionBox {
   double xLoKm, xHiKm, yLoKm, yHiKm;
 };
 
+// A position with the velocity there (km, km/s), from one sine and cosine.
+struct PositionAndVelocity {
+  double xKm, yKm, vxKmS, vyKmS;
+};
+
 // The same motion with its time-independent terms formed once, for paths of many points; gives
 // exactly what relativePosition gives.
 class RelativeMotion {
  public:
   explicit RelativeMotion(const Scenario& s);
-  // A box holding what position() gives at every double time in [tLoSec, tHiSec] (0 <= tLoSec <=
-  // tRefSec <= tHiSec), from what it gave at tRefSec: the motion over the span plus a generous
-  // bound on the rounding of every operation and of sin and cos. nullopt when some value is so
-  // large (or not finite) that the operations might overflow: those points must each be computed.
-  std::optional<PositionBox> boxAround(double tRefSec, double xRefKm, double yRefKm, double tLoSec, double tHiSec) const;
   // Target-centred frame: along-track xKm and radial yKm (km) at tSec seconds. Terms are added left
   // to right in the order constant, secular, cosine, sine, so that the last digits shown stay the same.
   void position(double tSec, double& xKm, double& yKm) const {
@@ -45,6 +45,23 @@ class RelativeMotion {
     xKm = xConstKm_ + tSec * xSecularKmS_ + c * xCosKm_ + sn * xSinKm_;
     yKm = yConstKm_ + c * yCosKm_ + sn * ySinKm_;
   }
+  // The position exactly as position() gives it, and the velocity at tSec.
+  PositionAndVelocity positionAndVelocity(double tSec) const {
+    const double c = std::cos(n_ * tSec);
+    const double sn = std::sin(n_ * tSec);
+    PositionAndVelocity p;
+    p.xKm = xConstKm_ + tSec * xSecularKmS_ + c * xCosKm_ + sn * xSinKm_;
+    p.yKm = yConstKm_ + c * yCosKm_ + sn * ySinKm_;
+    p.vxKmS = xSecularKmS_ + n_ * (c * xSinKm_ - sn * xCosKm_);
+    p.vyKmS = n_ * (c * ySinKm_ - sn * yCosKm_);
+    return p;
+  }
+  // A box holding what position() gives at every double time in [tLoSec, tHiSec] (0 <= tLoSec <=
+  // tRefSec <= tHiSec), from what positionAndVelocity gave at tRefSec: the motion over the span
+  // plus a generous bound on the rounding of every operation and of sin and cos. nullopt when some
+  // value is so large (or not finite) that the operations might overflow: those points must each
+  // be computed.
+  std::optional<PositionBox> boxAround(double tRefSec, const PositionAndVelocity& ref, double tLoSec, double tHiSec) const;
 
  private:
   double n_;

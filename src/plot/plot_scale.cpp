@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "console/faults.h"
@@ -217,12 +216,12 @@ void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTim
     double y = 0.0;
     motion.position(tSec, x, y);
     part.take(k, x, y);
-    return std::pair{x, y};
   };
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { take(b.middle, b.middleSec); });
   auto settle = [&](const DotBlock& b) {
-    const auto [x, y] = take(b.middle, b.middleSec);
-    const auto box = motion.boxAround(b.middleSec, x, y, b.firstSec, b.endSec);
+    const PositionAndVelocity middle = motion.positionAndVelocity(b.middleSec);
+    part.take(b.middle, middle.xKm, middle.yKm);
+    const auto box = motion.boxAround(b.middleSec, middle, b.firstSec, b.endSec);
     if (!box) return Settled::EachDot;
     if (!part.mayChange(*box)) return Settled::Done;
     return part.tooWideToSplit(*box, b.end - b.first) ? Settled::EachDot : Settled::Halves;

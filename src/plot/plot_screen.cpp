@@ -95,10 +95,7 @@ void drawDot(GraphicsScreen& g, double tSec, double x, double y, double r) {
 // of possible points maps to no pixel, or to one, is settled from its middle dot.
 void drawDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first, std::int64_t end) {
   auto settle = [&](const DotBlock& b) {
-    double x = 0;
-    double y = 0;
-    motion.position(b.middleSec, x, y);
-    const auto box = motion.boxAround(b.middleSec, x, y, b.firstSec, b.endSec);
+    const auto box = motion.boxAround(b.middleSec, motion.positionAndVelocity(b.middleSec), b.firstSec, b.endSec);
     if (!box) return Settled::EachDot;
     const GraphicsScreen::BoxPixels covered = g.boxPixels(box->xLoKm, box->xHiKm, box->yLoKm, box->yHiKm);
     if (covered.cover == GraphicsScreen::BoxCover::OnePixel) g.setPixelShared(covered.pixel);
