@@ -44,8 +44,9 @@ void setPlotWindow(GraphicsScreen& g, double r) {
                    static_cast<float>(r));
 }
 
-// threads 0: the one-thread reference.
-Outcome passes(Scenario s, int threads) {
+// threads 0: the one-thread reference. zoom < 1 draws in a window that much smaller than the
+// path's own, so that most of the path lies off the screen.
+Outcome passes(Scenario s, int threads, double zoom = 1.0) {
   FaultRecorder planning;
   const PathSteps steps = planPathSteps(s, planning);
   PathWork work(nullptr, threads == 0 ? 1 : threads, steps.workItems());
@@ -57,6 +58,7 @@ Outcome passes(Scenario s, int threads) {
     computePlotScale(s, steps, work);
   out.scaleFault = faultSoFar();
   out.scale = s.plotScale;
+  s.plotScale.halfRangeKm *= zoom;
   GraphicsScreen g(font());
   setPlotWindow(g, s.plotScale.halfRangeKm);
   if (threads == 0)
@@ -130,6 +132,7 @@ Scenario with(Scenario s, double Scenario::*field, double value) {
 struct PassCase {
   std::string what;
   Scenario s;
+  double zoom = 1.0;
 };
 
 std::vector<PassCase> passCases() {
@@ -159,13 +162,16 @@ std::vector<PassCase> passCases() {
       {"a step that overflows the sum", mode1(400, 0, 1, 0, 0, 1.5e308, 1e308)},
       {"a path at rest on the target", mode1(400, 0, 0, 0, 0, 2e5, 1)},
       {"a path of tiny size", mode2(400, 1e-9, 3e-10, 0, 0, 0.05)},
+      {"dense dots, mostly off the screen", mode1(400, 0, -1, 0, 0, 5400, 0.01), 0.05},
+      {"sparse dots, mostly off the screen", mode1(400, 5, 2, 1, -1, 3e6, 20), 0.1},
   };
 }
 
 TEST(PathPasses, MatchTheOneThreadReferenceBitForBit) {
   for (const PassCase& c : passCases()) {
-    const Outcome want = passes(c.s, 0);
-    for (int threads : {1, 3, 16}) expectSame(want, passes(c.s, threads), c.what + ", " + std::to_string(threads) + " threads");
+    const Outcome want = passes(c.s, 0, c.zoom);
+    for (int threads : {1, 3, 16})
+      expectSame(want, passes(c.s, threads, c.zoom), c.what + ", " + std::to_string(threads) + " threads");
   }
 }
 
