@@ -229,16 +229,23 @@ void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTim
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, take); });
 }
 
-}  // namespace
-
-// Target-centred frame, km: the extent of the samples, then the half-range from the along-track extent.
-void computePlotScale(Scenario& s, const PathSteps& steps, PathWork& work) {
+// Target-centred frame, km: the extent of the samples (dotsExtent(ps, motion) takes that of the
+// dots), then the half-range from the along-track extent.
+template <class DotsExtent>
+void formPlotScale(Scenario& s, const PathSteps& steps, DotsExtent&& dotsExtent) {
   PlotScale& ps = s.plotScale;
   startExtent(ps);
-  if (steps.sampleCount) {
+  if (steps.sampleCount)
     sampleAtProducts(ps, s, *steps.sampleCount);
-  } else {
-    const RelativeMotion motion(s);
+  else
+    dotsExtent(ps, RelativeMotion(s));
+  finishPlotScale(ps);
+}
+
+}  // namespace
+
+void computePlotScale(Scenario& s, const PathSteps& steps, PathWork& work) {
+  formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
     std::vector<PartialExtent> parts(static_cast<std::size_t>(work.threads()));
     steps.dots.raiseStepFaults();
     work.run(steps.dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
@@ -250,25 +257,18 @@ void computePlotScale(Scenario& s, const PathSteps& steps, PathWork& work) {
     ps.xMaxKm = all.xMax.value;
     ps.yMinKm = all.yMin.value;
     ps.yMaxKm = all.yMax.value;
-  }
-  finishPlotScale(ps);
+  });
 }
 
 void computePlotScaleOneThread(Scenario& s, const PathSteps& steps) {
-  PlotScale& ps = s.plotScale;
-  startExtent(ps);
-  if (steps.sampleCount) {
-    sampleAtProducts(ps, s, *steps.sampleCount);
-  } else {
-    const RelativeMotion motion(s);
+  formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
     forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
       double x = 0.0;
       double y = 0.0;
       motion.position(tSec, x, y);
       takeSample(ps, x, y);
     });
-  }
-  finishPlotScale(ps);
+  });
 }
 
 // Along-track km in, km out: order and widen, narrow, split the decade, fit a row, snap to zero.

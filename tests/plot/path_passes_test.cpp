@@ -17,6 +17,7 @@
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"
 #include "plot/test_font.h"
+#include "support/scenarios.h"
 
 namespace cw {
 namespace {
@@ -85,14 +86,7 @@ void expectSame(const Outcome& want, const Outcome& got, const std::string& what
   EXPECT_EQ(differing, 0u) << what << ": pixels differ";
 }
 
-Scenario orbitAt(double altitudeKm, double x0Km, double y0Km) {
-  Scenario s;
-  s.altitudeKm = altitudeKm;
-  computeOrbit(s);
-  s.x0Km = x0Km;
-  s.y0Km = y0Km;
-  return s;
-}
+using test::orbitAt;
 
 Scenario mode1(double altitudeKm, double x0Km, double y0Km, double vxMps, double vyMps, double runSec, double stepSec) {
   Scenario s = orbitAt(altitudeKm, x0Km, y0Km);
