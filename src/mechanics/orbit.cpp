@@ -42,9 +42,6 @@ void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm) 
   RelativeMotion(s).position(tSec, xKm, yKm);
 }
 
-}  // namespace cw
-
-namespace cw {
 namespace {
 
 constexpr double kSafeMagnitude = 1e300;  // below this no sum or product of the motion overflows
@@ -52,9 +49,7 @@ constexpr double kRoundingShare = 0x1p-48;  // over 30 times the rounding one po
 constexpr double kWiden = 1.0 + 0x1p-40;    // covers the rounding of the bound's own arithmetic
 constexpr double kTinyKm = 1e-300;          // covers results that fall below the normal doubles
 
-// How far one coordinate can move over a span and be off by rounding: the speed at the middle
-// (itself off by rounding) times the half-span, plus the largest acceleration times its square
-// over two, plus the rounding of the two positions compared.
+// One coordinate's sizes for its bound.
 struct Terms {
   double refKm;    // the position at the middle, as computed
   double speedKmS; // |velocity| there, as computed
@@ -62,6 +57,9 @@ struct Terms {
   double trigKm;   // |cos coefficient| + |sin coefficient|
 };
 
+// How far one coordinate can move over a span and be off by rounding: the speed at the middle
+// (itself off by rounding) times the half-span, plus the largest acceleration times its square
+// over two, plus the rounding of the two positions compared.
 double reachKm(const Terms& c, double n, double secularKmS, double spanSec, double angleRad) {
   const double trigError = 1.0 + angleRad;  // sin, cos: an ulp of the library, and n * t's rounding
   const double roundingKm = kRoundingShare * (c.termsKm + c.trigKm * trigError) + kTinyKm;

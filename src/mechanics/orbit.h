@@ -42,16 +42,14 @@ class RelativeMotion {
   void position(double tSec, double& xKm, double& yKm) const {
     const double c = std::cos(n_ * tSec);
     const double sn = std::sin(n_ * tSec);
-    xKm = xConstKm_ + tSec * xSecularKmS_ + c * xCosKm_ + sn * xSinKm_;
-    yKm = yConstKm_ + c * yCosKm_ + sn * ySinKm_;
+    positionFrom(tSec, c, sn, xKm, yKm);
   }
   // The position exactly as position() gives it, and the velocity at tSec.
   PositionAndVelocity positionAndVelocity(double tSec) const {
     const double c = std::cos(n_ * tSec);
     const double sn = std::sin(n_ * tSec);
     PositionAndVelocity p;
-    p.xKm = xConstKm_ + tSec * xSecularKmS_ + c * xCosKm_ + sn * xSinKm_;
-    p.yKm = yConstKm_ + c * yCosKm_ + sn * ySinKm_;
+    positionFrom(tSec, c, sn, p.xKm, p.yKm);
     p.vxKmS = xSecularKmS_ + n_ * (c * xSinKm_ - sn * xCosKm_);
     p.vyKmS = n_ * (c * ySinKm_ - sn * yCosKm_);
     return p;
@@ -64,6 +62,12 @@ class RelativeMotion {
   std::optional<PositionBox> boxAround(double tRefSec, const PositionAndVelocity& ref, double tLoSec, double tHiSec) const;
 
  private:
+  // c and sn: the cosine and sine of n t.
+  void positionFrom(double tSec, double c, double sn, double& xKm, double& yKm) const {
+    xKm = xConstKm_ + tSec * xSecularKmS_ + c * xCosKm_ + sn * xSinKm_;
+    yKm = yConstKm_ + c * yCosKm_ + sn * ySinKm_;
+  }
+
   double n_;
   double xConstKm_, xSecularKmS_, xCosKm_, xSinKm_;
   double yConstKm_, yCosKm_, ySinKm_;

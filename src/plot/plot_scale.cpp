@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cmath>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -181,6 +180,7 @@ void keepSmaller(Extreme& e, double v, std::int64_t i) {
   if (v < e.value || (v == e.value && i < e.index)) e = {v, i};
 }
 
+// The extremes of the samples one thread has taken (a cache line of its own).
 struct alignas(64) PartialExtent {
   Extreme xMin{kUnset, kNoIndex}, xMax{-kUnset, kNoIndex}, yMin{kUnset, kNoIndex}, yMax{-kUnset, kNoIndex};
   void take(std::int64_t i, double x, double y) {

@@ -83,7 +83,7 @@ void drawTicks(GraphicsScreen& g, double r) {
   for (int j = 1; j <= 4; ++j) g.drawLine(-h, d * j, h, d * j);
 }
 
-// The first dot: the start circle when it stands at t = 0 exactly.
+// One dot: the start circle when it stands at t = 0 exactly, else a point.
 void drawDot(GraphicsScreen& g, double tSec, double x, double y, double r) {
   if (tSec == 0)
     g.drawCircle(x, y, static_cast<double>(kTickFraction) * r);
