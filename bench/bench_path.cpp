@@ -151,23 +151,26 @@ long peakKbOfSession(const std::string& keys) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
 }
 
-// Mode 1, a secondary 1 km below the target, for `minutes` in steps of `stepMin`.
-std::string driftSession(double minutes, double stepMin) {
+// The keys of a whole session of the path of pathOf(dots, sparse), in the program's own units.
+std::string sessionKeys(std::int64_t dots, bool sparse) {
+  const Scenario s = pathOf(dots, sparse);
   char keys[200];
-  std::snprintf(keys, sizeof keys, " 1\n400\n0\n-1\n0\n0\n1\n%.17g\n%.17g\nkn\n", minutes, stepMin);
+  std::snprintf(keys, sizeof keys, sparse ? " 2\n400\n%.17g\n%.17g\n1\n%.17g\n%.17g\nkn\n" : " 1\n400\n%.17g\n%.17g\n0\n0\n1\n%.17g\n%.17g\nkn\n",
+                s.x0Km, s.y0Km, s.runTimeSec / kSecondsPerMinute, s.stepSec / kSecondsPerMinute);
   return keys;
 }
 
 void BM_PeakMemory(benchmark::State& state) {
-  long small = 0, large = 0;
+  long small = 0, dense = 0, sparse = 0;
   for (auto _ : state) {
-    small = peakKbOfSession(driftSession(29 * 0.01 / kSecondsPerMinute, 0.01 / kSecondsPerMinute));
-    large = peakKbOfSession(driftSession(1e6 / kSecondsPerMinute, 0.01 / kSecondsPerMinute));
+    small = peakKbOfSession(sessionKeys(30, false));
+    dense = peakKbOfSession(sessionKeys(100'000'000, false));
+    sparse = peakKbOfSession(sessionKeys(100'000'000, true));
   }
-  if (small < 0 || large < 0) state.SkipWithError("cwtracer failed");
+  if (small < 0 || dense < 0 || sparse < 0) state.SkipWithError("cwtracer failed");
   state.counters["KB_30_dots"] = static_cast<double>(small);
-  state.counters["KB_1e8_dots"] = static_cast<double>(large);
-  state.counters["KB_more"] = static_cast<double>(large - small);
+  state.counters["KB_more_1e8_dense"] = static_cast<double>(dense - small);
+  state.counters["KB_more_1e8_sparse"] = static_cast<double>(sparse - small);
 }
 BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,5 @@
-// The progress note of long work: once it has run for half a second, the share done and the time
-// left, renewed a few times a second; short work shows nothing. The host's clock times it.
+// The progress note of long work, timed by the host's clock: once the work has run for half a
+// second, the share done and the time left, renewed a few times a second; short work shows nothing.
 #pragma once
 
 #include <string>
