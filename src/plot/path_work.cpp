@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 #include <cfenv>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -69,12 +70,16 @@ void PathWork::run(std::int64_t items, const Chunk& chunk) {
     Helpers helpers(stop);
     const int helperCount = static_cast<int>(std::min<std::int64_t>(threads_, chunks)) - 1;
     for (int w = 1; w <= helperCount; ++w) {
-      helpers.start([&, w] {
-        std::feclearexcept(FE_ALL_EXCEPT);
-        while (takeOne(w)) {
-        }
-        faults.fetch_or(std::fetestexcept(kProgramFaults), std::memory_order_relaxed);
-      });
+      try {
+        helpers.start([&, w] {
+          std::feclearexcept(FE_ALL_EXCEPT);
+          while (takeOne(w)) {
+          }
+          faults.fetch_or(std::fetestexcept(kProgramFaults), std::memory_order_relaxed);
+        });
+      } catch (const std::system_error&) {
+        break;  // the system gives no more threads: those started do the work
+      }
     }
     while (takeOne(0)) between(done.load(std::memory_order_relaxed));
     helpers.joinAll();
