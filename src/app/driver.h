@@ -9,8 +9,9 @@ namespace cw {
 
 class Program {
  public:
-  // font may be null: the plot then ends the program with fatal error 5.
-  Program(Console& console, const Font* font) : console_(console), font_(font) {}
+  // font may be null: the plot then ends the program with fatal error 5. The path of a plot is
+  // computed on `threads` threads (1 to kMaxThreads).
+  Program(Console& console, const Font* font, int threads = 1) : console_(console), font_(font), threads_(threads) {}
 
   // Runs the whole program and closes the console; tells how it ended.
   EndReason run();
@@ -25,6 +26,7 @@ class Program {
 
   Console& console_;
   const Font* font_;
+  int threads_;
   Scenario scenario_;
   RendezvousSolution solution_;
 };

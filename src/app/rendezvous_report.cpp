@@ -6,6 +6,7 @@
 
 #include "app/screen_line.h"
 #include "mechanics/rendezvous.h"
+#include "mechanics/units.h"
 
 namespace cw {
 namespace {

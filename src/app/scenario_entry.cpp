@@ -5,11 +5,10 @@
 
 #include "app/screen_line.h"
 #include "mechanics/orbit.h"
+#include "mechanics/units.h"
 
 namespace cw {
 namespace {
-
-constexpr double kMetresToKm = 0.001;
 
 // A number read after its prompt line; refused values are the caller's business.
 double ask(Console& console, const ScreenLine& prompt) {
@@ -34,8 +33,8 @@ void enterAltitudeAndState(Console& console, Scenario& s, int mode) {
   s.x0Km = ask(console, {9, 1, "Please input the initial X-position of the secondary satellite (km)"});
   s.y0Km = ask(console, {13, 1, "Please input the initial Y-position of the secondary satellite (km)"});
   if (mode == 1) {
-    s.vx0KmS = ask(console, {17, 1, "Please input the initial X-velocity of the secondary satellite (mps)"}) * kMetresToKm;
-    s.vy0KmS = ask(console, {21, 1, "Please input the initial Y-velocity of the secondary satellite (mps)"}) * kMetresToKm;
+    s.vx0KmS = ask(console, {17, 1, "Please input the initial X-velocity of the secondary satellite (mps)"}) * kKmPerMetre;
+    s.vy0KmS = ask(console, {21, 1, "Please input the initial Y-velocity of the secondary satellite (mps)"}) * kKmPerMetre;
   } else if (mode == 2) {
     synchronousVx0(s);
   }

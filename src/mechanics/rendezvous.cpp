@@ -1,13 +1,16 @@
 // Two-impulse rendezvous: the TPI velocity that reaches the target after a given time, and the arrival velocity.
 #include "mechanics/rendezvous.h"
 
+#include "mechanics/units.h"
+
 #include <cmath>
 
 namespace cw {
 
 // Target-centred frame, km/s: TPI and arrival velocities for a transfer of transferSec (s) from
-// (x0Km, y0Km) to the origin. A denominator that is exactly zero divides as it comes (a fault the
-// console records), it is not guarded here.
+// (x0Km, y0Km) to the origin. Solves the 2 x 2 linear system x(T) = y(T) = 0 for the initial
+// velocity, each component a numerator over the common determinant D. A D that is exactly zero
+// divides as it comes (a fault the console records), it is not guarded here.
 void solveRendezvous(const Scenario& s, double transferSec, RendezvousSolution& out) {
   const double n = s.meanMotion;
   const double x0 = s.x0Km;
@@ -37,7 +40,6 @@ double rendezvousDeterminant(double meanMotion, double transferSec) {
 }
 
 RendezvousDeltaV rendezvousDeltaV(const RendezvousSolution& solution) {
-  constexpr double kMetresPerKm = 1000.0;
   RendezvousDeltaV dv;
   dv.tpiVxMps = solution.tpiVxKmS * kMetresPerKm;
   dv.tpiVyMps = solution.tpiVyKmS * kMetresPerKm;

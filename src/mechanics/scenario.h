@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-namespace cw {
+#include "mechanics/units.h"
 
-// Times are entered and shown in minutes and computed in seconds.
-constexpr double kSecondsPerMinute = 60.0;
+namespace cw {
 
 // Sampled extent of the path and the plot half-range, km.
 struct PlotScale {

@@ -1,10 +1,20 @@
 // What the front-ends share: exit statuses, the plots folder, the transcript file, the font hint.
 #include "platform/front_ends.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <thread>
+
+#include "plot/path_work.h"
 
 namespace cw {
+
+int threadCountFor(const Options& options) {
+  if (options.threads > 0) return options.threads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxThreads));
+}
 
 int exitStatusFor(EndReason reason) { return reason == EndReason::Fatal ? kExitFatal : kExitOk; }
 

@@ -17,6 +17,9 @@ int runTerminal(const Options& options, const Font* font, const std::string& fon
 // A desktop window of its own (X11 or Wayland); needs the font for its text screen.
 int runWindow(const Options& options, const Font* font, const std::string& fontError);
 
+// The threads a plot's path is computed on: --threads, else one per core.
+int threadCountFor(const Options& options);
+
 // The exit status of an end.
 int exitStatusFor(EndReason reason);
 // Tells on stderr why the plot could not be shown, after a fatal error without a font.

@@ -38,7 +38,7 @@ int runHeadless(const Options& options, const Font* font, const std::string& fon
   RunRecord record(plots, &transcript);
   HeadlessHost host(std::move(script.keys), record);
   Console console(host);
-  Program program(console, font);
+  Program program(console, font, threadCountFor(options));
   const EndReason end = program.run();
   explainMissingFont(end, font, fontError);
   return exitStatusFor(end);

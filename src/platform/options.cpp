@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/key_script.h"
+#include "plot/path_work.h"
 
 namespace cw {
 namespace {
@@ -14,12 +15,20 @@ struct ValueOption {
   void (*store)(Options&, const std::string&);
 };
 
-constexpr std::array<ValueOption, 5> kValueOptions = {{
+// A whole number from 1 to kMaxThreads, else -1.
+int threadCountOf(const std::string& v) {
+  if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const int n = std::stoi(v);
+  return n >= 1 && n <= kMaxThreads ? n : -1;
+}
+
+constexpr std::array<ValueOption, 6> kValueOptions = {{
     {"--keys", [](Options& o, const std::string& v) { o.keysPath = v; }},
     {"--transcript", [](Options& o, const std::string& v) { o.transcriptPath = v; }},
     {"--plots", [](Options& o, const std::string& v) { o.plotsDir = v; }},
     {"--graphics", [](Options& o, const std::string& v) { o.graphics = v; }},
     {"--font", [](Options& o, const std::string& v) { o.fontPath = v; }},
+    {"--threads", [](Options& o, const std::string& v) { o.threads = threadCountOf(v); }},
 }};
 
 constexpr std::array<std::string_view, 4> kGraphicsModes = {"auto", "kitty", "sixel", "symbols"};
@@ -65,6 +74,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
   if (!knownMode) return usageError("--graphics takes auto, kitty, sixel or symbols, not '" + o.graphics + "'");
   if (o.frontEnd == Options::FrontEnd::Window && o.keysPath)
     return usageError("--window and --keys do not go together (a key script runs headless)");
+  if (o.threads < 0) return usageError("--threads takes a whole number from 1 to " + std::to_string(kMaxThreads));
   return OptionsResult{o, std::nullopt};
 }
 
@@ -87,6 +97,7 @@ std::string usageText() {
          "  --plots DIR         save every plot as DIR/plot-001.png, plot-002.png, ...\n"
          "  --graphics MODE     how a terminal shows the plot: auto, kitty, sixel, symbols\n"
          "  --font FILE         8x16 code page 437 font (PSF or unifont .hex; also CWTRACER_FONT)\n"
+         "  --threads N         compute long paths on N threads (default: one per core)\n"
          "  --help              show this help\n"
          "  --version           show the version\n"
          "\n"

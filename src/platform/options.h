@@ -18,6 +18,7 @@ struct Options {
   std::string plotsDir;                       // --plots DIR
   std::string graphics = "auto";              // --graphics auto|kitty|sixel|symbols
   std::string fontPath;                       // --font FILE
+  int threads = 0;                            // --threads N: 0 for one per core, -1 when N is no count
 };
 
 struct OptionsResult {

@@ -273,6 +273,15 @@ bool WindowHost::breakRequested() {
   return breakSeen_ || closed_;
 }
 
+double WindowHost::steadySec() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void WindowHost::showProgress(std::string_view note) {
+  const std::string title = note.empty() ? std::string(kTitle) : std::string(kTitle) + " - " + std::string(note);
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void WindowHost::finish(const Frame& frame, EndReason reason, std::string_view report) {
   record_.atEnd(frame, reason);
   if (reason != EndReason::Fatal) return;

@@ -36,6 +36,9 @@ class WindowHost final : public Host {
   KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
   KeyEvent pollKey(const Frame& frame) override;
   bool breakRequested() override;
+  double steadySec() override;
+  // The note goes in the window's title, which no screen covers.
+  void showProgress(std::string_view note) override;
   // After a fatal error the report stays in the window until a key comes or the window is closed.
   void finish(const Frame& frame, EndReason reason, std::string_view report) override;
 

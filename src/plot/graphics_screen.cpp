@@ -191,6 +191,21 @@ std::optional<PixelPoint> GraphicsScreen::toPixel(double xWorld, double yWorld) 
   return PixelPoint{*col, *row};
 }
 
+GraphicsScreen::BoxPixels GraphicsScreen::boxPixels(double xLo, double xHi, double yLo, double yHi) const {
+  QuickFlagsGuard keepFlags;  // a corner beyond the single-precision range maps to infinity
+  if (!pointsUsable_) return {BoxCover::None, {}};
+  const auto colOf = [this](double x) { return (static_cast<double>(static_cast<float>(x)) - xMin_) * xScale_; };
+  const auto rowOf = [this](double y) { return kPixelSpanY - (static_cast<double>(static_cast<float>(y)) - yMin_) * yScale_; };
+  const double colLo = colOf(xLo), colHi = colOf(xHi);
+  const double rowLo = rowOf(yHi), rowHi = rowOf(yLo);  // the row grows downward
+  // Every point rounds to a column past 639, before 0, or likewise for rows: none is on the screen.
+  if (colLo >= kPixelSpanX + 0.5 || colHi < -0.5 || rowLo >= kPixelSpanY + 0.5 || rowHi < -0.5) return {BoxCover::None, {}};
+  const auto low = pointPixel(xLo, yHi);
+  const auto high = pointPixel(xHi, yLo);
+  if (low && high && *low == *high) return {BoxCover::OnePixel, *low, 0.0};
+  return {BoxCover::Each, {}, std::fmax(colHi - colLo, rowHi - rowLo)};
+}
+
 void GraphicsScreen::drawLine(double x1, double y1, double x2, double y2) {
   FloatingPointFlagsGuard keepFlags;
   if (!hasWindow_) return;

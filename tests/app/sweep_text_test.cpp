@@ -34,7 +34,7 @@ double readBack(const std::string& field) {
   return v;
 }
 
-RendezvousSweep spec400KmSweep() { return RendezvousSweep(test::startingAt(400, 10, 0), {1, 300, defaultSweepStepMin(1, 300)}); }
+RendezvousSweep spec400KmSweep() { return RendezvousSweep(test::orbitAt(400, 10, 0), {1, 300, defaultSweepStepMin(1, 300)}); }
 
 // The number fields of the rendezvous table that mode 3 shows after the time is typed.
 std::vector<std::string> modeThreeReport(const std::string& transferMin) {

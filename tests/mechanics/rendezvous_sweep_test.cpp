@@ -17,7 +17,7 @@
 namespace cw {
 namespace {
 
-using test::startingAt;
+using test::orbitAt;
 
 RendezvousSweep sweepOf(const Scenario& s, double fromMin, double toMin, std::optional<double> stepMin = std::nullopt) {
   return RendezvousSweep(s, {fromMin, toMin, stepMin.value_or(defaultSweepStepMin(fromMin, toMin))});
@@ -47,7 +47,7 @@ TEST(RendezvousSweepTest, TimesAreTheDecimalsFromFromToTo) {
       {0.5, 10.1, 0.25, 39, 2, 50, 25},  // the step does not reach toMin: the last time is 10
       {92.5, 92.6, std::nullopt, 1001, 4, 925000, 1},
   };
-  const Scenario s = startingAt(400, 10, 0);
+  const Scenario s = orbitAt(400, 10, 0);
   for (const Case& c : cases) {
     const RendezvousSweep sweep = sweepOf(s, c.fromMin, c.toMin, c.stepMin);
     ASSERT_EQ(sweep.rowCount(), c.rows) << c.fromMin;
@@ -66,7 +66,7 @@ TEST(RendezvousSweepTest, RowCountIsBounded) {
 }
 
 TEST(RendezvousSweepTest, RowsAreModeThreeSolutions) {
-  const Scenario s = startingAt(400, 10, 0);
+  const Scenario s = orbitAt(400, 10, 0);
   const SweepRow row = sweepOf(s, 0, 60, 30).row(1);
   ASSERT_TRUE(row.deltaV);
   EXPECT_NEAR(row.deltaV->tpiVxMps, -1.6482, 6e-5);
@@ -96,7 +96,7 @@ TEST(RendezvousSweepTest, LeastTotalMatchesAFineScan) {
   };
   constexpr double kScanStepMin = 1e-3;
   for (const Case& c : cases) {
-    const Scenario s = startingAt(400, c.x0Km, c.y0Km);
+    const Scenario s = orbitAt(400, c.x0Km, c.y0Km);
     const SweepSummary summary = summarizeSweep(sweepOf(s, c.fromMin, c.toMin, c.stepMin));
     ASSERT_TRUE(summary.least);
     double bestT = c.fromMin, best = bruteTotalMps(s, c.fromMin);
@@ -147,7 +147,7 @@ TEST(RendezvousSweepTest, SingularTimesAreTheDeterminantsRoots) {
       {35786, 1, 5000, std::nullopt},
   };
   for (const Case& c : cases) {
-    const Scenario s = startingAt(c.altitudeKm, 10, 0);
+    const Scenario s = orbitAt(c.altitudeKm, 10, 0);
     const std::vector<double> found = summarizeSweep(sweepOf(s, c.fromMin, c.toMin, c.stepMin)).singularTimesMin;
     const std::vector<double> want = independentRootsMin(s, c.fromMin, c.toMin);
     ASSERT_EQ(found.size(), want.size()) << c.altitudeKm << " " << c.fromMin << ".." << c.toMin;

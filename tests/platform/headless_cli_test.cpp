@@ -72,6 +72,8 @@ TEST_F(HeadlessCli, UsageErrors) {
   for (const Case& c : {Case{"--bogus", "", "unknown option '--bogus'"},
                         Case{"--keys", "", "needs a value"},
                         Case{"--graphics pixels", "", "--graphics takes"},
+                        Case{"--threads 0", "", "--threads takes a whole number from 1 to 1024"},
+                        Case{"--threads=2x", "", "--threads takes a whole number"},
                         Case{"--keys -", " 1\n<Enter><Nope>", "stdin:2:8: unknown key name <Nope>"},
                         Case{"--keys /nonexistent/keys", "", "cannot read the key script"}}) {
     const Result r = run(c.args, c.keys);
@@ -87,6 +89,7 @@ TEST_F(HeadlessCli, HelpAndVersion) {
   EXPECT_NE(help.out.find("--keys FILE"), std::string::npos);
   EXPECT_NE(help.out.find("<Break>"), std::string::npos);
   EXPECT_NE(help.out.find("--window"), std::string::npos);
+  EXPECT_NE(help.out.find("--threads N"), std::string::npos);
   const Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("cwtracer ", 0), 0u);
@@ -99,6 +102,17 @@ TEST_F(HeadlessCli, WindowNeedsNoKeyScriptButTheFont) {
   const Result noFont = run("--window --font /nonexistent/font.psf");
   EXPECT_EQ(noFont.status, 1);
   EXPECT_NE(noFont.err.find("/nonexistent/font.psf"), std::string::npos) << noFont.err;
+}
+
+// A path of 1.4 million dots: the same transcript and the same plot on any number of threads.
+TEST_F(HeadlessCli, ThreadsChangeNeitherTranscriptNorPlot) {
+  const std::string keys = " 1\n400\n0\n-1\n0.3\n0\n1\n700\n0.0005\nkn\n";
+  const Result one = run("--threads 1 --plots " + (dir_ / "one").string(), keys);
+  const Result many = run("--threads 7 --plots " + (dir_ / "many").string(), keys);
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(many.out, one.out);
+  EXPECT_EQ(slurp(dir_ / "many" / "plot-001.png"), slurp(dir_ / "one" / "plot-001.png"));
+  EXPECT_FALSE(slurp(dir_ / "one" / "plot-001.png").empty());
 }
 
 TEST_F(HeadlessCli, MissingFontIsFatalError5AtThePlot) {

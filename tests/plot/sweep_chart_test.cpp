@@ -24,7 +24,7 @@ struct Chart {
   SweepSummary summary;
 
   Chart(double x0Km, double y0Km, double fromMin, double toMin) {
-    const Scenario s = test::startingAt(400, x0Km, y0Km);
+    const Scenario s = test::orbitAt(400, x0Km, y0Km);
     sweep.emplace(s, SweepRange{fromMin, toMin, defaultSweepStepMin(fromMin, toMin)});
     summary = summarizeSweep(*sweep);
     drawSweepChart(screen, *sweep, summary);

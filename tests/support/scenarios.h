@@ -1,12 +1,11 @@
-// Scenarios for tests: the orbit at an altitude and the secondary's start.
+// Scenarios for the tests: the target's orbit at an altitude and the secondary's start position.
 #pragma once
 
 #include "mechanics/orbit.h"
 
 namespace cw::test {
 
-// The orbit at altitudeKm (computeOrbit done) with the secondary starting at (x0Km, y0Km), at rest.
-inline Scenario startingAt(double altitudeKm, double x0Km, double y0Km) {
+inline Scenario orbitAt(double altitudeKm, double x0Km = 0.0, double y0Km = 0.0) {
   Scenario s;
   s.altitudeKm = altitudeKm;
   computeOrbit(s);
