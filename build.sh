@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libglib2.0-dev libchafa-dev libpng-dev zlib1g-dev libvterm-dev tmux console-data
-  groff-base file dpkg-dev clang libclang-rt-14-dev)
+  groff-base file dpkg-dev libsdl2-dev libx11-dev xvfb xdotool clang libclang-rt-14-dev)
 # Only `./build.sh package` needs these.
 PACKAGE_TOOLS=(lintian)
 

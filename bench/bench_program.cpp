@@ -1,51 +1,13 @@
-// Benchmarks of the program's hot paths: drawing a long path, echoing a key, whole headless sessions.
+// Benchmarks of the program's hot paths: echoing a key, whole headless sessions (long paths: bench_path).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "console/console.h"
-#include "mechanics/orbit.h"
-#include "platform/font_file.h"
 #include "platform/terminal_renderer.h"
-#include "plot/plot_scale.h"
-#include "plot/plot_screen.h"
 
 namespace cw {
 namespace {
-
-// A host that answers every wait with a key at once.
-class InstantHost final : public Host {
- public:
-  void show(const Frame&) override {}
-  KeyEvent waitKey(const Frame&, WaitReason) override { return KeyEvent::of(Key::ch(' ')); }
-  KeyEvent pollKey(const Frame&) override { return KeyEvent::of(Key::ch(' ')); }
-  bool breakRequested() override { return false; }
-  void finish(const Frame&, EndReason, std::string_view) override {}
-};
-
-// The whole plot of a mode-1 drift over `dots` plot steps: frame, panels and one dot per step.
-void BM_DrawPlotDots(benchmark::State& state) {
-  std::string error;
-  const auto font = loadFont("", &error);
-  if (!font) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  Scenario s;
-  s.altitudeKm = 400;
-  computeOrbit(s);
-  s.y0Km = -1;
-  s.stepSec = 0.01;
-  s.runTimeSec = s.stepSec * static_cast<double>(state.range(0));
-  computePlotScale(s, 1000);
-  InstantHost host;
-  Console console(host);
-  for (auto _ : state) drawPlot(console, s, &*font);
-  state.counters["dots/s"] = benchmark::Counter(static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_DrawPlotDots)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 // Bytes sent to the terminal when one typed character is echoed.
 void BM_EchoOneKeyBytes(benchmark::State& state) {

@@ -14,8 +14,9 @@ Clohessy-Wiltshire equations: free motion, a synchronous (no-drift) relative
 orbit, or a two-impulse rendezvous with its delta-V table.
 .
 It runs interactively in a terminal, showing the plot with kitty graphics,
-sixel or Unicode block symbols, or headless from a key script, writing screen
-transcripts and PNG images of the plots.]])
+sixel or Unicode block symbols, in a desktop window of its own (SDL2) as the
+PC showed it, or headless from a key script, writing screen transcripts and
+PNG images of the plots.]])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # cwtracer_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CW_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

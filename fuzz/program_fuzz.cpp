@@ -1,6 +1,8 @@
 // Fuzzes the whole program in process: menus and entries made of extreme values (the largest and
 // smallest doubles, infinities typed as huge numbers, zero altitudes, subnormal positions) and
-// raw bytes, run to the end. Every frame must stay within the screen and the palette.
+// raw bytes, run to the end. Every frame must stay within the screen and the palette. The host's
+// clock moves a tenth of a second at every look, so a long path shows its progress note at once,
+// and the note is answered with Ctrl+Break: every run stays short.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -18,9 +20,7 @@
 
 namespace {
 
-// Above the 16-bit sample counts (so the paths beyond them are run too), far below the program's
-// own bound, so that every run is short.
-constexpr std::int64_t kMaxPathSteps = 40000;
+constexpr double kClockStepSec = 0.1;  // what every look at the host's clock finds passed
 constexpr std::size_t kMaxRawEntryBytes = 24;
 
 const std::array<const char*, 40> kExtremes = {
@@ -96,7 +96,9 @@ class FuzzHost final : public cw::Host {
     return next();
   }
   cw::KeyEvent pollKey(const cw::Frame&) override { return next(); }
-  bool breakRequested() override { return false; }
+  bool breakRequested() override { return breakPending_; }
+  double steadySec() override { return clockSec_ += kClockStepSec; }
+  void showProgress(std::string_view note) override { breakPending_ = breakPending_ || !note.empty(); }
   void finish(const cw::Frame& frame, cw::EndReason, std::string_view) override {
     checkFrame(frame, true);
     finished_ = true;
@@ -107,6 +109,8 @@ class FuzzHost final : public cw::Host {
   cw::KeyEvent next() { return next_ < keys_.size() ? keys_[next_++] : cw::KeyEvent::brk(); }
   std::vector<cw::KeyEvent> keys_;
   std::size_t next_ = 0;
+  double clockSec_ = 0.0;
+  bool breakPending_ = false;
   bool finished_ = false;
 };
 
@@ -126,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   FuzzHost host(keysFrom(in));
   cw::Console console(host);
-  cw::Program program(console, font(), kMaxPathSteps);
+  cw::Program program(console, font());
   program.run();
   if (!host.finished()) fail("the program ended without closing the console");
   return 0;

@@ -9,6 +9,7 @@
 #include "platform/font_file.h"
 #include "platform/front_ends.h"
 #include "platform/options.h"
+#include "platform/sweep_command.h"
 
 #ifndef CW_VERSION
 #define CW_VERSION "1.0.0"
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args.front() == "sweep") return cw::runSweepCommand({args.begin() + 1, args.end()});
   const cw::OptionsResult parsed = cw::parseOptions(args);
   if (parsed.error) {
     std::cerr << "cwtracer: " << *parsed.error << "\nTry 'cwtracer --help' for more information.\n";
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
   const std::optional<cw::Font> font = cw::loadFont(fontOverride, &fontError);
   const cw::Font* fontPtr = font ? &*font : nullptr;
 
+  if (options.frontEnd == cw::Options::FrontEnd::Window) return cw::runWindow(options, fontPtr, fontError);
   const bool headless = options.keysPath.has_value() || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
   return headless ? cw::runHeadless(options, fontPtr, fontError) : cw::runTerminal(options, fontPtr, fontError);
 }

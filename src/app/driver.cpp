@@ -2,7 +2,6 @@
 #include "app/driver.h"
 
 #include <array>
-#include <cmath>
 
 #include "app/rendezvous_report.h"
 #include "app/scenario_entry.h"
@@ -22,16 +21,6 @@ constexpr std::array<ScreenLine, 5> kMainMenu = {{
     {12, 8, "< 3 > calculate and display rendezvous orbit"},
     {15, 1, "Selection (1, 2 or 3)"},
 }};
-
-// The number of plot steps to sample: the 16-bit count where the 16-bit sample index can step past
-// it; otherwise (a recorded integer-store fault, or 32766 and 32767) the full count, at most maxSteps.
-std::int64_t sampleCountFor(const Scenario& s, FaultRecorder& faults, std::int64_t maxSteps) {
-  const auto small = computeSampleCount(s, faults);
-  if (small && *small <= 32765) return *small;
-  const double steps = std::trunc(s.runTimeSec / s.stepSec);
-  if (!(steps >= 0)) return 0;
-  return steps >= static_cast<double>(maxSteps) ? maxSteps : static_cast<std::int64_t>(steps);
-}
 
 }  // namespace
 
@@ -76,13 +65,14 @@ void Program::runSelection() {
     showRendezvousReport(console_, scenario_, solution_);
   }
   console_.collectFaults();
-  const std::int64_t sampleCount = sampleCountFor(scenario_, console_.faults(), maxPathSteps_);
+  const PathSteps steps = planPathSteps(scenario_, console_.faults());
   console_.clearScreen();
   writeLine(console_, {5, 5, "Working ...."});
   console_.show();
-  computePlotScale(scenario_, sampleCount, [this] { console_.checkBreak(); });
+  PathWork work(&console_, threads_, steps.workItems());
+  computePlotScale(scenario_, steps, work);
   console_.collectFaults();
-  drawPlot(console_, scenario_, font_, maxPathSteps_);
+  drawPlot(console_, scenario_, font_, steps.dots, work);
 }
 
 bool Program::askAnotherSelection() {

@@ -4,16 +4,14 @@
 #include "console/console.h"
 #include "mechanics/scenario.h"
 #include "plot/font.h"
-#include "plot/plot_screen.h"
 
 namespace cw {
 
 class Program {
  public:
-  // font may be null: the plot then ends the program with fatal error 5. maxPathSteps bounds the
-  // steps of a path that are sampled and drawn.
-  Program(Console& console, const Font* font, std::int64_t maxPathSteps = kMaxPathSteps)
-      : console_(console), font_(font), maxPathSteps_(maxPathSteps) {}
+  // font may be null: the plot then ends the program with fatal error 5. The path of a plot is
+  // computed on `threads` threads (1 to kMaxThreads).
+  Program(Console& console, const Font* font, int threads = 1) : console_(console), font_(font), threads_(threads) {}
 
   // Runs the whole program and closes the console; tells how it ended.
   EndReason run();
@@ -28,7 +26,7 @@ class Program {
 
   Console& console_;
   const Font* font_;
-  std::int64_t maxPathSteps_;
+  int threads_;
   Scenario scenario_;
   RendezvousSolution solution_;
 };

@@ -2,15 +2,15 @@
 #include "app/rendezvous_report.h"
 
 #include <array>
-#include <cmath>
 #include <string_view>
 
 #include "app/screen_line.h"
+#include "mechanics/rendezvous.h"
+#include "mechanics/units.h"
 
 namespace cw {
 namespace {
 
-constexpr double kKmToMetres = 1000.0;
 constexpr int kLabelColumn = 15;
 
 struct ReportRow {
@@ -22,18 +22,16 @@ struct ReportRow {
 }  // namespace
 
 void showRendezvousReport(Console& console, const Scenario& scenario, const RendezvousSolution& solution) {
-  const double tpiDeltaVKmS = std::sqrt(solution.tpiVxKmS * solution.tpiVxKmS + solution.tpiVyKmS * solution.tpiVyKmS);
-  const double brakingDeltaVKmS =
-      std::sqrt(solution.arrivalVxKmS * solution.arrivalVxKmS + solution.arrivalVyKmS * solution.arrivalVyKmS);
+  const RendezvousDeltaV dv = rendezvousDeltaV(solution);
   const std::array<ReportRow, 8> rows = {{
-      {6, "Time to rendezvous (minutes)     = ", scenario.runTimeSec / 60.0},
-      {9, "TPI Delta-Vx     (meters/second) = ", solution.tpiVxKmS * kKmToMetres},
-      {10, "TPI Delta-Vy     (meters/second) = ", solution.tpiVyKmS * kKmToMetres},
-      {12, "TPI Delta-V      (meters/second) = ", tpiDeltaVKmS * kKmToMetres},
-      {15, "Braking Delta-Vx (meters/second) = ", solution.arrivalVxKmS * kKmToMetres},
-      {16, "Braking Delta-Vy (meters/second) = ", solution.arrivalVyKmS * kKmToMetres},
-      {18, "Braking Delta-V  (meters/second) = ", brakingDeltaVKmS * kKmToMetres},
-      {21, "Total Delta-V    (meters/second) = ", tpiDeltaVKmS * kKmToMetres + brakingDeltaVKmS * kKmToMetres},
+      {6, "Time to rendezvous (minutes)     = ", scenario.runTimeSec / kSecondsPerMinute},
+      {9, "TPI Delta-Vx     (meters/second) = ", dv.tpiVxMps},
+      {10, "TPI Delta-Vy     (meters/second) = ", dv.tpiVyMps},
+      {12, "TPI Delta-V      (meters/second) = ", dv.tpiMps},
+      {15, "Braking Delta-Vx (meters/second) = ", dv.arrivalVxMps},
+      {16, "Braking Delta-Vy (meters/second) = ", dv.arrivalVyMps},
+      {18, "Braking Delta-V  (meters/second) = ", dv.brakingMps},
+      {21, "Total Delta-V    (meters/second) = ", dv.totalMps},
   }};
 
   console.clearScreen();

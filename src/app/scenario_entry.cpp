@@ -5,12 +5,10 @@
 
 #include "app/screen_line.h"
 #include "mechanics/orbit.h"
+#include "mechanics/units.h"
 
 namespace cw {
 namespace {
-
-constexpr double kMetresToKm = 0.001;
-constexpr double kMinutesToSec = 60.0;
 
 // A number read after its prompt line; refused values are the caller's business.
 double ask(Console& console, const ScreenLine& prompt) {
@@ -35,8 +33,8 @@ void enterAltitudeAndState(Console& console, Scenario& s, int mode) {
   s.x0Km = ask(console, {9, 1, "Please input the initial X-position of the secondary satellite (km)"});
   s.y0Km = ask(console, {13, 1, "Please input the initial Y-position of the secondary satellite (km)"});
   if (mode == 1) {
-    s.vx0KmS = ask(console, {17, 1, "Please input the initial X-velocity of the secondary satellite (mps)"}) * kMetresToKm;
-    s.vy0KmS = ask(console, {21, 1, "Please input the initial Y-velocity of the secondary satellite (mps)"}) * kMetresToKm;
+    s.vx0KmS = ask(console, {17, 1, "Please input the initial X-velocity of the secondary satellite (mps)"}) * kKmPerMetre;
+    s.vy0KmS = ask(console, {21, 1, "Please input the initial Y-velocity of the secondary satellite (mps)"}) * kKmPerMetre;
   } else if (mode == 2) {
     synchronousVx0(s);
   }
@@ -51,7 +49,7 @@ constexpr std::array<ScreenLine, 3> kTimeMenu = {{
 void drawTimeMenu(Console& console, const Scenario& s) {
   console.clearScreen();
   writeLine(console, {25, 5, "< The orbital period is "}, LineEnd::No);
-  console.printNumberField(NumberField::Four, s.periodSec / 60.0);
+  console.printNumberField(NumberField::Four, s.periodSec / kSecondsPerMinute);
   console.printText(" minutes >");
   for (const ScreenLine& line : kTimeMenu) writeLine(console, line);
 }
@@ -66,10 +64,10 @@ void enterSimulationTime(Console& console, Scenario& s) {
     }
   }
   if (s.timeChoice == 1)
-    s.runTimeSec = askPositiveInPlace(console, {16, 1, "Please input the total simulation time (minutes)"}) * kMinutesToSec;
+    s.runTimeSec = askPositiveInPlace(console, {16, 1, "Please input the total simulation time (minutes)"}) * kSecondsPerMinute;
   else
     s.runTimeSec = s.periodSec;
-  s.stepSec = askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}) * kMinutesToSec;
+  s.stepSec = askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}) * kSecondsPerMinute;
 }
 
 void enterRendezvousTime(Console& console, Scenario& s) {
@@ -80,8 +78,8 @@ void enterRendezvousTime(Console& console, Scenario& s) {
     transferMin = ask(console, {5, 1, "Please input the rendezvous time (minutes)"});
   } while (!(transferMin > 0));
   const double stepMin = askPositiveInPlace(console, {9, 1, "Please input the plot step size (minutes)"});
-  s.runTimeSec = transferMin * kMinutesToSec;
-  s.stepSec = stepMin * kMinutesToSec;
+  s.runTimeSec = transferMin * kSecondsPerMinute;
+  s.stepSec = stepMin * kSecondsPerMinute;
 }
 
 }  // namespace

@@ -182,6 +182,16 @@ void Console::checkBreak() {
   if (host_.breakRequested()) endByBreak();
 }
 
+double Console::steadySec() {
+  FloatingPointFlagsGuard keep;
+  return host_.steadySec();
+}
+
+void Console::showProgress(std::string_view note) {
+  FloatingPointFlagsGuard keep;
+  host_.showProgress(note);
+}
+
 void Console::takeBreakIfPending() {
   if (host_.breakRequested()) endByBreak();
 }

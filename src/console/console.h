@@ -53,6 +53,9 @@ class Console {
   void show();
   // During long work: ends the program at once if Ctrl+Break is waiting.
   void checkBreak();
+  // During long work: the host's steady clock, and its progress note (empty: none).
+  double steadySec();
+  void showProgress(std::string_view note);
 
   // The graphics screen's 30-row grid takes the place of the text screen, blank, cursor at 1,1.
   void openGraphics(GraphicsSurface& surface);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace cw {
 
@@ -12,6 +13,9 @@ namespace cw {
 char32_t cp437ToUnicode(std::uint8_t code);
 // The code of a Unicode character, or nullopt when code page 437 lacks it (U+0000 has none either).
 std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
+// One UTF-8 character at text[i] (i < text.size()): its code point and length in bytes, or nullopt
+// when the bytes there are not UTF-8 (overlong forms and surrogates included).
+std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view text, std::size_t i);
 // Appends ch as UTF-8.
 void appendUtf8(std::string& out, char32_t ch);
 // The UTF-8 form of a text of codes.

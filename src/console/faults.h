@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace cw {
 
 constexpr int kFaultDivisionByZero = 11;
@@ -40,6 +44,25 @@ class FloatingPointFlagsGuard {
 
  private:
   int saved_;
+};
+
+// The same for a few lines of double arithmetic on a hot path, without library calls: on x86-64
+// such code changes only the SSE status register, which is kept and put back as it was directly.
+class QuickFlagsGuard {
+ public:
+#if defined(__SSE2__)
+  QuickFlagsGuard() : saved_(_mm_getcsr()) {}
+  ~QuickFlagsGuard() { _mm_setcsr(saved_); }
+#endif
+  QuickFlagsGuard(const QuickFlagsGuard&) = delete;
+  QuickFlagsGuard& operator=(const QuickFlagsGuard&) = delete;
+
+ private:
+#if defined(__SSE2__)
+  unsigned saved_;
+#else
+  FloatingPointFlagsGuard guard_;
+#endif
 };
 
 // Rounds to the nearest integer (halfway to even) and stores into a 16-bit signed integer; a value

@@ -54,6 +54,12 @@ class Host {
   virtual KeyEvent pollKey(const Frame& frame) = 0;
   // During long work: whether a Break waits. Keys typed meanwhile stay queued.
   virtual bool breakRequested() = 0;
+  // Seconds on a clock that only moves forward, from any start: long work times its progress note
+  // by it (the core keeps no clock of its own).
+  virtual double steadySec() = 0;
+  // During long work: how far it has got ("42 % done, about 12 s left"), shown beside the screen,
+  // not in its cells; the empty text takes the note away.
+  virtual void showProgress(std::string_view note) = 0;
   // The program ends; report is the fatal error line ("Error 5 at pgm-ctr: 12"), empty otherwise.
   virtual void finish(const Frame& frame, EndReason reason, std::string_view report) = 0;
 };

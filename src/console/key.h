@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace cw {
 
@@ -64,6 +65,33 @@ constexpr std::uint8_t withModifier(std::uint8_t plain, Held held) {
     }
   }
   return plain;
+}
+
+// Alt with a typewriter key gives code 0 and the key's scan code. The keys are named by what they
+// type on a US keyboard, shifted or not ('q' and 'Q' are one key), and Enter, Backspace and Tab by
+// their control characters.
+struct AltRun {
+  std::string_view characters;
+  std::uint8_t firstScan;  // scan code of the first; each next character's is one more
+};
+constexpr std::array<AltRun, 22> kAltRuns = {{
+    {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30},
+    {"ZXCVBNM", 44},    {"1234567890-=", 120}, {"!@#$%^&*()_+", 120}, {"[]", 26}, {"{}", 26},
+    {";'`", 39},        {":\"~", 39}, {"\\", 43}, {"|", 43}, {",", 51}, {"<", 51},
+    {".", 52},          {">", 52}, {"/", 53}, {"?", 53}, {"\b", 14}, {"\x7f", 14},
+}};
+constexpr std::uint8_t kAltEnter = 28;
+constexpr std::uint8_t kAltTab = 165;
+
+// The scan code Alt gives with the key of usCharacter; 0 when the PC has none for it.
+constexpr std::uint8_t altScan(char usCharacter) {
+  if (usCharacter == '\r') return kAltEnter;
+  if (usCharacter == '\t') return kAltTab;
+  for (const AltRun& run : kAltRuns) {
+    const std::size_t at = run.characters.find(usCharacter);
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(run.firstScan + at);
+  }
+  return 0;
 }
 }  // namespace scan
 

@@ -1,7 +1,10 @@
 // The target's circular orbit and the closed-form (Clohessy-Wiltshire) relative motion of the secondary.
 #include "mechanics/orbit.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "console/faults.h"
 
 namespace cw {
 
@@ -37,6 +40,59 @@ RelativeMotion::RelativeMotion(const Scenario& s) : n_(s.meanMotion) {
 
 void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm) {
   RelativeMotion(s).position(tSec, xKm, yKm);
+}
+
+namespace {
+
+constexpr double kSafeMagnitude = 1e300;  // below this no sum or product of the motion overflows
+constexpr double kRoundingShare = 0x1p-48;  // over 30 times the rounding one position gathers
+constexpr double kWiden = 1.0 + 0x1p-40;    // covers the rounding of the bound's own arithmetic
+constexpr double kTinyKm = 1e-300;          // covers results that fall below the normal doubles
+
+// One coordinate's sizes for its bound.
+struct Terms {
+  double refKm;    // the position at the middle, as computed
+  double speedKmS; // |velocity| there, as computed
+  double termsKm;  // sum of the magnitudes of the position's terms
+  double trigKm;   // |cos coefficient| + |sin coefficient|
+};
+
+// How far one coordinate can move over a span and be off by rounding: the speed at the middle
+// (itself off by rounding) times the half-span, plus the largest acceleration times its square
+// over two, plus the rounding of the two positions compared.
+double reachKm(const Terms& c, double n, double secularKmS, double spanSec, double angleRad) {
+  const double trigError = 1.0 + angleRad;  // sin, cos: an ulp of the library, and n * t's rounding
+  const double roundingKm = kRoundingShare * (c.termsKm + c.trigKm * trigError) + kTinyKm;
+  const double speedErrorKmS = kRoundingShare * (std::fabs(secularKmS) + n * c.trigKm * trigError) + kTinyKm;
+  const double accelKmS2 = n * n * c.trigKm;
+  const double moveKm = (c.speedKmS + speedErrorKmS) * spanSec + accelKmS2 * spanSec * spanSec * 0.5;
+  return (moveKm + 2.0 * roundingKm) * kWiden + std::fabs(c.refKm) * 0x1p-50;
+}
+
+}  // namespace
+
+// The rounding of a position at t: each of the three products and three sums is off by at most
+// 2^-53 of a value below the sum of its terms' magnitudes; cos and sin by an ulp of the library
+// plus the rounding of n * t (2^-53 of the angle), times their coefficients; the velocity likewise.
+// Over the span a coordinate moves by at most its velocity at the middle times the half-span plus
+// the largest acceleration, n^2 (|cos coefficient| + |sin coefficient|), times its square over two.
+std::optional<PositionBox> RelativeMotion::boxAround(double tRefSec, const PositionAndVelocity& ref, double tLoSec,
+                                                     double tHiSec) const {
+  QuickFlagsGuard aside;
+  const double n = std::fabs(n_);
+  const double angleRad = n * tHiSec;
+  const double xTrigKm = std::fabs(xCosKm_) + std::fabs(xSinKm_);
+  const double yTrigKm = std::fabs(yCosKm_) + std::fabs(ySinKm_);
+  const Terms x{ref.xKm, std::fabs(ref.vxKmS), std::fabs(xConstKm_) + tHiSec * std::fabs(xSecularKmS_) + xTrigKm, xTrigKm};
+  const Terms y{ref.yKm, std::fabs(ref.vyKmS), std::fabs(yConstKm_) + yTrigKm, yTrigKm};
+  for (double v : {angleRad, x.termsKm, y.termsKm, n * xTrigKm, n * yTrigKm, std::fabs(xSecularKmS_), x.refKm, y.refKm,
+                   x.speedKmS, y.speedKmS, tLoSec, tHiSec})
+    if (!(std::fabs(v) < kSafeMagnitude)) return std::nullopt;
+  const double spanSec = std::max(tHiSec - tRefSec, tRefSec - tLoSec) * kWiden;
+  const double dx = reachKm(x, n, xSecularKmS_, spanSec, angleRad);
+  const double dy = reachKm(y, n, 0.0, spanSec, angleRad);
+  if (!(dx < kSafeMagnitude) || !(dy < kSafeMagnitude)) return std::nullopt;
+  return PositionBox{x.refKm - dx, x.refKm + dx, y.refKm - dy, y.refKm + dy};
 }
 
 }  // namespace cw

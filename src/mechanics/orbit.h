@@ -2,14 +2,16 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
 
 #include "mechanics/scenario.h"
+#include "mechanics/units.h"
 
 namespace cw {
 
 constexpr double EARTH_RADIUS_KM = 6378.14;
 constexpr double MU_KM3_PER_S2 = 398600.485;
-constexpr double TWO_PI = 2.0 * 3.141592653589793;
+constexpr double TWO_PI = 2.0 * kPi;
 
 // Circular orbit of the target from altitudeKm: sets orbitRadiusKm (km), meanMotion (rad/s), periodSec (s).
 void computeOrbit(Scenario& s);
@@ -19,6 +21,16 @@ void synchronousVx0(Scenario& s);
 
 // Target-centred in-plane position (along-track xKm, radial yKm, km) at tSec seconds after the start.
 void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm);
+
+// Where position() can put a point, km, target-centred frame.
+struct PositionBox {
+  double xLoKm, xHiKm, yLoKm, yHiKm;
+};
+
+// A position with the velocity there (km, km/s), from one sine and cosine.
+struct PositionAndVelocity {
+  double xKm, yKm, vxKmS, vyKmS;
+};
 
 // The same motion with its time-independent terms formed once, for paths of many points; gives
 // exactly what relativePosition gives.
@@ -30,11 +42,32 @@ class RelativeMotion {
   void position(double tSec, double& xKm, double& yKm) const {
     const double c = std::cos(n_ * tSec);
     const double sn = std::sin(n_ * tSec);
+    positionFrom(tSec, c, sn, xKm, yKm);
+  }
+  // The position exactly as position() gives it, and the velocity at tSec.
+  PositionAndVelocity positionAndVelocity(double tSec) const {
+    const double c = std::cos(n_ * tSec);
+    const double sn = std::sin(n_ * tSec);
+    PositionAndVelocity p;
+    positionFrom(tSec, c, sn, p.xKm, p.yKm);
+    p.vxKmS = xSecularKmS_ + n_ * (c * xSinKm_ - sn * xCosKm_);
+    p.vyKmS = n_ * (c * ySinKm_ - sn * yCosKm_);
+    return p;
+  }
+  // A box holding what position() gives at every double time in [tLoSec, tHiSec] (0 <= tLoSec <=
+  // tRefSec <= tHiSec), from what positionAndVelocity gave at tRefSec: the motion over the span
+  // plus a generous bound on the rounding of every operation and of sin and cos. nullopt when some
+  // value is so large (or not finite) that the operations might overflow: those points must each
+  // be computed.
+  std::optional<PositionBox> boxAround(double tRefSec, const PositionAndVelocity& ref, double tLoSec, double tHiSec) const;
+
+ private:
+  // c and sn: the cosine and sine of n t.
+  void positionFrom(double tSec, double c, double sn, double& xKm, double& yKm) const {
     xKm = xConstKm_ + tSec * xSecularKmS_ + c * xCosKm_ + sn * xSinKm_;
     yKm = yConstKm_ + c * yCosKm_ + sn * ySinKm_;
   }
 
- private:
   double n_;
   double xConstKm_, xSecularKmS_, xCosKm_, xSinKm_;
   double yConstKm_, yCosKm_, ySinKm_;

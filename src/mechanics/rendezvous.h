@@ -8,4 +8,22 @@ namespace cw {
 // Solves for a transfer of transferSec seconds from (x0Km, y0Km) to the target, using meanMotion only.
 void solveRendezvous(const Scenario& s, double transferSec, RendezvousSolution& out);
 
+// The solver's denominator D = (3 sin tau - (1 - cos tau) * 8 / tau) * T, s, with tau = T * n
+// (meanMotion, rad/s): zero at every whole period and once more within each later one, where the
+// two-impulse solution does not exist. Not finite at T = 0.
+double rendezvousDeterminant(double meanMotion, double transferSec);
+
+// The impulses of a solution in metres per second, as the rendezvous table shows them.
+struct RendezvousDeltaV {
+  double tpiVxMps = 0.0;
+  double tpiVyMps = 0.0;
+  double tpiMps = 0.0;        // magnitude of the TPI velocity
+  double arrivalVxMps = 0.0;  // the braking impulse cancels the arrival velocity
+  double arrivalVyMps = 0.0;
+  double brakingMps = 0.0;    // magnitude of the arrival velocity
+  double totalMps = 0.0;      // tpiMps + brakingMps
+};
+
+RendezvousDeltaV rendezvousDeltaV(const RendezvousSolution& solution);
+
 }  // namespace cw

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "mechanics/units.h"
+
 namespace cw {
 
 // Sampled extent of the path and the plot half-range, km.

@@ -1,13 +1,16 @@
-// What the front-ends share: the plots folder, the transcript, the messages held for the end and
-// the exit status.
+// What the front-ends share: the threads, the plots folder, the transcript, the messages held for
+// the end and the exit status.
 #include "platform/front_ends.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "platform/output_file.h"
+#include "plot/path_work.h"
 
 namespace cw {
 namespace {
@@ -31,6 +34,12 @@ std::optional<TranscriptSink> makeSink(RunOutputs::TranscriptTarget& target, Run
 }
 
 }  // namespace
+
+int threadCountFor(const Options& options) {
+  if (options.threads > 0) return options.threads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxThreads));
+}
 
 RunOutputs::RunOutputs(const std::string& plotsDir, TranscriptTarget transcript)
     : plots_(plotsDir, report_),

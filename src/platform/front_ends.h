@@ -18,6 +18,16 @@ namespace cw {
 int runHeadless(const Options& options, const Font* font, const std::string& fontError);
 // The interactive terminal on stdin/stdout.
 int runTerminal(const Options& options, const Font* font, const std::string& fontError);
+// A desktop window of its own (X11 or Wayland); needs the font for its text screen.
+int runWindow(const Options& options, const Font* font, const std::string& fontError);
+
+// The threads a plot's path is computed on: --threads, else one per core.
+int threadCountFor(const Options& options);
+// A desktop window of its own (X11 or Wayland); needs the font for its text screen.
+int runWindow(const Options& options, const Font* font, const std::string& fontError);
+
+// The threads a plot's path is computed on: --threads, else one per core.
+int threadCountFor(const Options& options);
 
 // Where the transcript goes when no --transcript is given.
 enum class DefaultTranscript { Stdout, None };

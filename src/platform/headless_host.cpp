@@ -2,6 +2,11 @@
 // ends as after Ctrl+Break.
 #include "platform/headless_host.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
 namespace cw {
 
 KeyEvent HeadlessHost::next() {
@@ -15,6 +20,18 @@ KeyEvent HeadlessHost::waitKey(const Frame& frame, WaitReason reason) {
 }
 
 KeyEvent HeadlessHost::pollKey(const Frame&) { return next(); }
+
+double HeadlessHost::steadySec() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One line on stderr, written over in place ("\r", then erase to its end).
+void HeadlessHost::showProgress(std::string_view note) {
+  if (!progressShown_ && (note.empty() || !isatty(STDERR_FILENO))) return;
+  const std::string line = note.empty() ? "\r\x1b[K" : "\rcwtracer: " + std::string(note) + "\x1b[K";
+  [[maybe_unused]] const auto n = ::write(STDERR_FILENO, line.data(), line.size());
+  progressShown_ = !note.empty();
+}
 
 void HeadlessHost::finish(const Frame& frame, EndReason reason, std::string_view) { record_.atEnd(frame, reason); }
 

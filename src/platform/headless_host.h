@@ -17,6 +17,9 @@ class HeadlessHost final : public Host {
   KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
   KeyEvent pollKey(const Frame& frame) override;
   bool breakRequested() override { return false; }
+  double steadySec() override;
+  // On stderr, when it is a terminal; the transcript never holds it.
+  void showProgress(std::string_view note) override;
   void finish(const Frame& frame, EndReason reason, std::string_view report) override;
 
  private:
@@ -25,6 +28,7 @@ class HeadlessHost final : public Host {
   KeyScript keys_;
   std::size_t nextOffset_ = 0;
   RunRecord& record_;
+  bool progressShown_ = false;
 };
 
 }  // namespace cw

@@ -59,23 +59,6 @@ std::optional<ScriptKey> lookUp(std::string_view name) {
   return std::nullopt;
 }
 
-// One UTF-8 character at text[i]: its code point and length, or nullopt when the bytes are not UTF-8.
-std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view text, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  if (b0 < 0x80) return std::pair<char32_t, std::size_t>{b0, 1};
-  std::size_t len = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
-  if (len == 0 || i + len > text.size()) return std::nullopt;
-  char32_t cp = b0 & (0x3F >> (len - 1));
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  static constexpr std::array<char32_t, 5> kMinimum = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMinimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return std::pair<char32_t, std::size_t>{cp, len};
-}
-
 std::optional<std::uint8_t> codeOf(char32_t cp) {
   if (cp < 0x20 || cp == 0x7F) return static_cast<std::uint8_t>(cp);  // control codes stand for themselves
   return unicodeToCp437(cp);

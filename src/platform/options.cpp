@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/key_script.h"
+#include "plot/path_work.h"
 
 namespace cw {
 namespace {
@@ -14,12 +15,20 @@ struct ValueOption {
   void (*store)(Options&, const std::string&);
 };
 
-constexpr std::array<ValueOption, 5> kValueOptions = {{
+// A whole number from 1 to kMaxThreads, else -1.
+int threadCountOf(const std::string& v) {
+  if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const int n = std::stoi(v);
+  return n >= 1 && n <= kMaxThreads ? n : -1;
+}
+
+constexpr std::array<ValueOption, 6> kValueOptions = {{
     {"--keys", [](Options& o, const std::string& v) { o.keysPath = v; }},
     {"--transcript", [](Options& o, const std::string& v) { o.transcriptPath = v; }},
     {"--plots", [](Options& o, const std::string& v) { o.plotsDir = v; }},
     {"--graphics", [](Options& o, const std::string& v) { o.graphics = v; }},
     {"--font", [](Options& o, const std::string& v) { o.fontPath = v; }},
+    {"--threads", [](Options& o, const std::string& v) { o.threads = threadCountOf(v); }},
 }};
 
 constexpr std::array<std::string_view, 4> kGraphicsModes = {"auto", "kitty", "sixel", "symbols"};
@@ -38,6 +47,10 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     }
     if (arg == "--version") {
       o.action = Options::Action::Version;
+      continue;
+    }
+    if (arg == "--window") {
+      o.frontEnd = Options::FrontEnd::Window;
       continue;
     }
     std::string name = arg;
@@ -59,23 +72,32 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
   bool knownMode = false;
   for (std::string_view m : kGraphicsModes) knownMode = knownMode || o.graphics == m;
   if (!knownMode) return usageError("--graphics takes auto, kitty, sixel or symbols, not '" + o.graphics + "'");
+  if (o.frontEnd == Options::FrontEnd::Window && o.keysPath)
+    return usageError("--window and --keys do not go together (a key script runs headless)");
+  if (o.threads < 0) return usageError("--threads takes a whole number from 1 to " + std::to_string(kMaxThreads));
   return OptionsResult{o, std::nullopt};
 }
 
 std::string usageText() {
   return "Usage: cwtracer [OPTION]...\n"
+         "   or: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [OPTION]...\n"
          "Plots the motion of a satellite relative to a target in a circular Earth orbit\n"
          "(free motion, a synchronous orbit, a two-impulse rendezvous).\n"
+         "'cwtracer sweep' tabulates and charts the rendezvous delta-V against the transfer\n"
+         "time without a terminal; 'cwtracer sweep --help' describes it.\n"
          "\n"
          "In a terminal it runs interactively. With --keys, or when stdin is not a terminal,\n"
          "it runs headless: keys come from the script and snapshots of the screen go to the\n"
-         "transcript.\n"
+         "transcript. With --window it opens a desktop window of its own (X11 or Wayland):\n"
+         "the 640 x 400 text screen and the 640 x 480 plot, scaled by whole multiples.\n"
          "\n"
+         "  --window            run in a desktop window instead of the terminal\n"
          "  --keys FILE         read keystrokes from FILE ('-' = stdin)\n"
          "  --transcript FILE   write snapshots to FILE (headless default: stdout)\n"
          "  --plots DIR         save every plot as DIR/plot-001.png, plot-002.png, ...\n"
          "  --graphics MODE     how a terminal shows the plot: auto, kitty, sixel, symbols\n"
          "  --font FILE         8x16 code page 437 font (PSF or unifont .hex; also CWTRACER_FONT)\n"
+         "  --threads N         compute long paths on N threads (default: one per core)\n"
          "  --help              show this help\n"
          "  --version           show the version\n"
          "\n"

@@ -1,5 +1,5 @@
-// Writing the program's output files: every write and the close checked, new files created
-// exclusively (never through a planted link) and moved into place whole.
+// Writing the program's output streams (the transcript): every write checked, the file opened
+// without waiting on a FIFO and never over the run's own input. Whole files: atomic_file.h.
 #pragma once
 
 #include <optional>
@@ -13,16 +13,6 @@ namespace cw {
 // Writes all of bytes to fd, going on after interruptions and partial writes; false with the
 // system's reason in *reason on failure (a full disk included).
 bool writeAllTo(int fd, std::string_view bytes, std::string* reason);
-
-// What to do when a file of the final name already exists.
-enum class Existing { Replace, Keep };
-enum class WriteOutcome { Written, NameTaken, Failed };
-
-// Writes bytes as the file path, whole or not at all: first into a fresh file created exclusively
-// beside it (a planted file or link of that name is never opened), then renamed to path. With
-// Existing::Keep an existing path is left alone and the outcome is NameTaken. On failure the
-// reason is in *error and nothing is left behind.
-WriteOutcome writeFileWhole(const std::string& path, std::string_view bytes, Existing existing, std::string* error);
 
 // An output the user names for a stream of text (the transcript), opened for writing.
 struct OpenedOutput {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/output_file.h"
+#include "platform/atomic_file.h"
 #include "platform/png_writer.h"
 
 namespace cw {
@@ -59,12 +59,12 @@ std::optional<std::string> PlotSaver::save(PixelView frame) {
   const std::string_view view = bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()) : "";
   for (int tried = 0; bytes && tried < kNamesTriedAtMost; ++tried) {
     const std::string name = plotName(++last_);
-    switch (writeFileWhole(dir_ + "/" + name, view, Existing::Keep, &error)) {
-      case WriteOutcome::Written:
+    switch (writeNewFileAtomically(dir_ + "/" + name, view, &error)) {
+      case AtomicFile::Outcome::Written:
         return name;
-      case WriteOutcome::NameTaken:
+      case AtomicFile::Outcome::NameTaken:
         continue;  // a file appeared under that name meanwhile: it stays, the plot takes the next
-      case WriteOutcome::Failed:
+      case AtomicFile::Outcome::Failed:
         --last_;  // the number stays free for the next plot
         report_.lost(Output::Plot, error);
         return std::nullopt;

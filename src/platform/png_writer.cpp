@@ -4,9 +4,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
-#include "platform/output_file.h"
+#include "platform/atomic_file.h"
 
 namespace cw {
 namespace {
@@ -72,11 +73,8 @@ bool writePng(const std::string& path, PixelView frame, std::string* error) {
   }
   const auto bytes = encodePng(frame, error);
   if (!bytes) return false;
-  std::string reason;
-  const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (writeFileWhole(path, view, Existing::Replace, &reason) == WriteOutcome::Written) return true;
-  setError(error, reason);
-  return false;
+  const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  return writeFileAtomically(path, data, error);
 }
 
 std::optional<std::vector<std::uint8_t>> readPngIndices(const std::string& path, int* width, int* height) {

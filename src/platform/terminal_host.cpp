@@ -20,6 +20,8 @@ constexpr int kProbeWaitMs = 300;  // how long the first plot waits for the term
 // Where the hidden cursor rests while the plot is shown: a resize cannot push the screen away from
 // row 1, as it can from a row near the bottom.
 constexpr Pos kCursorAtPlot{1, 1};
+constexpr int kProgressRow = 7;    // the progress note's place: under "Working ...." (row 5, column 5)
+constexpr int kProgressCol = 5;
 
 // What the terminal is asked at the start: nothing once symbols are chosen, only its cell size
 // once another protocol is.
@@ -205,6 +207,16 @@ KeyEvent TerminalHost::pollKey(const Frame& frame) {
 bool TerminalHost::breakRequested() {
   readInput(0);
   return breakSeen_ || inputClosed_;
+}
+
+double TerminalHost::steadySec() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void TerminalHost::showProgress(std::string_view note) {
+  if (!largeEnough() || imageShown_) return;
+  write("\x1b[0;37;40m" + cursorTo(Pos{kProgressRow, kProgressCol}) + std::string(note.substr(0, kColumns - kProgressCol + 1)) + "\x1b[K");
+  renderer_.invalidate();  // the note is not in the frame: the next one is drawn whole
 }
 
 void TerminalHost::finish(const Frame& frame, EndReason reason, std::string_view report) {

@@ -31,6 +31,9 @@ class TerminalHost final : public Host {
   KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
   KeyEvent pollKey(const Frame& frame) override;
   bool breakRequested() override;
+  double steadySec() override;
+  // On the row under "Working ....", which stays shown until the plot is complete.
+  void showProgress(std::string_view note) override;
   void finish(const Frame& frame, EndReason reason, std::string_view report) override;
 
  private:

@@ -146,4 +146,19 @@ std::optional<Font> Font::fromUnifontHex(std::string_view text, std::string* err
   return font;
 }
 
+void Font::drawGlyph(std::uint8_t code, std::uint8_t* image, int widthPx, int heightPx, PixelOffset at, std::uint8_t ink,
+                     std::uint8_t paper) const {
+  const auto& rows = glyphs_[code];
+  for (int r = 0; r < kHeight; ++r) {
+    const int y = at.y + r;
+    if (y < 0 || y >= heightPx) continue;
+    for (int bit = 0; bit < kWidth; ++bit) {
+      const int x = at.x + bit;
+      if (x < 0 || x >= widthPx) continue;
+      const bool dot = ((rows[static_cast<std::size_t>(r)] >> (kWidth - 1 - bit)) & 1) != 0;
+      image[static_cast<std::size_t>(y) * static_cast<std::size_t>(widthPx) + static_cast<std::size_t>(x)] = dot ? ink : paper;
+    }
+  }
+}
+
 }  // namespace cw

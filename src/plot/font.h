@@ -1,4 +1,5 @@
-// An 8 x 16 bitmap font of the 256 code page 437 characters, parsed from bytes (no file access here).
+// An 8 x 16 bitmap font of the 256 code page 437 characters, parsed from bytes (no file access here),
+// and the drawing of its glyphs into an image of colour indices.
 #pragma once
 
 #include <array>
@@ -9,10 +10,17 @@
 
 namespace cw {
 
+// A pixel position in an image: x across from the left edge, y down from the top edge.
+struct PixelOffset {
+  int x = 0;
+  int y = 0;
+};
+
 class Font {
  public:
   static constexpr int kGlyphs = 256;
   static constexpr int kHeight = 16;  // rows of one glyph; each row one byte, bit 7 the leftmost pixel
+  static constexpr int kWidth = 8;
 
   // A PSF1 font (magic 36 04) with 256 or 512 glyphs of height 16, glyphs in code page 437 order.
   // On failure, nullopt and a short reason in *error.
@@ -23,6 +31,11 @@ class Font {
 
   // The 16 rows of one glyph.
   const std::array<std::uint8_t, kHeight>& glyph(std::uint8_t code) const { return glyphs_[code]; }
+
+  // Draws the glyph of code with its top-left pixel at `at` in an image of colour indices (row-major,
+  // widthPx x heightPx): ink where the glyph has a dot, paper elsewhere; pixels off the image are skipped.
+  void drawGlyph(std::uint8_t code, std::uint8_t* image, int widthPx, int heightPx, PixelOffset at, std::uint8_t ink,
+                 std::uint8_t paper) const;
 
  private:
   std::array<std::array<std::uint8_t, kHeight>, kGlyphs> glyphs_{};

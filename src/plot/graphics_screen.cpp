@@ -2,6 +2,7 @@
 #include "plot/graphics_screen.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +159,7 @@ GraphicsScreen::GraphicsScreen(const Font& font)
 
 void GraphicsScreen::clear() {
   std::fill(pixels_.begin(), pixels_.end(), kColourBlack);
+  ink_ = kColourWhite;
   hasWindow_ = false;
   pointsUsable_ = false;
   xMin_ = xMax_ = yMin_ = yMax_ = 0;
@@ -189,6 +191,21 @@ std::optional<PixelPoint> GraphicsScreen::toPixel(double xWorld, double yWorld) 
   return PixelPoint{*col, *row};
 }
 
+GraphicsScreen::BoxPixels GraphicsScreen::boxPixels(double xLo, double xHi, double yLo, double yHi) const {
+  QuickFlagsGuard keepFlags;  // a corner beyond the single-precision range maps to infinity
+  if (!pointsUsable_) return {BoxCover::None, {}};
+  const auto colOf = [this](double x) { return (static_cast<double>(static_cast<float>(x)) - xMin_) * xScale_; };
+  const auto rowOf = [this](double y) { return kPixelSpanY - (static_cast<double>(static_cast<float>(y)) - yMin_) * yScale_; };
+  const double colLo = colOf(xLo), colHi = colOf(xHi);
+  const double rowLo = rowOf(yHi), rowHi = rowOf(yLo);  // the row grows downward
+  // Every point rounds to a column past 639, before 0, or likewise for rows: none is on the screen.
+  if (colLo >= kPixelSpanX + 0.5 || colHi < -0.5 || rowLo >= kPixelSpanY + 0.5 || rowHi < -0.5) return {BoxCover::None, {}};
+  const auto low = pointPixel(xLo, yHi);
+  const auto high = pointPixel(xHi, yLo);
+  if (low && high && *low == *high) return {BoxCover::OnePixel, *low, 0.0};
+  return {BoxCover::Each, {}, std::fmax(colHi - colLo, rowHi - rowLo)};
+}
+
 void GraphicsScreen::drawLine(double x1, double y1, double x2, double y2) {
   FloatingPointFlagsGuard keepFlags;
   if (!hasWindow_) return;
@@ -216,15 +233,16 @@ void GraphicsScreen::drawCircle(double x, double y, double rWorld) {
 
 void GraphicsScreen::drawCell(Pos cell, std::uint8_t code) {
   if (cell.row < 1 || cell.row > kGraphicsRows || cell.col < 1 || cell.col > kColumns) return;
-  const auto& rows = font_.glyph(code);
-  const std::size_t left = static_cast<std::size_t>(cell.col - 1) * kCellWidthPx;
-  const std::size_t top = static_cast<std::size_t>(cell.row - 1) * kCellHeightPx;
-  for (std::size_t r = 0; r < kCellHeightPx; ++r) {
-    std::uint8_t* line = pixels_.data() + (top + r) * kPixelWidth + left;
-    for (int bit = 0; bit < kCellWidthPx; ++bit) {
-      line[bit] = ((rows[r] >> (7 - bit)) & 1) != 0 ? kColourWhite : kColourBlack;
-    }
-  }
+  drawGlyph({(cell.col - 1) * kCellWidthPx, (cell.row - 1) * kCellHeightPx}, code);
+}
+
+void GraphicsScreen::drawGlyph(PixelPoint topLeft, std::uint8_t code) {
+  font_.drawGlyph(code, pixels_.data(), kPixelWidth, kPixelHeight, PixelOffset{topLeft.col, topLeft.row}, ink_, kColourBlack);
+}
+
+void GraphicsScreen::setInk(std::uint8_t colour) {
+  assert(colour < kColourCount);
+  ink_ = colour;
 }
 
 void GraphicsScreen::scrollTextUp() {

@@ -1,6 +1,7 @@
 // The 640 x 480, 16-colour graphics screen: a world window with y upward, lines, points, circles, text cells.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,8 @@
 namespace cw {
 
 constexpr std::uint8_t kColourBlack = 0;
-constexpr std::uint8_t kColourWhite = 15;  // everything is drawn in bright white
+constexpr std::uint8_t kColourWhite = 15;  // the plot draws everything in bright white
+constexpr std::uint8_t kColourCount = 16;
 
 struct PixelPoint {
   int col = 0;  // 0 at the left edge
@@ -56,35 +58,67 @@ class GraphicsScreen {
 
   // One-pixel solid line between the pixels of the two world points, both ends included, clipped.
   void drawLine(double x1, double y1, double x2, double y2);
-  // Sets the point's pixel to colour 15 when it lies on the screen. The hot path of a long plot:
-  // the mapping of toPixel, inline, refusing what is unusable with quiet tests so that no fault
-  // flag is raised; a point far off the screen is simply not set.
-  void plotPoint(double x, double y) {
+  // The pixel of a point when it lies on the screen. The hot path of a long plot: the mapping of
+  // toPixel, inline, refusing what is unusable with quiet tests so that no fault flag is raised; a
+  // point far off the screen has no pixel.
+  std::optional<PixelPoint> pointPixel(double x, double y) const {
     if (!pointsUsable_ || !std::isless(std::fabs(x), kFloatOverflowBound) || !std::isless(std::fabs(y), kFloatOverflowBound))
-      return;
+      return std::nullopt;
     const double col = (static_cast<double>(static_cast<float>(x)) - xMin_) * xScale_;
     const double row = kPixelSpanY - (static_cast<double>(static_cast<float>(y)) - yMin_) * yScale_;
-    if (!std::isless(std::fabs(col), kFarOffScreen) || !std::isless(std::fabs(row), kFarOffScreen)) return;
-    setPixel(roundHalfEven(col), roundHalfEven(row));
+    if (!std::isless(std::fabs(col), kFarOffScreen) || !std::isless(std::fabs(row), kFarOffScreen)) return std::nullopt;
+    const PixelPoint p{roundHalfEven(col), roundHalfEven(row)};
+    if (p.col < 0 || p.col >= kPixelWidth || p.row < 0 || p.row >= kPixelHeight) return std::nullopt;
+    return p;
   }
+  // Sets the point's pixel to colour 15 when it lies on the screen.
+  void plotPoint(double x, double y) {
+    if (const auto p = pointPixel(x, y)) pixels_[indexOf(*p)] = kColourWhite;
+  }
+  // plotPoint for many threads at once (while nothing else draws): each pixel is set with an atomic
+  // store, and only when not set yet, so that a pixel many dots share is only read.
+  void plotPointShared(double x, double y) {
+    if (const auto p = pointPixel(x, y)) setPixelShared(*p);
+  }
+  void setPixelShared(PixelPoint p) {
+    std::atomic_ref<std::uint8_t> px(pixels_[indexOf(p)]);
+    if (px.load(std::memory_order_relaxed) != kColourWhite) px.store(kColourWhite, std::memory_order_relaxed);
+  }
+  // What plotPoint sets for the points of the box [xLo, xHi] x [yLo, yHi] (finite): every step of
+  // the mapping keeps the order of the values, so the corners tell whether no point of it has a
+  // pixel, all of them one pixel, or each must be mapped.
+  enum class BoxCover { None, OnePixel, Each };
+  struct BoxPixels {
+    BoxCover cover = BoxCover::Each;
+    PixelPoint pixel;     // OnePixel: the pixel
+    double spanPx = 0.0;  // Each: how many pixels the box spans across or down, the larger
+  };
+  BoxPixels boxPixels(double xLo, double xHi, double yLo, double yHi) const;
   // Outline of radius rWorld * 479 / (ymax - ymin) pixels (rounded, at least 1) around the centre's pixel.
   void drawCircle(double x, double y, double rWorld);
 
-  // Text cell (row 1..30, col 1..80): glyph pixels colour 15, the rest of the 8 x 16 cell colour 0.
+  // Text cell (row 1..30, col 1..80): glyph pixels in the ink colour, the rest of the 8 x 16 cell colour 0.
   void drawCell(Pos cell, std::uint8_t code);
+  // The same 8 x 16 glyph with its top-left pixel anywhere; its pixels off the screen are skipped.
+  void drawGlyph(PixelPoint topLeft, std::uint8_t code);
+  // The colour (0..15) of everything drawn from now on; colour 15 when made and after clear().
+  void setInk(std::uint8_t colour);
   // Moves every pixel row up one text row (16 pixels); the bottom 16 pixel rows become colour 0.
   void scrollTextUp();
 
   void setPixel(int col, int row) {
-    if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight) pixels_[static_cast<std::size_t>(row) * kPixelWidth + static_cast<std::size_t>(col)] = kColourWhite;
+    if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight) pixels_[indexOf({col, row})] = ink_;
   }
-  std::uint8_t pixel(int col, int row) const { return pixels_[static_cast<std::size_t>(row) * kPixelWidth + static_cast<std::size_t>(col)]; }
+  std::uint8_t pixel(int col, int row) const { return pixels_[indexOf({col, row})]; }
   // Row-major colour indices, 640 x 480.
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
 
  private:
+  static std::size_t indexOf(PixelPoint p) { return static_cast<std::size_t>(p.row) * kPixelWidth + static_cast<std::size_t>(p.col); }
+
   const Font& font_;
   std::vector<std::uint8_t> pixels_;
+  std::uint8_t ink_ = kColourWhite;
   bool hasWindow_ = false;
   bool pointsUsable_ = false;  // a window whose corners and scales are all finite
   float xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;

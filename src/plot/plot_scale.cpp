@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "console/faults.h"
 #include "mechanics/orbit.h"
@@ -23,6 +25,8 @@ constexpr std::array<double, kRangeRows> STEP_MANTISSAS = {2, 2,  5, 2,  2,  2, 
 constexpr double kUnset = 1e99;
 constexpr double kNarrowFraction = 0.0001;
 constexpr double kWidenFraction = 0.01;
+// The 16-bit sample index steps past sampleCount + 1 only up to this count.
+constexpr std::int16_t kLargestCountStepped = 32765;
 
 struct Interval {
   double lo;
@@ -117,31 +121,154 @@ std::optional<std::int16_t> computeSampleCount(const Scenario& s, FaultRecorder&
   return storeInt16(std::trunc(s.runTimeSec / s.stepSec), faults);
 }
 
-// Target-centred frame, km: extent of the samples at stepSec * i, and the half-range from the
-// along-track extent.
-void computePlotScale(Scenario& s, std::int64_t sampleCount, const std::function<void()>& everyChunk) {
-  PlotScale& ps = s.plotScale;
+PathSteps planPathSteps(const Scenario& s, FaultRecorder& faults) {
+  std::optional<std::int16_t> count = computeSampleCount(s, faults);
+  if (count && *count > kLargestCountStepped) count.reset();
+  return PathSteps{count, PathTimes(s.stepSec, s.runTimeSec)};
+}
+
+namespace {
+
+void startExtent(PlotScale& ps) {
   ps.xMinKm = kUnset;
   ps.yMinKm = kUnset;
   ps.xMaxKm = -kUnset;
   ps.yMaxKm = -kUnset;
-  const RelativeMotion motion(s);
-  for (std::int64_t i = 0; i <= sampleCount + 1; ++i) {
-    const double tSec = s.stepSec * static_cast<double>(i);
-    double x = 0.0;
-    double y = 0.0;
-    motion.position(tSec, x, y);
-    if (y > ps.yMaxKm) ps.yMaxKm = y;
-    if (y < ps.yMinKm) ps.yMinKm = y;
-    if (x > ps.xMaxKm) ps.xMaxKm = x;
-    if (x < ps.xMinKm) ps.xMinKm = x;
-    if (everyChunk && (i + 1) % kSamplesPerChunk == 0) everyChunk();
-  }
+}
+
+// One sample, its four tests strict and in this order.
+void takeSample(PlotScale& ps, double x, double y) {
+  if (y > ps.yMaxKm) ps.yMaxKm = y;
+  if (y < ps.yMinKm) ps.yMinKm = y;
+  if (x > ps.xMaxKm) ps.xMaxKm = x;
+  if (x < ps.xMinKm) ps.xMinKm = x;
+}
+
+// The half-range from the along-track extent.
+void finishPlotScale(PlotScale& ps) {
   double lower = 0.0;
   double upper = 0.0;
   choosePlotRange(ps.xMinKm, ps.xMaxKm, lower, upper);
   ps.halfRangeKm = upper;
   if (std::fabs(lower) > ps.halfRangeKm) ps.halfRangeKm = std::fabs(lower);
+}
+
+// Target-centred frame, km: the samples at stepSec * i, i = 0 .. sampleCount + 1 (a product, not a sum).
+void sampleAtProducts(PlotScale& ps, const Scenario& s, std::int16_t sampleCount) {
+  const RelativeMotion motion(s);
+  for (std::int64_t i = 0; i <= sampleCount + 1; ++i) {
+    double x = 0.0;
+    double y = 0.0;
+    motion.position(s.stepSec * static_cast<double>(i), x, y);
+    takeSample(ps, x, y);
+  }
+}
+
+constexpr std::int64_t kNoIndex = INT64_MAX;
+
+// An extreme so far and the sample that gave it. Partial extremes of a split pass combine to what
+// one pass in order gives: the strict tests there keep the first of equal values (0 and -0 are
+// equal), so here the larger value wins and of equal ones the earlier sample.
+struct Extreme {
+  double value;
+  std::int64_t index;
+};
+void keepLarger(Extreme& e, double v, std::int64_t i) {
+  if (v > e.value || (v == e.value && i < e.index)) e = {v, i};
+}
+void keepSmaller(Extreme& e, double v, std::int64_t i) {
+  if (v < e.value || (v == e.value && i < e.index)) e = {v, i};
+}
+
+// The extremes of the samples one thread has taken (a cache line of its own).
+struct alignas(64) PartialExtent {
+  Extreme xMin{kUnset, kNoIndex}, xMax{-kUnset, kNoIndex}, yMin{kUnset, kNoIndex}, yMax{-kUnset, kNoIndex};
+  void take(std::int64_t i, double x, double y) {
+    keepLarger(yMax, y, i);
+    keepSmaller(yMin, y, i);
+    keepLarger(xMax, x, i);
+    keepSmaller(xMin, x, i);
+  }
+  void merge(const PartialExtent& o) {
+    keepLarger(yMax, o.yMax.value, o.yMax.index);
+    keepSmaller(yMin, o.yMin.value, o.yMin.index);
+    keepLarger(xMax, o.xMax.value, o.xMax.index);
+    keepSmaller(xMin, o.xMin.value, o.xMin.index);
+  }
+  // Whether a point in the box could be, or tie with, one of the extremes.
+  bool mayChange(const PositionBox& b) const {
+    return b.xHiKm >= xMax.value || b.xLoKm <= xMin.value || b.yHiKm >= yMax.value || b.yLoKm <= yMin.value;
+  }
+  // Whether the box of a block of `dots` is so wide that none of its smallest parts' boxes (about
+  // kLeastBlockDots / dots of it) could fit between the extremes.
+  bool tooWideToSplit(const PositionBox& b, std::int64_t dots) const {
+    const double share = static_cast<double>(kLeastBlockDots) / static_cast<double>(dots);
+    return !((b.xHiKm - b.xLoKm) * share < xMax.value - xMin.value && (b.yHiKm - b.yLoKm) * share < yMax.value - yMin.value);
+  }
+};
+
+// The dots of [first, end): the middle dot of every block first, so that the extremes are near,
+// then by halves every block whose box could still change one.
+void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
+                std::int64_t end) {
+  const auto take = [&](std::int64_t k, double tSec) {
+    double x = 0.0;
+    double y = 0.0;
+    motion.position(tSec, x, y);
+    part.take(k, x, y);
+  };
+  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { take(b.middle, b.middleSec); });
+  auto settle = [&](const DotBlock& b) {
+    const PositionAndVelocity middle = motion.positionAndVelocity(b.middleSec);
+    part.take(b.middle, middle.xKm, middle.yKm);
+    const auto box = motion.boxAround(b.middleSec, middle, b.firstSec, b.endSec);
+    if (!box) return Settled::EachDot;
+    if (!part.mayChange(*box)) return Settled::Done;
+    return part.tooWideToSplit(*box, b.end - b.first) ? Settled::EachDot : Settled::Halves;
+  };
+  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, take); });
+}
+
+// Target-centred frame, km: the extent of the samples (dotsExtent(ps, motion) takes that of the
+// dots), then the half-range from the along-track extent.
+template <class DotsExtent>
+void formPlotScale(Scenario& s, const PathSteps& steps, DotsExtent&& dotsExtent) {
+  PlotScale& ps = s.plotScale;
+  startExtent(ps);
+  if (steps.sampleCount)
+    sampleAtProducts(ps, s, *steps.sampleCount);
+  else
+    dotsExtent(ps, RelativeMotion(s));
+  finishPlotScale(ps);
+}
+
+}  // namespace
+
+void computePlotScale(Scenario& s, const PathSteps& steps, PathWork& work) {
+  formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
+    std::vector<PartialExtent> parts(static_cast<std::size_t>(work.threads()));
+    steps.dots.raiseStepFaults();
+    work.run(steps.dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
+      sampleDots(parts[static_cast<std::size_t>(worker)], motion, steps.dots, first, end);
+    });
+    PartialExtent all;
+    for (const PartialExtent& p : parts) all.merge(p);
+    ps.xMinKm = all.xMin.value;
+    ps.xMaxKm = all.xMax.value;
+    ps.yMinKm = all.yMin.value;
+    ps.yMaxKm = all.yMax.value;
+  });
+}
+
+void computePlotScaleOneThread(Scenario& s, const PathSteps& steps) {
+  formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
+    forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
+      double x = 0.0;
+      double y = 0.0;
+      motion.position(tSec, x, y);
+      takeSample(ps, x, y);
+    });
+  });
 }
 
 // Along-track km in, km out: order and widen, narrow, split the decade, fit a row, snap to zero.

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "mechanics/scenario.h"
+#include "plot/path_times.h"
+#include "plot/path_work.h"
 
 namespace cw {
 
@@ -15,11 +16,29 @@ class FaultRecorder;
 // recorded as an integer-store fault and gives nullopt.
 std::optional<std::int16_t> computeSampleCount(const Scenario& s, FaultRecorder& faults);
 
-// Samples the path at i * stepSec for i = 0 .. sampleCount + 1 (both ends included), records the
-// extent in plotScale and sets its halfRangeKm. sampleCount >= 0. everyChunk, when given, runs
-// after every kSamplesPerChunk samples (a long sampling stays interruptible).
-constexpr std::int64_t kSamplesPerChunk = 1 << 16;
-void computePlotScale(Scenario& s, std::int64_t sampleCount, const std::function<void()>& everyChunk = {});
+// The steps of one plot, the one home of the path's bound for both passes: the dots of the path,
+// every step that runTimeSec asks for (their times in closed form; the path ends only where adding
+// the step no longer moves t), and the samples of its extent. When the 16-bit sample count leaves
+// its 16-bit index room to step past it, the extent is sampled at i * stepSec for i = 0 ..
+// sampleCount + 1; otherwise (a count that did not fit, or 32766 and 32767) the extent is that of
+// the very dots drawn.
+struct PathSteps {
+  std::optional<std::int16_t> sampleCount;  // set when the extent is sampled at i * stepSec
+  PathTimes dots;
+  // The extent's samples.
+  std::int64_t extentSamples() const { return sampleCount ? *sampleCount + 2 : dots.dotCount(); }
+  // Everything both passes do, for the progress note.
+  std::int64_t workItems() const { return extentSamples() + dots.dotCount(); }
+};
+
+// The sample count (computeSampleCount) and the dots' times of the scenario's runTimeSec and stepSec.
+PathSteps planPathSteps(const Scenario& s, FaultRecorder& faults);
+
+// Records the extent of the path's samples in plotScale and sets its halfRangeKm.
+void computePlotScale(Scenario& s, const PathSteps& steps, PathWork& work);
+// The same, one sample after the other on one thread, adding up the step for the dots' times: the
+// reference the split passes are held to.
+void computePlotScaleOneThread(Scenario& s, const PathSteps& steps);
 
 // Bounds from a tabulated mantissa times a power of ten that hold [minValue, maxValue] (either order).
 void choosePlotRange(double minValue, double maxValue, double& lowerBound, double& upperBound);

@@ -1,11 +1,13 @@
 // Draws the plot frame and path in the order that decides what covers what, then waits for a key.
 #include "plot/plot_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
 
 #include "mechanics/orbit.h"
+#include "mechanics/units.h"
 #include "plot/graphics_screen.h"
 #include "plot/plot_scale.h"
 
@@ -56,8 +58,8 @@ void writePanels(Console& console, const Scenario& s) {
       {3, 1, "Alt   = ", s.altitudeKm, " km"},
       {4, 1, "X(0)  = ", s.x0Km, " km"},
       {5, 1, "Y(0)  = ", s.y0Km, " km"},
-      {6, 1, "X'(0) = ", s.vx0KmS * 1000.0, " mps"},
-      {7, 1, "Y'(0) = ", s.vy0KmS * 1000.0, " mps"},
+      {6, 1, "X'(0) = ", s.vx0KmS * kMetresPerKm, " mps"},
+      {7, 1, "Y'(0) = ", s.vy0KmS * kMetresPerKm, " mps"},
       {3, 62, "Xmin = ", p.xMinKm, " km"},
       {4, 62, "Xmax = ", p.xMaxKm, " km"},
       {5, 62, "Ymin = ", p.yMinKm, " km"},
@@ -81,26 +83,34 @@ void drawTicks(GraphicsScreen& g, double r) {
   for (int j = 1; j <= 4; ++j) g.drawLine(-h, d * j, h, d * j);
 }
 
-// One dot per step from t = 0 (a circle there) to the first t not below runTimeSec. The time is a
-// running sum; the path also ends when adding the step no longer moves t, or after maxSteps steps.
-void drawPath(Console& console, GraphicsScreen& g, const Scenario& s, std::int64_t maxSteps) {
-  const double r = s.plotScale.halfRangeKm;
-  const RelativeMotion motion(s);
-  double t = -s.stepSec;
-  for (std::int64_t k = 0;; ++k) {
-    const double next = t + s.stepSec;
-    if (k > 0 && !(next > t)) break;
-    t = next;
+// One dot: the start circle when it stands at t = 0 exactly, else a point.
+void drawDot(GraphicsScreen& g, double tSec, double x, double y, double r) {
+  if (tSec == 0)
+    g.drawCircle(x, y, static_cast<double>(kTickFraction) * r);
+  else
+    g.plotPoint(x, y);
+}
+
+// The dots of [first, end) (all after the first), by blocks and their halves: a block whose box
+// of possible points maps to no pixel, or to one, is settled from its middle dot.
+void drawDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first, std::int64_t end) {
+  auto settle = [&](const DotBlock& b) {
+    const auto box = motion.boxAround(b.middleSec, motion.positionAndVelocity(b.middleSec), b.firstSec, b.endSec);
+    if (!box) return Settled::EachDot;
+    const GraphicsScreen::BoxPixels covered = g.boxPixels(box->xLoKm, box->xHiKm, box->yLoKm, box->yHiKm);
+    if (covered.cover == GraphicsScreen::BoxCover::OnePixel) g.setPixelShared(covered.pixel);
+    if (covered.cover != GraphicsScreen::BoxCover::Each) return Settled::Done;
+    // Dots a pixel or more apart: no part of the block falls on one pixel.
+    return covered.spanPx * static_cast<double>(kLeastBlockDots) >= static_cast<double>(b.end - b.first) ? Settled::EachDot
+                                                                                                     : Settled::Halves;
+  };
+  auto each = [&](std::int64_t, double tSec) {
     double x = 0;
     double y = 0;
-    motion.position(t, x, y);
-    if (t == 0)
-      g.drawCircle(x, y, static_cast<double>(kTickFraction) * r);
-    else
-      g.plotPoint(x, y);
-    if (!(s.runTimeSec > t) || k >= maxSteps) break;
-    if ((k + 1) % kSamplesPerChunk == 0) console.checkBreak();
-  }
+    motion.position(tSec, x, y);
+    g.plotPointShared(x, y);
+  };
+  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, each); });
 }
 
 // Keeps the console on the graphics screen's grid for as long as the screen lives.
@@ -119,7 +129,30 @@ class GraphicsSession {
 
 }  // namespace
 
-void drawPlot(Console& console, const Scenario& s, const Font* font, std::int64_t maxPathSteps) {
+void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, PathWork& work) {
+  const RelativeMotion motion(s);
+  dots.raiseStepFaults();
+  const double t0 = dots.timeAt(0);
+  double x = 0;
+  double y = 0;
+  motion.position(t0, x, y);
+  drawDot(g, t0, x, y, s.plotScale.halfRangeKm);
+  work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int) {
+    drawDots(g, motion, dots, std::max<std::int64_t>(first, 1), end);
+  });
+}
+
+void drawPathOneThread(GraphicsScreen& g, const Scenario& s) {
+  const RelativeMotion motion(s);
+  forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
+    double x = 0;
+    double y = 0;
+    motion.position(tSec, x, y);
+    drawDot(g, tSec, x, y, s.plotScale.halfRangeKm);
+  });
+}
+
+void drawPlot(Console& console, const Scenario& s, const Font* font, const PathTimes& dots, PathWork& work) {
   if (font == nullptr) console.reportFatalError(kFatalError, __LINE__);
   GraphicsScreen screen(*font);
   ScreenSurface surface(screen);
@@ -137,7 +170,7 @@ void drawPlot(Console& console, const Scenario& s, const Font* font, std::int64_
     console.printText(label.text);
   }
   drawTicks(screen, r);
-  drawPath(console, screen, s, maxPathSteps);
+  drawPath(screen, s, dots, work);
   console.collectFaults();
 
   console.waitAnyKey(WaitReason::PlotKey);

@@ -6,16 +6,24 @@
 #include "console/console.h"
 #include "mechanics/scenario.h"
 #include "plot/font.h"
+#include "plot/graphics_screen.h"
+#include "plot/path_times.h"
+#include "plot/path_work.h"
 
 namespace cw {
 
 constexpr double PLOT_ASPECT = 1.32;
-// The path is drawn (and sampled) for at most this many steps, so a run of absurd length still ends.
-constexpr std::int64_t kMaxPathSteps = 20'000'000;
 
 // Shows the plot of the scenario's path on a fresh graphics screen, waits for a key and returns
 // with the text screen blank. Without a font the graphics screen cannot be shown: fatal error 5.
-// maxPathSteps bounds the dots drawn after the first.
-void drawPlot(Console& console, const Scenario& scenario, const Font* font, std::int64_t maxPathSteps = kMaxPathSteps);
+// dots are the path's (PathSteps); work runs the path's pass.
+void drawPlot(Console& console, const Scenario& scenario, const Font* font, const PathTimes& dots, PathWork& work);
+
+// The path on a screen whose world window is set: one dot per step from t = 0 (a circle there) to
+// the first t not below runTimeSec, or the last t that adding the step still moved.
+void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, PathWork& work);
+// The same, one dot after the other on one thread, adding up the step: the reference the split
+// pass is held to.
+void drawPathOneThread(GraphicsScreen& g, const Scenario& s);
 
 }  // namespace cw

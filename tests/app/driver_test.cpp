@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 
+#include "mechanics/units.h"
 #include "platform/font_file.h"
 #include "support/fake_host.h"
 
@@ -162,8 +163,8 @@ TEST(ScenarioEntry, Mode1ScreensAndUnits) {
   EXPECT_DOUBLE_EQ(s.x0Km, 10);
   EXPECT_DOUBLE_EQ(s.y0Km, -2);
   EXPECT_EQ(s.timeChoice, 1);
-  EXPECT_DOUBLE_EQ(s.runTimeSec, 45 * 60.0);
-  EXPECT_DOUBLE_EQ(s.stepSec, 0.5 * 60.0);
+  EXPECT_DOUBLE_EQ(s.runTimeSec, 45 * kSecondsPerMinute);
+  EXPECT_DOUBLE_EQ(s.stepSec, 0.5 * kSecondsPerMinute);
 }
 
 TEST(ScenarioEntry, SimulationTimeMenuRulesAndRedrawKinds) {
@@ -228,7 +229,7 @@ TEST(Driver, ValuesKeptFromThePreviousSelection) {
   EXPECT_DOUBLE_EQ(run.scenario.vx0KmS, -2 * run.scenario.meanMotion * 1);
   // Mode 3, then mode 2: the mode-2 path starts with the TPI radial velocity.
   Session after3(std::string(kTitleKey) + "3\n400\n10\n0\n30\n1\n k" + "y\n" + "2\n400\n0\n1\n2\n10\nk" + "n\n");
-  EXPECT_NEAR(after3.scenario.vy0KmS * 1000, 5.3458, 1e-4);
+  EXPECT_NEAR(after3.scenario.vy0KmS * kMetresPerKm, 5.3458, 1e-4);
 }
 
 TEST(Driver, Mode2FirstStartsWithZeroRadialVelocity) {
@@ -243,8 +244,47 @@ TEST(Driver, WorkingNoticeIsShownBeforeThePlot) {
   EXPECT_EQ(FakeHost::trimmed(run.host.shown.back()[4]), at(5, "Working ...."));
 }
 
+// Short plots show exactly what they always showed: no progress note, whatever the clock says.
+TEST(Driver, ShortPlotsShowNoProgress) {
+  FakeHost host;
+  host.clockTickSec = 0.01;
+  host.type(std::string(kTitleKey) + kMode1 + "k" + "n\n");
+  Console console(host);
+  Program program(console, testFont(), 4);
+  EXPECT_EQ(program.run(), EndReason::Normal);
+  EXPECT_TRUE(host.progress.empty());
+}
+
+// A plot that takes a while tells how far it has got, and takes the note away when it is done.
+TEST(Driver, LongPlotsShowTheirProgressAndTakeItAway) {
+  FakeHost host;
+  host.clockTickSec = 0.3;
+  // One orbital period in steps of 0.001 minutes: 5.5 million dots.
+  host.type(std::string(kTitleKey) + "1\n400\n0\n1\n3\n0\n2\n0.001\nk" + "n\n");
+  Console console(host);
+  Program program(console, testFont(), 4);
+  EXPECT_EQ(program.run(), EndReason::Normal);
+  ASSERT_GE(host.progress.size(), 2u);
+  EXPECT_NE(host.progress.front().find(" % done, about "), std::string::npos) << host.progress.front();
+  EXPECT_EQ(host.progress.back(), "");
+}
+
+// 92.6 million plot steps (one period in steps of 10^-6 minutes) are all sampled: the panels give
+// the whole ellipse, no longer the first 22 % of it.
+TEST(Driver, NinetyTwoMillionStepsGiveTheWholeExtent) {
+  Session run(std::string(kTitleKey) + "2\n400\n3\n1\n2\n1e-6\nk" + "n\n");
+  const Snapshot& plot = run.waitShowing("Xmin =");
+  EXPECT_EQ(plot.mode, ScreenMode::Graphics);
+  EXPECT_EQ(rowOf(plot, 3).substr(61), "Xmin =     1.00 km");
+  EXPECT_EQ(rowOf(plot, 4).substr(61), "Xmax =     5.00 km");
+  EXPECT_EQ(rowOf(plot, 5).substr(61), "Ymin =    -1.00 km");
+  EXPECT_EQ(rowOf(plot, 6).substr(61), "Ymax =     1.00 km");
+  EXPECT_EQ(rowOf(plot, 7).substr(61), "DX   =     1.00 km");
+}
+
 // Random key streams from a table of entries that matter (with refused, huge and odd values) never
-// crash the program, and it always ends once the keys run out.
+// crash the program, and it always ends once the keys run out, or at Ctrl+Break from a user who
+// will not wait (a path of 10^308 minutes would take months).
 TEST(Driver, RandomSessionsAlwaysEnd) {
   const std::vector<std::string> tokens = {"1\n", "2\n", "3\n", "400\n", "0\n", "-1\n", "2.5\n", "1e308\n",
                                            "&HFFFF\n", "3000\n", "abc\n", "y\n", "n\n", "Y \n", " ", "k",
@@ -255,6 +295,8 @@ TEST(Driver, RandomSessionsAlwaysEnd) {
     const int length = 10 + static_cast<int>(rng() % 60);
     for (int i = 0; i < length; ++i) keys += tokens[rng() % tokens.size()];
     FakeHost host;
+    host.clockTickSec = 1;
+    host.breakAfterSec = 50;
     host.type(keys);
     host.press(Key::extended(scan::kF1));
     Console console(host);

@@ -248,6 +248,23 @@ TEST(TerminalEndToEnd, CtrlCAtAPauseEndsTooAndTheTranscriptIsKept) {
   std::remove(transcript.c_str());
 }
 
+// A path of 10^10 steps (mode 2, each dot on a pixel of its own): it shows its progress under
+// "Working ....", and Ctrl+C while it computes ends the program at once.
+TEST(TerminalEndToEnd, CtrlCDuringALongPathEndsAtOnce) {
+  Terminal t({});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.send(" 2\r400\r3\r1\r1\r2.3e9\r0.2314\r");
+  ASSERT_TRUE(t.waitForText(5, "Working ...."));
+  ASSERT_TRUE(t.waitFor([&] { return t.row(7).find(" % done, about ") != std::string::npos; })) << t.row(7);
+  EXPECT_EQ(t.row(7).rfind("    ", 0), 0u) << t.row(7);
+  const auto pressed = std::chrono::steady_clock::now();
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(3000), 0);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count();
+  EXPECT_LT(ms, 2000) << "the bound is generous: bench_path measures the reaction itself";
+  expectRestored(t);
+}
+
 TEST(TerminalEndToEnd, SignalsAndCrashesRestoreTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
     Terminal t({});
@@ -363,7 +380,7 @@ TEST(TerminalEndToEnd, LostOutputIsToldAfterTheTerminalIsGivenBack) {
   for (int r = 1; r <= kRows; ++r)
     if (t.row(r).rfind("cwtracer: ", 0) == 0) told.push_back(t.row(r));
   ASSERT_EQ(told.size(), 2u) << "the messages are not on the screen after the end";
-  EXPECT_EQ(told[0].rfind("cwtracer: output lost: a plot was not saved (cannot create a file in /sys", 0), 0u) << told[0];
+  EXPECT_EQ(told[0].rfind("cwtracer: output lost: a plot was not saved (cannot create a file beside /sys/", 0), 0u) << told[0];
   EXPECT_EQ(told[1].rfind("cwtracer: output lost: the transcript is incomplete (cannot write '/dev/full': ", 0), 0u) << told[1];
 }
 

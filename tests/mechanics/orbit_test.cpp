@@ -6,10 +6,10 @@
 #include <cmath>
 #include <random>
 
+#include "mechanics/units.h"
+
 namespace cw {
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 Scenario atAltitude(double altitudeKm) {
   Scenario s;
@@ -28,7 +28,7 @@ struct OrbitCase {
 TEST(OrbitTest, WorkedAltitudesGiveRadiusAndPeriod) {
   const OrbitCase cases[] = {
       {400.0, 6778.14, 5553.63, 0.005},
-      {300.0, 6678.14, 90.52 * 60.0, 0.005 * 60.0},
+      {300.0, 6678.14, 90.52 * kSecondsPerMinute, 0.005 * kSecondsPerMinute},
       {35786.0, 42164.14, 86164.0, 0.05},
   };
   for (const OrbitCase& c : cases) {
@@ -143,6 +143,93 @@ TEST(OrbitTest, SynchronousVelocityClosesThePath) {
     const double halfAlong = (x - centreKm) / 2.0;
     EXPECT_NEAR(halfAlong * halfAlong + y * y, radialSemiAxisSq, tol * positionScale(s));
   }
+}
+
+// The velocity comes from the same sine and cosine; the position is position()'s to the bit.
+TEST(OrbitTest, PositionAndVelocityAgreeWithPosition) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> time(0.0, 1e6);
+  for (int i = 0; i < 200; ++i) {
+    const Scenario s = randomScenario(rng);
+    const RelativeMotion motion(s);
+    const double t = time(rng);
+    double x = 0.0;
+    double y = 0.0;
+    motion.position(t, x, y);
+    const PositionAndVelocity p = motion.positionAndVelocity(t);
+    EXPECT_EQ(p.xKm, x);
+    EXPECT_EQ(p.yKm, y);
+    const double h = 1e-3;
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    motion.position(t - h, x1, y1);
+    motion.position(t + h, x2, y2);
+    const double tol = 1e-6 * (positionScale(s) * s.meanMotion + std::fabs(s.vx0KmS) + 6 * s.meanMotion * std::fabs(s.y0Km));
+    EXPECT_NEAR(p.vxKmS, (x2 - x1) / (2 * h), tol);
+    EXPECT_NEAR(p.vyKmS, (y2 - y1) / (2 * h), tol);
+  }
+}
+
+// Every position at a time of the span lies in the box made from its middle, for spans short and
+// long, early and very late, of motions small and huge.
+TEST(OrbitTest, BoxAroundHoldsEveryPositionOfItsSpan) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < 3000; ++i) {
+    Scenario s = randomScenario(rng);
+    const double scale = std::pow(10.0, 12.0 * unit(rng) - 6.0);
+    s.x0Km *= scale;
+    s.y0Km *= scale;
+    s.vx0KmS *= scale;
+    s.vy0KmS *= scale;
+    if (i % 4 == 0) synchronousVx0(s);
+    const RelativeMotion motion(s);
+    const double tLo = std::pow(10.0, 14.0 * unit(rng) - 4.0) * (i % 7 == 0 ? 0.0 : 1.0);
+    const double tHi = tLo + std::pow(10.0, 8.0 * unit(rng) - 3.0);
+    const double tRef = tLo + (tHi - tLo) * unit(rng);
+    const auto box = motion.boxAround(tRef, motion.positionAndVelocity(tRef), tLo, tHi);
+    ASSERT_TRUE(box) << i;
+    for (int j = 0; j < 40; ++j) {
+      const double t = j == 0 ? tLo : j == 1 ? tHi : tLo + (tHi - tLo) * unit(rng);
+      double x = 0.0;
+      double y = 0.0;
+      motion.position(t, x, y);
+      ASSERT_TRUE(x >= box->xLoKm && x <= box->xHiKm) << i << " t " << t << " x " << x << " [" << box->xLoKm << ", " << box->xHiKm << "]";
+      ASSERT_TRUE(y >= box->yLoKm && y <= box->yHiKm) << i << " t " << t << " y " << y << " [" << box->yLoKm << ", " << box->yHiKm << "]";
+    }
+  }
+}
+
+// Near the top of a closed path the velocity is small: the box is far narrower than the motion's
+// largest speed times the span.
+TEST(OrbitTest, BoxAroundIsTightNearAnExtreme) {
+  Scenario s = atAltitude(400.0);
+  s.x0Km = 3.0;
+  s.y0Km = 1.0;
+  synchronousVx0(s);
+  const RelativeMotion motion(s);
+  const double tRef = s.periodSec;  // back at the top, y = 1
+  const auto box = motion.boxAround(tRef, motion.positionAndVelocity(tRef), tRef - 10.0, tRef + 10.0);
+  ASSERT_TRUE(box);
+  EXPECT_LT(box->yHiKm - box->yLoKm, 2.0 * 10.0 * 10.0 * s.meanMotion * s.meanMotion * 1.01);
+  EXPECT_GT(box->yHiKm, 1.0);
+}
+
+TEST(OrbitTest, BoxAroundRefusesWhatMightOverflow) {
+  Scenario s = atAltitude(400.0);
+  s.y0Km = 1.0;
+  const RelativeMotion motion(s);
+  const PositionAndVelocity ok = motion.positionAndVelocity(10.0);
+  EXPECT_TRUE(motion.boxAround(10.0, ok, 0.0, 20.0));
+  for (const double bad : {double{INFINITY}, double{NAN}, 1e301}) {
+    PositionAndVelocity p = ok;
+    p.xKm = bad;
+    EXPECT_FALSE(motion.boxAround(10.0, p, 0.0, 20.0)) << bad;
+  }
+  EXPECT_FALSE(motion.boxAround(1e300, motion.positionAndVelocity(1e300), 1e300, 1e300));
+  Scenario huge = s;
+  huge.vx0KmS = 1e305;
+  const RelativeMotion hugeMotion(huge);
+  EXPECT_FALSE(hugeMotion.boxAround(10.0, hugeMotion.positionAndVelocity(10.0), 0.0, 20.0));
 }
 
 }  // namespace

@@ -8,20 +8,13 @@
 #include <random>
 
 #include "mechanics/orbit.h"
+#include "mechanics/units.h"
+#include "support/scenarios.h"
 
 namespace cw {
 namespace {
 
-constexpr double kMetresPerKm = 1000.0;
-
-Scenario atAltitude(double altitudeKm, double x0Km, double y0Km) {
-  Scenario s;
-  s.altitudeKm = altitudeKm;
-  computeOrbit(s);
-  s.x0Km = x0Km;
-  s.y0Km = y0Km;
-  return s;
-}
+using test::orbitAt;
 
 double magnitude(double a, double b) { return std::sqrt(a * a + b * b); }
 
@@ -38,9 +31,9 @@ TEST(RendezvousTest, WorkedValuesAt400Km) {
   };
   constexpr double kTolMS = 0.00006;  // the values are given to four decimals
   for (const WorkedCase& c : cases) {
-    const Scenario s = atAltitude(400.0, c.x0Km, c.y0Km);
+    const Scenario s = orbitAt(400.0, c.x0Km, c.y0Km);
     RendezvousSolution r;
-    solveRendezvous(s, c.transferMin * 60.0, r);
+    solveRendezvous(s, c.transferMin * kSecondsPerMinute, r);
     const double tpiMag = magnitude(r.tpiVxKmS, r.tpiVyKmS) * kMetresPerKm;
     const double brakeMag = magnitude(r.arrivalVxKmS, r.arrivalVyKmS) * kMetresPerKm;
     EXPECT_NEAR(r.tpiVxKmS * kMetresPerKm, c.tpiX, kTolMS) << c.x0Km;
@@ -54,7 +47,7 @@ TEST(RendezvousTest, WorkedValuesAt400Km) {
 }
 
 TEST(RendezvousTest, StartOnTargetNeedsNoImpulse) {
-  const Scenario s = atAltitude(400.0, 0.0, 0.0);
+  const Scenario s = orbitAt(400.0, 0.0, 0.0);
   for (double fraction : {0.1, 0.5, 0.9, 1.2, 2.0}) {
     RendezvousSolution r{1, 1, 1, 1};
     solveRendezvous(s, fraction * s.periodSec, r);
@@ -66,7 +59,7 @@ TEST(RendezvousTest, StartOnTargetNeedsNoImpulse) {
 }
 
 TEST(RendezvousTest, IgnoresEarlierVelocity) {
-  Scenario s = atAltitude(400.0, -20.0, 5.0);
+  Scenario s = orbitAt(400.0, -20.0, 5.0);
   RendezvousSolution fresh;
   solveRendezvous(s, 2700.0, fresh);
   s.vx0KmS = 0.37;
@@ -87,7 +80,7 @@ TEST(RendezvousTest, TransferReachesTargetWithArrivalVelocity) {
   std::uniform_real_distribution<double> position(-50.0, 50.0);
   std::uniform_real_distribution<double> periods(0.05, 0.95);
   for (int i = 0; i < 200; ++i) {
-    Scenario s = atAltitude(altitude(rng), position(rng), position(rng));
+    Scenario s = orbitAt(altitude(rng), position(rng), position(rng));
     const double transferSec = periods(rng) * s.periodSec;
     RendezvousSolution r;
     solveRendezvous(s, transferSec, r);
@@ -113,7 +106,7 @@ TEST(RendezvousTest, TransferReachesTargetWithArrivalVelocity) {
 }
 
 TEST(RendezvousTest, TransferOfOnePeriodGivesHugeValuesWithoutFailing) {
-  const Scenario s = atAltitude(400.0, 10.0, 1.0);
+  const Scenario s = orbitAt(400.0, 10.0, 1.0);
   RendezvousSolution r;
   solveRendezvous(s, s.periodSec, r);
   EXPECT_TRUE(!std::isfinite(r.tpiVyKmS) || std::fabs(r.tpiVyKmS) > 1e6);

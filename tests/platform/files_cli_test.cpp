@@ -13,13 +13,13 @@
 #include <functional>
 
 #include "platform/png_writer.h"
-#include "support/run_binary.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using cw::test::RunResult;
+using cw::test::ProgramResult;
 using cw::test::slurp;
 
 const std::string kOnePlot = " 1\n400\n1\n0\n0\n0\n2\n10\nkn\n";
@@ -56,14 +56,14 @@ struct Case {
   std::string keys;                            // stdin
   int status;
   std::vector<std::string> errHas;  // each must appear on stderr
-  std::function<void(const fs::path&, const RunResult&)> check;  // anything else to look at
+  std::function<void(const fs::path&, const ProgramResult&)> check;  // anything else to look at
 };
 
 auto none = [](const fs::path&) {};
-auto nothingMore = [](const fs::path&, const RunResult&) {};
+auto nothingMore = [](const fs::path&, const ProgramResult&) {};
 
 // A usage error: told in one line on stderr, before anything ran.
-auto toldBeforeRunning = [](const fs::path&, const RunResult& r) {
+auto toldBeforeRunning = [](const fs::path&, const ProgramResult& r) {
   EXPECT_EQ(lineCount(r.err), 1) << r.err;
   EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 200);
 };
@@ -74,7 +74,7 @@ const std::vector<Case>& cases() {
        {"cannot read the key script 'sub': a folder, not a file"}, toldBeforeRunning},
       {"key script is the transcript", [](const fs::path& d) { write(d / "s.keys", kOnePlot); },
        "$CW --keys s.keys --transcript s.keys", "", 2, {"'s.keys': the same file as the key script"},
-       [](const fs::path& d, const RunResult& r) {
+       [](const fs::path& d, const ProgramResult& r) {
          toldBeforeRunning(d, r);
          EXPECT_EQ(slurp(d / "s.keys"), kOnePlot);
        }},
@@ -84,7 +84,7 @@ const std::vector<Case>& cases() {
          fs::create_hard_link(d / "s.keys", d / "other.txt");
        },
        "$CW --transcript other.txt <s.keys", "", 2, {"the same file as the key script"},
-       [](const fs::path& d, const RunResult& r) {
+       [](const fs::path& d, const ProgramResult& r) {
          toldBeforeRunning(d, r);
          EXPECT_EQ(slurp(d / "s.keys"), kOnePlot);
        }},
@@ -96,7 +96,7 @@ const std::vector<Case>& cases() {
          write(d / "plots" / "plot-x.png", "not a plot number");
        },
        "$CW --plots plots", kOnePlot, 0, {},
-       [](const fs::path& d, const RunResult& r) {
+       [](const fs::path& d, const ProgramResult& r) {
          EXPECT_NE(r.out.find("png plot-003.png"), std::string::npos);
          EXPECT_EQ(slurp(d / "plots" / "plot-001.png"), "old 1");
          EXPECT_EQ(slurp(d / "plots" / "plot-002.png"), "old 2");
@@ -110,7 +110,7 @@ const std::vector<Case>& cases() {
          fs::create_symlink(d / "victim", d / "plots" / ".plot-001.png.tmp");
        },
        "$CW --plots plots", kOnePlot, 0, {},
-       [](const fs::path& d, const RunResult& r) {
+       [](const fs::path& d, const ProgramResult& r) {
          EXPECT_EQ(slurp(d / "victim"), "keep");
          EXPECT_NE(r.out.find("png plot-001.png"), std::string::npos);
          EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d / "plots" / "plot-001.png")));
@@ -120,7 +120,7 @@ const std::vector<Case>& cases() {
        "ulimit -f 1; trap '' XFSZ; $CW --plots plots --transcript t.txt", kTwoPlots, 3,
        {"output lost: 2 plots were not saved (cannot write plots/plot-001.png: File too large)",
         "output lost: the transcript is incomplete (cannot write 't.txt': File too large)"},
-       [](const fs::path& d, const RunResult& r) {
+       [](const fs::path& d, const ProgramResult& r) {
          EXPECT_EQ(lineCount(r.err), 2) << r.err;
          EXPECT_TRUE(namesIn(d / "plots").empty());  // no part of a plot is left behind
        }},
@@ -148,9 +148,9 @@ const std::vector<Case>& cases() {
       {"key script of 200 MB", none, "truncate -s 200M big.keys && $CW --keys big.keys", "", 2,
        {"cannot read the key script 'big.keys': too large (more than 64 MiB)"}, toldBeforeRunning},
       {"pipes are read to their end", none, "printf ' 1\\n' | $CW --keys /dev/stdin --transcript /dev/stdout | grep -c '^=== '",
-       "", 0, {}, [](const fs::path&, const RunResult& r) { EXPECT_EQ(r.out, "4\n") << r.err; }},
+       "", 0, {}, [](const fs::path&, const ProgramResult& r) { EXPECT_EQ(r.out, "4\n") << r.err; }},
       {"every x within a few subnormals of zero", none, "$CW", " 1\n400\n5e-324\n0\n0\n0\n2\n10\nkn\n", 0, {},
-       [](const fs::path&, const RunResult& r) {
+       [](const fs::path&, const ProgramResult& r) {
          EXPECT_NE(r.out.find("DX   =     0.20 km"), std::string::npos);
          EXPECT_EQ(r.out.find("NAN"), std::string::npos);
        }},
@@ -163,7 +163,7 @@ TEST(FilesCli, EveryKindOfFileEndsWithItsStatusAndMessage) {
     SCOPED_TRACE(c.name);
     const cw::test::TempDir temp;
     c.setup(temp.path());
-    const RunResult r = cw::test::runInShell(temp.path(), c.script, c.keys);
+    const ProgramResult r = cw::test::runInShell(temp.path(), c.script, c.keys);
     EXPECT_EQ(r.status, c.status) << r.err;
     for (const std::string& part : c.errHas) EXPECT_NE(r.err.find(part), std::string::npos) << "want: " << part << "\ngot: " << r.err;
     c.check(temp.path(), r);
@@ -180,11 +180,11 @@ TEST(FilesCli, UnwritablePlotsFolderIsToldOnceAtTheEnd) {
   std::string folder = ro.string();
   if (canCreateIn(folder)) folder = "/sys";
   if (canCreateIn(folder)) GTEST_SKIP() << "no folder here refuses new files";
-  const RunResult r = cw::test::runInShell(temp.path(), "$CW --plots " + folder, kTwoPlots);
+  const ProgramResult r = cw::test::runInShell(temp.path(), "$CW --plots " + folder, kTwoPlots);
   fs::permissions(ro, fs::perms::owner_all);
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(lineCount(r.err), 1) << r.err;
-  EXPECT_NE(r.err.find("output lost: 2 plots were not saved (cannot create a file in " + folder), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("output lost: 2 plots were not saved (cannot create a file beside " + folder + "/plot-001.png: "), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("=== end "), std::string::npos);  // the whole session ran
 }
 
@@ -195,7 +195,7 @@ TEST(FilesCli, LargeKeyScriptIsHeldCompactly) {
   std::string script = kOnePlot;
   script.resize(kScriptBytes, '5');  // keys after the end of the session are read but never used
   write(temp.path() / "big.keys", script);
-  const RunResult r = cw::test::runInShell(temp.path(), "$CW --keys big.keys --transcript /dev/null");
+  const ProgramResult r = cw::test::runInShell(temp.path(), "$CW --keys big.keys --transcript /dev/null");
   ASSERT_EQ(r.status, 0) << r.err;
   struct rusage usage {};
   ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);

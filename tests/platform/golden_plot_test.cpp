@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/png_writer.h"
+#include "support/golden_png.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -33,21 +33,7 @@ TEST_P(GoldenPlot, MatchesPixelByPixel) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const fs::path made = dir / "plots" / "plot-001.png";
   const fs::path golden = fs::path(CW_SOURCE_DIR) / "tests" / "golden" / (std::string(c.name) + ".png");
-  if (std::getenv("CW_UPDATE_GOLDEN") != nullptr) fs::copy_file(made, golden, fs::copy_options::overwrite_existing);
-
-  int w = 0, h = 0, gw = 0, gh = 0;
-  const auto got = cw::readPngIndices(made.string(), &w, &h);
-  const auto want = cw::readPngIndices(golden.string(), &gw, &gh);
-  ASSERT_TRUE(got);
-  ASSERT_TRUE(want) << golden;
-  ASSERT_EQ(w, gw);
-  ASSERT_EQ(h, gh);
-  int differing = 0;
-  for (std::size_t i = 0; i < got->size(); ++i)
-    if ((*got)[i] != (*want)[i] && differing++ < 10)
-      ADD_FAILURE() << c.name << ": pixel " << i % 640 << "," << i / 640 << " is " << int((*got)[i]) << ", golden "
-                    << int((*want)[i]);
-  EXPECT_EQ(differing, 0);
+  cw::test::expectMatchesGolden(made, golden);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,23 +1,25 @@
 // The real program run headless: transcripts, exit statuses, usage errors, saved plots.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/png_writer.h"
-#include "support/run_binary.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Result = cw::test::RunResult;
+
+using Result = cw::test::ProgramResult;
 using cw::test::slurp;
 
 class HeadlessCli : public ::testing::Test {
  protected:
   // Runs cwtracer with the arguments; keys (if any) go to stdin.
-  Result run(const std::string& args, const std::string& keys = "") { return cw::test::runInShell(dir_, "$CW " + args, keys); }
+  Result run(const std::string& args, const std::string& keys = "") { return cw::test::runProgram(dir_, args, keys); }
   cw::test::TempDir temp_;
   const fs::path& dir_ = temp_.path();
 };
@@ -70,6 +72,8 @@ TEST_F(HeadlessCli, UsageErrors) {
   for (const Case& c : {Case{"--bogus", "", "unknown option '--bogus'"},
                         Case{"--keys", "", "needs a value"},
                         Case{"--graphics pixels", "", "--graphics takes"},
+                        Case{"--threads 0", "", "--threads takes a whole number from 1 to 1024"},
+                        Case{"--threads=2x", "", "--threads takes a whole number"},
                         Case{"--keys -", " 1\n<Enter><Nope>", "stdin:2:8: unknown key name <Nope>"},
                         Case{"--keys /nonexistent/keys", "", "cannot read the key script"}}) {
     const Result r = run(c.args, c.keys);
@@ -84,9 +88,31 @@ TEST_F(HeadlessCli, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--keys FILE"), std::string::npos);
   EXPECT_NE(help.out.find("<Break>"), std::string::npos);
+  EXPECT_NE(help.out.find("--window"), std::string::npos);
+  EXPECT_NE(help.out.find("--threads N"), std::string::npos);
   const Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("cwtracer ", 0), 0u);
+}
+
+TEST_F(HeadlessCli, WindowNeedsNoKeyScriptButTheFont) {
+  const Result both = run("--window --keys -");
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("--window and --keys"), std::string::npos) << both.err;
+  const Result noFont = run("--window --font /nonexistent/font.psf");
+  EXPECT_EQ(noFont.status, 1);
+  EXPECT_NE(noFont.err.find("/nonexistent/font.psf"), std::string::npos) << noFont.err;
+}
+
+// A path of 1.4 million dots: the same transcript and the same plot on any number of threads.
+TEST_F(HeadlessCli, ThreadsChangeNeitherTranscriptNorPlot) {
+  const std::string keys = " 1\n400\n0\n-1\n0.3\n0\n1\n700\n0.0005\nkn\n";
+  const Result one = run("--threads 1 --plots " + (dir_ / "one").string(), keys);
+  const Result many = run("--threads 7 --plots " + (dir_ / "many").string(), keys);
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(many.out, one.out);
+  EXPECT_EQ(slurp(dir_ / "many" / "plot-001.png"), slurp(dir_ / "one" / "plot-001.png"));
+  EXPECT_FALSE(slurp(dir_ / "one" / "plot-001.png").empty());
 }
 
 TEST_F(HeadlessCli, MissingFontIsFatalError5AtThePlot) {

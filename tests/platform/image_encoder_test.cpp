@@ -82,6 +82,8 @@ class PlotCapture final : public Host {
   }
   KeyEvent pollKey(const Frame&) override { return KeyEvent::of(Key::ch(' ')); }
   bool breakRequested() override { return false; }
+  double steadySec() override { return 0; }
+  void showProgress(std::string_view) override {}
   void finish(const Frame&, EndReason, std::string_view) override {}
   TestFrame plot;
 };
@@ -99,10 +101,13 @@ const TestFrame& realPlot() {
     s.vy0KmS = 0.012;
     s.runTimeSec = 5400;
     s.stepSec = 60;
-    computePlotScale(s, 90);
+    FaultRecorder faults;
+    const PathSteps steps = planPathSteps(s, faults);
+    PathWork work(nullptr, 1, 0);
+    computePlotScale(s, steps, work);
     PlotCapture host;
     Console console(host);
-    drawPlot(console, s, &*font);
+    drawPlot(console, s, &*font, steps.dots, work);
     return host.plot;
   }();
   return plot;

@@ -10,7 +10,7 @@
 
 #include "platform/options.h"
 #include "platform/png_writer.h"
-#include "support/run_binary.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace cw {
@@ -56,8 +56,8 @@ TEST(PlotSaver, AFailedPlotLeavesItsNumberFreeAndIsReportedOnceWithTheCount) {
   std::ostringstream err;
   report.print(err);
   report.print(err);
-  EXPECT_EQ(err.str(), "cwtracer: a message held back\ncwtracer: output lost: 2 plots were not saved (cannot create a file in " +
-                           dir.string() + ": No such file or directory)\n");
+  EXPECT_EQ(err.str(), "cwtracer: a message held back\ncwtracer: output lost: 2 plots were not saved (cannot create a file beside " +
+                           (dir / "plot-001.png").string() + ": No such file or directory)\n");
 }
 
 }  // namespace

@@ -272,6 +272,41 @@ TEST_F(GraphicsScreenTest, PlotPointSetsExactlyThePixelOfToPixel) {
   }
 }
 
+// What boxPixels says of a box holds for every point in it: none has a pixel, or all have the one.
+TEST_F(GraphicsScreenTest, BoxPixelsTellsWhatEveryPointOfTheBoxSets) {
+  screen_.setWorldWindow(-1.32f, -1, 1.32f, 1);
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double pixelKm = 2.0 / 479;
+  int seen[3] = {0, 0, 0};
+  for (int i = 0; i < 20000; ++i) {
+    // Boxes from a hundredth of a pixel to a few pixels wide, on, near and off the screen, some
+    // with an edge on a half pixel.
+    const double cx = (unit(rng) - 0.5) * 3.2, cy = (unit(rng) - 0.5) * 2.4;
+    const double w = pixelKm * std::pow(10.0, 3.0 * unit(rng) - 2.0), h = pixelKm * std::pow(10.0, 3.0 * unit(rng) - 2.0);
+    const double xLo = i % 5 == 0 ? -1.32 + (std::round(cx / pixelKm) + 0.5) * (2.64 / 639) : cx - w;
+    const double yLo = cy - h;
+    const double xHi = xLo + 2 * w, yHi = yLo + 2 * h;
+    const GraphicsScreen::BoxPixels b = screen_.boxPixels(xLo, xHi, yLo, yHi);
+    ++seen[static_cast<int>(b.cover)];
+    for (int j = 0; j < 30; ++j) {
+      const double x = j == 0 ? xLo : j == 1 ? xHi : xLo + (xHi - xLo) * unit(rng);
+      const double y = j == 0 ? yHi : j == 1 ? yLo : yLo + (yHi - yLo) * unit(rng);
+      const auto p = screen_.pointPixel(x, y);
+      if (b.cover == GraphicsScreen::BoxCover::None) {
+        ASSERT_FALSE(p) << i << ": " << x << ", " << y;
+      }
+      if (b.cover == GraphicsScreen::BoxCover::OnePixel) {
+        ASSERT_TRUE(p) << i;
+        ASSERT_EQ(*p, b.pixel) << i;
+      }
+    }
+  }
+  EXPECT_GT(seen[0], 100);  // every answer was given, and checked
+  EXPECT_GT(seen[1], 100);
+  EXPECT_GT(seen[2], 100);
+}
+
 TEST_F(GraphicsScreenTest, PointsFarAwayOrNotFiniteDrawNothingAndRaiseNoFaultFlag) {
   screen_.setWorldWindow(-1.32f, -1, 1.32f, 1);
   std::feclearexcept(FE_ALL_EXCEPT);

@@ -158,6 +158,14 @@ Scenario driftingScenario(double x0Km, double y0Km) {
   return s;
 }
 
+// The plot scale as the driver forms it, on one thread.
+void scale(Scenario& s) {
+  FaultRecorder faults;
+  const PathSteps steps = planPathSteps(s, faults);
+  PathWork work(nullptr, 1, 0);
+  computePlotScale(s, steps, work);
+}
+
 double xAt(const Scenario& s, double tSec) {
   double x = 0.0;
   double y = 0.0;
@@ -201,8 +209,7 @@ TEST(PlotScaleTest, SamplesRunOneStepPastTheCount) {
     Scenario s = driftingScenario(0.0, -1.0);
     s.runTimeSec = c.runTimeSec;
     s.stepSec = c.stepSec;
-    FaultRecorder faults;
-    computePlotScale(s, *computeSampleCount(s, faults));
+    scale(s);
     EXPECT_EQ(s.plotScale.xMinKm, 0.0) << c.runTimeSec;
     EXPECT_EQ(s.plotScale.xMaxKm, xAt(s, c.lastSampleSec)) << c.runTimeSec;
     EXPECT_EQ(s.plotScale.yMaxKm, -1.0) << c.runTimeSec;
@@ -214,7 +221,8 @@ TEST(PlotScaleTest, SamplesRunOneStepPastTheCount) {
 TEST(PlotScaleTest, SecondaryOnTargetGivesUnitHalfRange) {
   Scenario s = driftingScenario(0.0, 0.0);
   s.stepSec = 60.0;
-  computePlotScale(s, 10);
+  s.runTimeSec = 600.0;
+  scale(s);
   const PlotScale& ps = s.plotScale;
   EXPECT_EQ(ps.xMinKm, 0.0);
   EXPECT_EQ(ps.xMaxKm, 0.0);
@@ -231,7 +239,8 @@ TEST(PlotScaleTest, HalfRangeIsTheLargerBoundMagnitude) {
   for (const HalfRangeCase& c : {HalfRangeCase{-50.0, 1.0}, HalfRangeCase{-3.0, -1.0}}) {
     Scenario s = driftingScenario(c.x0Km, c.y0Km);
     s.stepSec = 600.0;
-    computePlotScale(s, 9);
+    s.runTimeSec = 5400.0;
+    scale(s);
     double lower = 0.0;
     double upper = 0.0;
     choosePlotRange(s.plotScale.xMinKm, s.plotScale.xMaxKm, lower, upper);
@@ -239,7 +248,8 @@ TEST(PlotScaleTest, HalfRangeIsTheLargerBoundMagnitude) {
   }
   Scenario behind = driftingScenario(-50.0, 1.0);
   behind.stepSec = 600.0;
-  computePlotScale(behind, 9);
+  behind.runTimeSec = 5400.0;
+  scale(behind);
   EXPECT_LT(behind.plotScale.xMaxKm, 0.0);
   EXPECT_GE(behind.plotScale.halfRangeKm, -behind.plotScale.xMinKm * (1.0 - 1e-4));
 }

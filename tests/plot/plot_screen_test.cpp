@@ -33,17 +33,26 @@ struct Plot {
   std::uint8_t at(int col, int row) const { return pixels[static_cast<std::size_t>(row) * kPixelWidth + static_cast<std::size_t>(col)]; }
 };
 
-Plot draw(const Scenario& s, std::int64_t maxSteps = kMaxPathSteps) {
+Plot draw(const Scenario& s) {
   Plot p;
   p.host.type(" ");
   Console console(p.host);
-  drawPlot(console, s, &font(), maxSteps);
+  const PathTimes dots(s.stepSec, s.runTimeSec);
+  PathWork work(&console, 1, 0);
+  drawPlot(console, s, &font(), dots, work);
   EXPECT_FALSE(console.graphicsShown());
   EXPECT_EQ(console.cursor(), (Pos{1, 1}));
   p.pixels = p.host.plotPixels;
   p.rows = p.host.waits.at(0).rows;
   EXPECT_EQ(p.host.waits.at(0).mode, ScreenMode::Graphics);
   return p;
+}
+
+void scale(Scenario& s) {
+  FaultRecorder faults;
+  const PathSteps steps = planPathSteps(s, faults);
+  PathWork work(nullptr, 1, 0);
+  computePlotScale(s, steps, work);
 }
 
 Scenario scenarioAt400() {
@@ -136,7 +145,7 @@ TEST(PlotPath, DotsOfAKnownPathStandWhereTheyShould) {
   s.y0Km = -1;
   s.runTimeSec = 5400;
   s.stepSec = 60;
-  computePlotScale(s, 90);
+  scale(s);
   const Plot p = draw(s);
   Scenario frame = s;
   frame.x0Km = 1e9;
@@ -177,7 +186,7 @@ TEST(PlotPath, StepLongerThanTheRunGivesTheCircleAndOneDot) {
   s.vx0KmS = 0.01;
   s.runTimeSec = 60;
   s.stepSec = 600;
-  computePlotScale(s, 0);
+  scale(s);
   Scenario frame = s;
   frame.x0Km = 1e9;
   const auto extra = added(draw(s), draw(frame));
@@ -192,30 +201,35 @@ TEST(PlotPath, StepLongerThanTheRunGivesTheCircleAndOneDot) {
   EXPECT_FALSE(third && extra.count({third->col, third->row}));
 }
 
-TEST(PlotPath, AHugeRunAgainstATinyStepStillEnds) {
+// Nothing but Ctrl+Break ends a path that adding the step would take months to finish; the
+// threads are stopped and joined on the way out.
+TEST(PlotPath, CtrlBreakEndsAHugeRun) {
   Scenario s = scenarioAt400();
+  s.y0Km = 1;
   s.runTimeSec = 1e300;
   s.stepSec = 1e-3;
   s.plotScale.halfRangeKm = 1;
-  draw(s, 1000);  // returns: the path stops after the step bound
-}
-
-TEST(PlotPath, CtrlBreakWhileDrawingEndsTheProgram) {
-  Scenario s = scenarioAt400();
-  s.runTimeSec = 1e9;
-  s.stepSec = 1;
-  s.plotScale.halfRangeKm = 1;
-  FakeHost host;
-  host.breakDuringWork = true;
-  Console console(host);
-  EXPECT_THROW(drawPlot(console, s, &font()), ProgramEnd);
-  EXPECT_FALSE(console.graphicsShown());
+  for (int threads : {1, 4}) {
+    FakeHost host;
+    host.clockTickSec = 1;
+    host.breakAfterSec = 20;  // the user waits 20 s of the clock
+    Console console(host);
+    const PathTimes dots(s.stepSec, s.runTimeSec);
+    ASSERT_GT(dots.dotCount(), std::int64_t{1} << 52);
+    PathWork work(&console, threads, dots.dotCount());
+    EXPECT_THROW(drawPlot(console, s, &font(), dots, work), ProgramEnd);
+    EXPECT_FALSE(console.graphicsShown());
+    EXPECT_FALSE(host.progress.empty());
+  }
 }
 
 TEST(PlotScreen, NoFontIsFatalError5) {
   FakeHost host;
   Console console(host);
-  EXPECT_THROW(drawPlot(console, frameOnly(1), nullptr), ProgramEnd);
+  const Scenario s = frameOnly(1);
+  const PathTimes dots(s.stepSec, s.runTimeSec);
+  PathWork work(&console, 1, 0);
+  EXPECT_THROW(drawPlot(console, s, nullptr, dots, work), ProgramEnd);
   console.closeConsole(EndReason::Fatal);
   EXPECT_EQ(host.endReport.rfind("Error 5 at pgm-ctr: ", 0), 0u);
 }

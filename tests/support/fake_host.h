@@ -1,6 +1,7 @@
 // A scripted Host for tests: keys given up front, snapshots of every wait kept for inspection.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,12 @@ class FakeHost final : public Host {
     return next();
   }
   KeyEvent pollKey(const Frame&) override { return next(); }
-  bool breakRequested() override { return breakDuringWork; }
+  // Ctrl+Break during work when asked for, or once the clock has passed breakAfterSec (an
+  // impatient user).
+  bool breakRequested() override { return breakDuringWork || clockSec > breakAfterSec; }
+  // A clock that moves on by clockTickSec at every reading.
+  double steadySec() override { return clockSec += clockTickSec; }
+  void showProgress(std::string_view note) override { progress.emplace_back(note); }
   void finish(const Frame& f, EndReason reason, std::string_view report) override {
     endReason = reason;
     endReport = std::string(report);
@@ -61,6 +67,10 @@ class FakeHost final : public Host {
   std::vector<std::vector<std::string>> shown;
   std::vector<std::uint8_t> plotPixels;
   bool breakDuringWork = false;
+  double clockSec = 0.0;
+  double clockTickSec = 0.0;
+  double breakAfterSec = INFINITY;
+  std::vector<std::string> progress;  // every note shown, "" when taken away
   bool finished = false;
   EndReason endReason = EndReason::Normal;
   std::string endReport;

@@ -1,0 +1,202 @@
+// Benchmarks of long paths: dots per second of a whole plot against a tight scalar sin/cos loop, on
+// one thread and on all, the peak memory of a session as the path grows, the reaction to Ctrl+Break.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "console/console.h"
+#include "mechanics/orbit.h"
+#include "mechanics/units.h"
+#include "platform/font_file.h"
+#include "plot/plot_scale.h"
+#include "plot/plot_screen.h"
+
+namespace cw {
+namespace {
+
+double nowSec() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// A host that answers every wait with a key at once; Ctrl+Break comes once breakAtSec has passed.
+class InstantHost final : public Host {
+ public:
+  void show(const Frame&) override {}
+  KeyEvent waitKey(const Frame&, WaitReason) override { return KeyEvent::of(Key::ch(' ')); }
+  KeyEvent pollKey(const Frame&) override { return KeyEvent::of(Key::ch(' ')); }
+  bool breakRequested() override { return nowSec() >= breakAtSec; }
+  double steadySec() override { return nowSec(); }
+  void showProgress(std::string_view) override {}
+  void finish(const Frame&, EndReason, std::string_view) override {}
+  double breakAtSec = INFINITY;
+};
+
+int allThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+// Paths of `dots` dots. Dense: the drift of a secondary 1 km below the target, 0.01 s a step, many
+// dots on every pixel. Sparse: a synchronous ellipse at 400 steps a period, every dot on a pixel
+// of its own, the most work a dot can be.
+Scenario pathOf(std::int64_t dots, bool sparse) {
+  Scenario s;
+  s.altitudeKm = 400;
+  computeOrbit(s);
+  if (sparse) {
+    s.x0Km = 3;
+    s.y0Km = 1;
+    synchronousVx0(s);
+    s.stepSec = s.periodSec / 400;
+  } else {
+    s.y0Km = -1;
+    s.stepSec = 0.01;
+  }
+  s.runTimeSec = s.stepSec * static_cast<double>(dots - 1);
+  return s;
+}
+
+// Sines and cosines per second of one thread over the angles of a path, n t for t from 0 to
+// tEndSec: the loop every dot's position is built on (larger angles cost the library more).
+double scalarSinCosRate(double n, double tEndSec) {
+  constexpr int kCalls = 10'000'000;
+  const double dt = tEndSec / kCalls;
+  double best = 0;
+  for (int round = 0; round < 3; ++round) {
+    double sum = 0;
+    const double start = nowSec();
+    for (int i = 0; i < kCalls; ++i) {
+      const double a = n * (dt * i);
+      sum += std::cos(a) + std::sin(a);
+    }
+    benchmark::DoNotOptimize(sum);
+    best = std::max(best, kCalls / (nowSec() - start));
+  }
+  return best;
+}
+
+// Args: dots, sparse.
+void BM_ScalarSinCos(benchmark::State& state) {
+  const Scenario s = pathOf(state.range(0), state.range(1) != 0);
+  double rate = 0;
+  for (auto _ : state) rate = scalarSinCosRate(s.meanMotion, s.runTimeSec);
+  state.counters["calls/s"] = rate;
+}
+BENCHMARK(BM_ScalarSinCos)
+    ->ArgNames({"dots", "sparse"})
+    ->ArgsProduct({{10'000'000, 100'000'000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+const Font* benchFont() {
+  static const std::optional<Font> font = [] {
+    std::string error;
+    return loadFont("", &error);
+  }();
+  return font ? &*font : nullptr;
+}
+
+// A whole plot as the driver makes it: the steps, the extent, the plot with its path.
+void runPlot(Console& console, Scenario s, int threads) {
+  const PathSteps steps = planPathSteps(s, console.faults());
+  PathWork work(&console, threads, steps.workItems());
+  computePlotScale(s, steps, work);
+  drawPlot(console, s, benchFont(), steps.dots, work);
+}
+
+// Args: dots, threads (0: all), sparse.
+void BM_PlotSession(benchmark::State& state) {
+  if (benchFont() == nullptr) {
+    state.SkipWithError("no font");
+    return;
+  }
+  const std::int64_t dots = state.range(0);
+  const int threads = state.range(1) == 0 ? allThreads() : static_cast<int>(state.range(1));
+  const Scenario s = pathOf(dots, state.range(2) != 0);
+  InstantHost host;
+  Console console(host);
+  for (auto _ : state) runPlot(console, s, threads);
+  const double allDots = static_cast<double>(dots) * static_cast<double>(state.iterations());
+  state.counters["dots/s"] = benchmark::Counter(allDots, benchmark::Counter::kIsRate);
+  state.counters["threads"] = threads;
+  // The plot's dots per second over (threads x the scalar loop's sines and cosines per second).
+  const double scalarRate = scalarSinCosRate(s.meanMotion, s.runTimeSec);
+  state.counters["of_scalar"] = benchmark::Counter(allDots / (threads * scalarRate), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlotSession)
+    ->ArgNames({"dots", "threads", "sparse"})
+    ->ArgsProduct({{10'000'000, 100'000'000}, {1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Peak resident memory of a whole headless session (the program itself, run as a user runs it).
+long peakKbOfSession(const std::string& keys) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    FILE* in = std::tmpfile();
+    std::fputs(keys.c_str(), in);
+    std::rewind(in);
+    dup2(fileno(in), STDIN_FILENO);
+    FILE* out = std::fopen("/dev/null", "w");
+    dup2(fileno(out), STDOUT_FILENO);
+    execl(CW_BINARY, CW_BINARY, "--keys", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+}
+
+// The keys of a whole session of the path of pathOf(dots, sparse), in the program's own units.
+std::string sessionKeys(std::int64_t dots, bool sparse) {
+  const Scenario s = pathOf(dots, sparse);
+  char keys[200];
+  std::snprintf(keys, sizeof keys, sparse ? " 2\n400\n%.17g\n%.17g\n1\n%.17g\n%.17g\nkn\n" : " 1\n400\n%.17g\n%.17g\n0\n0\n1\n%.17g\n%.17g\nkn\n",
+                s.x0Km, s.y0Km, s.runTimeSec / kSecondsPerMinute, s.stepSec / kSecondsPerMinute);
+  return keys;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+  long small = 0, dense = 0, sparse = 0;
+  for (auto _ : state) {
+    small = peakKbOfSession(sessionKeys(30, false));
+    dense = peakKbOfSession(sessionKeys(100'000'000, false));
+    sparse = peakKbOfSession(sessionKeys(100'000'000, true));
+  }
+  if (small < 0 || dense < 0 || sparse < 0) state.SkipWithError("cwtracer failed");
+  state.counters["KB_30_dots"] = static_cast<double>(small);
+  state.counters["KB_more_1e8_dense"] = static_cast<double>(dense - small);
+  state.counters["KB_more_1e8_sparse"] = static_cast<double>(sparse - small);
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// From Ctrl+Break during a 10^10-dot sparse path on all threads to the end of the program.
+void BM_BreakReaction(benchmark::State& state) {
+  if (benchFont() == nullptr) {
+    state.SkipWithError("no font");
+    return;
+  }
+  double worstMs = 0;
+  for (auto _ : state) {
+    InstantHost host;
+    Console console(host);
+    host.breakAtSec = nowSec() + 0.3;
+    try {
+      runPlot(console, pathOf(10'000'000'000, true), allThreads());
+      state.SkipWithError("the path ended before Ctrl+Break");
+    } catch (const ProgramEnd&) {
+    }
+    worstMs = std::max(worstMs, (nowSec() - host.breakAtSec) * 1000.0);
+  }
+  state.counters["ms_to_end"] = worstMs;
+}
+BENCHMARK(BM_BreakReaction)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace cw
+
+BENCHMARK_MAIN();

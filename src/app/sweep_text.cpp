@@ -1,0 +1,69 @@
+// Formats the sweep's CSV rows with std::to_chars and its summary for people.
+#include "app/sweep_text.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace cw {
+namespace {
+
+constexpr std::size_t kMaxListedSingularTimes = 100;
+
+void appendShortest(std::string& out, double v) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, ec == std::errc{} ? end : buf);
+}
+
+std::string shortest(double v) {
+  std::string s;
+  appendShortest(s, v);
+  return s;
+}
+
+template <typename... Args>
+std::string formatted(const char* format, Args... args) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, format, args...);
+  return buf;
+}
+
+}  // namespace
+
+void appendSweepCsvRow(std::string& out, const SweepRow& row) {
+  appendShortest(out, row.tMin);
+  if (!row.deltaV) {
+    out += ",,,,,,,\n";
+    return;
+  }
+  const RendezvousDeltaV& dv = *row.deltaV;
+  for (double v : {dv.tpiVxMps, dv.tpiVyMps, dv.tpiMps, dv.arrivalVxMps, dv.arrivalVyMps, dv.brakingMps, dv.totalMps}) {
+    out += ',';
+    appendShortest(out, v);
+  }
+  out += '\n';
+}
+
+std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& summary) {
+  const SweepRange& r = sweep.range();
+  std::string text = "Swept " + std::to_string(sweep.rowCount()) + (sweep.rowCount() == 1 ? " transfer time" : " transfer times") +
+                     " from " + shortest(r.fromMin) + " to " +
+                     shortest(r.toMin) + " minutes in steps of " + shortest(r.stepMin) +
+                     formatted(" (orbital period %.6f minutes).\n", sweep.periodMin());
+  if (summary.least)
+    text += formatted("Least total delta-V: %.7g m/s at %.6f minutes.\n", summary.least->totalMps, summary.least->tMin);
+  else
+    text += "Least total delta-V: none, no time in the range has a two-impulse solution.\n";
+  const auto& singular = summary.singularTimesMin;
+  if (singular.empty()) {
+    text += "Singular times (no two-impulse solution): none in the range.\n";
+    return text;
+  }
+  text += "Singular times (no two-impulse solution), minutes:\n";
+  for (std::size_t i = 0; i < singular.size() && i < kMaxListedSingularTimes; ++i) text += formatted("  %.9f\n", singular[i]);
+  if (singular.size() > kMaxListedSingularTimes)
+    text += "  ... and " + std::to_string(singular.size() - kMaxListedSingularTimes) + " more.\n";
+  return text;
+}
+
+}  // namespace cw

@@ -1,0 +1,198 @@
+// Solving the rendezvous across a range of transfer times, finding its least delta-V and its singular times.
+#include "mechanics/rendezvous_sweep.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace cw {
+namespace {
+
+constexpr double kStepReachTolerance = 1e-9;  // of a step: the last time counts as reaching toMin
+constexpr int kDefaultStepDigits = 12;
+// Times are rounded to a decimal grid only within these magnitudes, where fixed notation is short.
+constexpr double kMinDecimalMagnitude = 1e-12;
+constexpr double kMaxDecimalMagnitude = 1e15;
+constexpr int kMaxGridDecimals = 15;
+// Bound on the relative rounding error of fromMin + i * stepMin (a few units in the last place).
+constexpr double kSumRelativeError = 4.0 * std::numeric_limits<double>::epsilon();
+constexpr int kMaxSearchSteps = 400;  // bisection and golden-section stop after this many halvings
+constexpr double kGoldenRatioConjugate = 0.6180339887498949;  // (sqrt(5) - 1) / 2
+
+// Digits after the point in the shortest fixed form that reads back as x; nullopt where that form
+// would be long (tiny or huge magnitudes).
+std::optional<int> shortestDecimals(double x) {
+  const double a = std::fabs(x);
+  if (a != 0.0 && (a < kMinDecimalMagnitude || a >= kMaxDecimalMagnitude)) return std::nullopt;
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  if (ec != std::errc{}) return std::nullopt;
+  const char* point = std::find(buf, end, '.');
+  return point == end ? 0 : static_cast<int>(end - point - 1);
+}
+
+// x rounded to the given decimals, through its decimal form.
+double roundedToDecimals(double x, int decimals) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+  if (ec != std::errc{}) return x;
+  double back = x;
+  std::from_chars(buf, end, back);
+  return back;
+}
+
+int signOf(double v) { return (v > 0) - (v < 0); }
+
+// The time within (a, b) where the determinant changes sign, to kSingularTimeToleranceMin; the
+// determinant is not zero at a and b and has opposite signs there.
+double bisectSignChange(const RendezvousSweep& sweep, double a, double b) {
+  const int signA = signOf(sweep.determinantAt(a));
+  for (int k = 0; k < kMaxSearchSteps && b - a > kSingularTimeToleranceMin; ++k) {
+    const double mid = a + (b - a) / 2.0;
+    if (!(mid > a && mid < b)) break;
+    const int s = signOf(sweep.determinantAt(mid));
+    if (s == 0) return mid;
+    (s == signA ? a : b) = mid;
+  }
+  return a + (b - a) / 2.0;
+}
+
+// Collects the zeros and sign changes of the determinant from fromMin to toMin, sampled at every
+// row time (and at toMin) and, where those lie far apart, in between.
+std::vector<double> findSingularTimes(const RendezvousSweep& sweep) {
+  const SweepRange& range = sweep.range();
+  const std::int64_t rows = sweep.rowCount();
+  const bool toMinIsRow = sweep.timeMin(rows - 1) == range.toMin;
+  const std::int64_t anchors = rows + (toMinIsRow ? 0 : 1);
+  const auto anchor = [&](std::int64_t k) { return k < rows ? sweep.timeMin(k) : range.toMin; };
+  // At most kMaxSweepRows + 1 + kDeterminantSamplesPerPeriod * kMaxSweepPeriods samples in all.
+  const double wanted = std::ceil(range.stepMin * kDeterminantSamplesPerPeriod / sweep.periodMin());
+  const auto perInterval = static_cast<std::int64_t>(std::clamp(wanted, 1.0, kDeterminantSamplesPerPeriod * kMaxSweepPeriods));
+
+  std::vector<double> found;
+  double prevT = 0.0;
+  int prevSign = 0;  // 0: no usable sample before (none yet, a zero, or not finite)
+  const auto visit = [&](double t) {
+    const double d = sweep.determinantAt(t);
+    const int s = std::isfinite(d) ? signOf(d) : 0;
+    if (std::isfinite(d) && s == 0) found.push_back(t);
+    if (prevSign != 0 && s != 0 && s != prevSign) found.push_back(bisectSignChange(sweep, prevT, t));
+    prevT = t;
+    prevSign = s;
+  };
+  for (std::int64_t k = 0; k < anchors; ++k) {
+    const double t = anchor(k);
+    visit(t);
+    if (k + 1 == anchors) break;
+    const double next = anchor(k + 1);
+    for (std::int64_t j = 1; j < perInterval; ++j)
+      visit(t + (next - t) * static_cast<double>(j) / static_cast<double>(perInterval));
+  }
+  return found;
+}
+
+double totalOrInfinity(const RendezvousSweep& sweep, double tMin) {
+  const SweepRow row = sweep.rowAt(tMin);
+  return row.deltaV ? row.deltaV->totalMps : std::numeric_limits<double>::infinity();
+}
+
+// Golden-section search for the least total within [a, b]; the better of its result and `best`.
+SweepLeast refineLeast(const RendezvousSweep& sweep, double a, double b, SweepLeast best) {
+  double c = b - kGoldenRatioConjugate * (b - a);
+  double d = a + kGoldenRatioConjugate * (b - a);
+  double fc = totalOrInfinity(sweep, c);
+  double fd = totalOrInfinity(sweep, d);
+  for (int k = 0; k < kMaxSearchSteps && b - a > kSingularTimeToleranceMin && c < d; ++k) {
+    if (fc <= fd) {
+      b = d;
+      d = c;
+      fd = fc;
+      c = b - kGoldenRatioConjugate * (b - a);
+      fc = totalOrInfinity(sweep, c);
+    } else {
+      a = c;
+      c = d;
+      fc = fd;
+      d = a + kGoldenRatioConjugate * (b - a);
+      fd = totalOrInfinity(sweep, d);
+    }
+  }
+  const SweepLeast inner = fc <= fd ? SweepLeast{c, fc} : SweepLeast{d, fd};
+  return inner.totalMps < best.totalMps ? inner : best;
+}
+
+std::optional<SweepLeast> findLeast(const RendezvousSweep& sweep) {
+  std::optional<std::int64_t> bestRow;
+  SweepLeast best{0.0, std::numeric_limits<double>::infinity()};
+  for (std::int64_t i = 0; i < sweep.rowCount(); ++i) {
+    const SweepRow row = sweep.row(i);
+    if (row.deltaV && row.deltaV->totalMps < best.totalMps) {
+      best = {row.tMin, row.deltaV->totalMps};
+      bestRow = i;
+    }
+  }
+  if (!bestRow) return std::nullopt;
+  const double a = sweep.timeMin(std::max<std::int64_t>(*bestRow - 1, 0));
+  const double b = sweep.timeMin(std::min(*bestRow + 1, sweep.rowCount() - 1));
+  return refineLeast(sweep, a, b, best);
+}
+
+}  // namespace
+
+double defaultSweepStepMin(double fromMin, double toMin) {
+  const double step = (toMin - fromMin) / kDefaultSweepIntervals;
+  return roundedToDecimals(step, std::max(0, kDefaultStepDigits - 1 - static_cast<int>(std::floor(std::log10(step)))));
+}
+
+std::optional<std::int64_t> sweepRowCount(const SweepRange& range) {
+  if (!std::isfinite(range.fromMin) || !std::isfinite(range.toMin) || !std::isfinite(range.stepMin)) return std::nullopt;
+  if (!(range.fromMin < range.toMin) || !(range.stepMin > 0)) return std::nullopt;
+  const double intervals = std::floor((range.toMin - range.fromMin) / range.stepMin + kStepReachTolerance);
+  if (!(intervals + 1.0 <= static_cast<double>(kMaxSweepRows))) return std::nullopt;
+  return static_cast<std::int64_t>(intervals) + 1;
+}
+
+RendezvousSweep::RendezvousSweep(const Scenario& scenario, const SweepRange& range) : scenario_(scenario), range_(range) {
+  const auto count = sweepRowCount(range);
+  assert(count && range.fromMin >= 0 && scenario.meanMotion > 0);
+  assert((range.toMin - range.fromMin) * kSecondsPerMinute <= kMaxSweepPeriods * scenario.periodSec);
+  rowCount_ = *count;
+  const auto fromDecimals = shortestDecimals(range.fromMin);
+  const auto stepDecimals = shortestDecimals(range.stepMin);
+  if (fromDecimals && stepDecimals && std::max(*fromDecimals, *stepDecimals) <= kMaxGridDecimals)
+    gridDecimals_ = std::max(*fromDecimals, *stepDecimals);
+}
+
+double RendezvousSweep::timeMin(std::int64_t i) const {
+  const double t = range_.fromMin + static_cast<double>(i) * range_.stepMin;
+  if (i + 1 == rowCount_ && std::fabs(t - range_.toMin) <= kStepReachTolerance * range_.stepMin) return range_.toMin;
+  // The sum is a decimal of gridDecimals_ places off by its rounding only; rounding it back gives
+  // the double nearest that decimal, as long as the rounding stays below half its last place.
+  if (!gridDecimals_ || i == 0 || !(std::fabs(t) < kMaxDecimalMagnitude)) return t;
+  if (!(std::fabs(t) * kSumRelativeError < 0.5 * std::pow(10.0, -*gridDecimals_))) return t;
+  return roundedToDecimals(t, *gridDecimals_);
+}
+
+double RendezvousSweep::determinantAt(double tMin) const {
+  return rendezvousDeterminant(scenario_.meanMotion, tMin * kSecondsPerMinute);
+}
+
+SweepRow RendezvousSweep::rowAt(double tMin) const {
+  SweepRow row;
+  row.tMin = tMin;
+  const double transferSec = tMin * kSecondsPerMinute;
+  row.determinantSec = rendezvousDeterminant(scenario_.meanMotion, transferSec);
+  if (!std::isfinite(row.determinantSec) || row.determinantSec == 0.0) return row;
+  RendezvousSolution solution;
+  solveRendezvous(scenario_, transferSec, solution);
+  const RendezvousDeltaV dv = rendezvousDeltaV(solution);
+  // A component that is infinite or not a number makes the total so.
+  if (std::isfinite(dv.totalMps)) row.deltaV = dv;
+  return row;
+}
+
+SweepSummary summarizeSweep(const RendezvousSweep& sweep) { return SweepSummary{findLeast(sweep), findSingularTimes(sweep)}; }
+
+}  // namespace cw

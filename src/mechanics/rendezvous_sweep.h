@@ -1,0 +1,86 @@
+// The rendezvous solved for every transfer time of a range: the rows, the least total delta-V and
+// the singular times where the two-impulse solution does not exist.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "mechanics/rendezvous.h"
+#include "mechanics/scenario.h"
+
+namespace cw {
+
+constexpr std::int64_t kMaxSweepRows = 10'000'000;
+constexpr int kDefaultSweepIntervals = 1000;       // the default step divides the range into this many
+constexpr double kSingularTimeToleranceMin = 1e-9;  // singular times are bracketed this closely, minutes
+// The determinant is sampled at least this often per orbital period (its zeros lie at least 0.4 of
+// a period apart, so no pair of them falls between two samples), over at most kMaxSweepPeriods.
+constexpr int kDeterminantSamplesPerPeriod = 16;
+constexpr double kMaxSweepPeriods = 2'500'000;
+
+// Transfer times fromMin, fromMin + stepMin, ... up to toMin, in minutes.
+struct SweepRange {
+  double fromMin = 0.0;
+  double toMin = 0.0;
+  double stepMin = 0.0;
+};
+
+// The step that divides fromMin..toMin into kDefaultSweepIntervals, kept to twelve significant
+// digits so that the times stay short decimals.
+double defaultSweepStepMin(double fromMin, double toMin);
+
+// How many times the range holds (both ends, when the step reaches toMin to within a billionth of
+// a step); nullopt when the range is not finite, empty or backwards, the step not above 0, or the
+// count above kMaxSweepRows.
+std::optional<std::int64_t> sweepRowCount(const SweepRange& range);
+
+// One transfer time: the solver's determinant and, where the solution exists (a finite, non-zero
+// determinant and finite impulses), the impulses in m/s.
+struct SweepRow {
+  double tMin = 0.0;
+  double determinantSec = 0.0;
+  std::optional<RendezvousDeltaV> deltaV;
+};
+
+class RendezvousSweep {
+ public:
+  // scenario: the orbit (computeOrbit done) and the start x0Km, y0Km; range: a valid one
+  // (sweepRowCount gives a count) with fromMin >= 0, spanning at most kMaxSweepPeriods.
+  RendezvousSweep(const Scenario& scenario, const SweepRange& range);
+
+  const Scenario& scenario() const { return scenario_; }
+  const SweepRange& range() const { return range_; }
+  double periodMin() const { return scenario_.periodSec / kSecondsPerMinute; }
+  std::int64_t rowCount() const { return rowCount_; }
+
+  // Time i (0 .. rowCount - 1): fromMin + i * stepMin, the last one toMin when the step reaches it,
+  // and rounded to the decimals of fromMin and stepMin where that undoes only the sum's rounding.
+  double timeMin(std::int64_t i) const;
+  SweepRow row(std::int64_t i) const { return rowAt(timeMin(i)); }
+  // The mode-3 solution for a transfer of tMin minutes (tMin * 60 seconds), as mode 3 forms it.
+  SweepRow rowAt(double tMin) const;
+  double determinantAt(double tMin) const;
+
+ private:
+  Scenario scenario_;
+  SweepRange range_;
+  std::int64_t rowCount_ = 0;
+  std::optional<int> gridDecimals_;
+};
+
+struct SweepLeast {
+  double tMin = 0.0;
+  double totalMps = 0.0;
+};
+
+struct SweepSummary {
+  std::optional<SweepLeast> least;       // nullopt when no time of the range has a solution
+  std::vector<double> singularTimesMin;  // ascending
+};
+
+// The least total delta-V (the best row, refined between its neighbours) and the times in the
+// range where the determinant changes sign or is zero, each to kSingularTimeToleranceMin.
+SweepSummary summarizeSweep(const RendezvousSweep& sweep);
+
+}  // namespace cw

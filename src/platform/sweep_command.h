@@ -1,0 +1,15 @@
+// `cwtracer sweep`: the rendezvous delta-V across a range of transfer times, as CSV, a summary and a chart.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cw {
+
+// Runs the command with the arguments that follow "sweep"; returns the exit status (0, 1 when a
+// file could not be written or the chart has no font, 2 for a bad argument).
+int runSweepCommand(const std::vector<std::string>& args);
+
+std::string sweepUsageText();
+
+}  // namespace cw

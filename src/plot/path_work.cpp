@@ -1,0 +1,92 @@
+// Chunks claimed from a shared counter by a few threads; a stop flag ends them all at Ctrl+Break.
+#include "plot/path_work.h"
+
+#include <atomic>
+#include <cassert>
+#include <cfenv>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace cw {
+namespace {
+
+constexpr int kProgramFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+
+// Stops and joins the helper threads on every way out, an exception included.
+class Helpers {
+ public:
+  explicit Helpers(std::atomic<bool>& stop) : stop_(stop) {}
+  ~Helpers() {
+    stop_.store(true);
+    for (std::thread& t : threads_) t.join();
+  }
+  Helpers(const Helpers&) = delete;
+  Helpers& operator=(const Helpers&) = delete;
+  void start(std::function<void()> body) { threads_.emplace_back(std::move(body)); }
+  void joinAll() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  std::atomic<bool>& stop_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+PathWork::PathWork(Console* console, int threads, std::int64_t totalItems)
+    : console_(console), threads_(threads), totalItems_(totalItems) {
+  assert(threads >= 1 && threads <= kMaxThreads);
+  if (console_ != nullptr) note_ = std::make_unique<ProgressNote>(*console_);
+}
+
+void PathWork::between(std::int64_t doneInRun) {
+  if (console_ == nullptr) return;
+  console_->checkBreak();
+  if (totalItems_ > 0)
+    note_->update(static_cast<double>(doneBefore_ + doneInRun) / static_cast<double>(totalItems_));
+}
+
+void PathWork::run(std::int64_t items, const Chunk& chunk) {
+  const std::int64_t chunks = (items + kChunkItems - 1) / kChunkItems;
+  std::atomic<std::int64_t> nextChunk{0};
+  std::atomic<std::int64_t> done{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> faults{0};
+  // Takes chunks until none is left (or the work stops); true when it ran one.
+  const auto takeOne = [&](int worker) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    const std::int64_t c = nextChunk.fetch_add(1, std::memory_order_relaxed);
+    if (c >= chunks) return false;
+    const std::int64_t first = c * kChunkItems;
+    const std::int64_t end = std::min(items, first + kChunkItems);
+    chunk(first, end, worker);
+    done.fetch_add(end - first, std::memory_order_relaxed);
+    return true;
+  };
+  {
+    Helpers helpers(stop);
+    const int helperCount = static_cast<int>(std::min<std::int64_t>(threads_, chunks)) - 1;
+    for (int w = 1; w <= helperCount; ++w) {
+      try {
+        helpers.start([&, w] {
+          std::feclearexcept(FE_ALL_EXCEPT);
+          while (takeOne(w)) {
+          }
+          faults.fetch_or(std::fetestexcept(kProgramFaults), std::memory_order_relaxed);
+        });
+      } catch (const std::system_error&) {
+        break;  // the system gives no more threads: those started do the work
+      }
+    }
+    while (takeOne(0)) between(done.load(std::memory_order_relaxed));
+    helpers.joinAll();
+  }
+  if (const int raised = faults.load(); raised != 0) std::feraiseexcept(raised);
+  doneBefore_ += items;
+  if (note_ && doneBefore_ >= totalItems_) note_->clear();
+}
+
+}  // namespace cw

@@ -1,0 +1,42 @@
+// The long passes over a path, split into chunks on several threads; the calling thread takes
+// chunks too, and between its chunks it looks for Ctrl+Break and renews the progress note.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "console/console.h"
+#include "console/progress_note.h"
+
+namespace cw {
+
+constexpr std::int64_t kChunkItems = 1 << 16;  // a few milliseconds of work: Ctrl+Break is seen soon
+constexpr int kMaxThreads = 1024;
+
+class PathWork {
+ public:
+  // threads from 1 to kMaxThreads. console may be null (no Ctrl+Break, no note); totalItems is all
+  // that the passes of this plot will do, for the note's share done.
+  PathWork(Console* console, int threads, std::int64_t totalItems);
+
+  int threads() const { return threads_; }
+
+  // Calls chunk(first, end, worker) on ranges of at most kChunkItems that cover [0, items) once
+  // each, in any order and on up to threads() threads at once; worker (0 .. threads() - 1) tells
+  // which thread runs it, so that each can keep its own partial result. The floating-point faults
+  // raised on the other threads are raised on the calling thread when all have finished.
+  using Chunk = std::function<void(std::int64_t first, std::int64_t end, int worker)>;
+  void run(std::int64_t items, const Chunk& chunk);
+
+ private:
+  void between(std::int64_t doneInRun);
+
+  Console* console_;
+  int threads_;
+  std::int64_t totalItems_;
+  std::int64_t doneBefore_ = 0;  // items of the runs already finished
+  std::unique_ptr<ProgressNote> note_;
+};
+
+}  // namespace cw

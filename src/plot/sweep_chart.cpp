@@ -1,0 +1,406 @@
+// Draws the sweep's chart: the curve through a world window whose unit square is the data box,
+// the frame, ticks and text in pixels, in the plot's 8 x 16 font and VGA colours.
+#include "plot/sweep_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/number_field.h"
+
+namespace cw {
+namespace {
+
+// The data box in pixels, and the text rows around it.
+constexpr int kBoxLeft = 96;
+constexpr int kBoxRight = 615;
+constexpr int kBoxTop = 56;
+constexpr int kBoxBottom = 423;
+constexpr int kTitleTop = 0;
+constexpr int kInputsTop = kCellHeightPx;
+constexpr int kValueTitleTop = 2 * kCellHeightPx;
+constexpr int kTimeLabelTop = kBoxBottom + 8;
+constexpr int kPeriodLabelTop = kTimeLabelTop + kCellHeightPx;
+constexpr int kTimeTitleTop = kPixelHeight - kCellHeightPx;
+constexpr int kTextMarginPx = 8;
+constexpr int kTickPx = 4;
+constexpr int kMinorTickPx = 2;
+constexpr int kPeriodMarkPx = 8;
+constexpr int kDotSpacingPx = 3;
+constexpr int kLeastMarkerRadiusPx = 3;
+constexpr int kLabelGapPx = 16;  // at least this much blank between two labels of an axis
+constexpr int kMinMarkSpacingPx = 4;  // period marks and singular lines closer than this are left out
+constexpr int kTargetTimeTicks = 10;
+constexpr int kTargetValueTicks = 6;
+constexpr int kMaxStepWidenings = 64;
+constexpr double kLogSpanRatio = 100.0;  // values spanning more than two decades get a logarithmic axis
+constexpr int kMaxLogDecades = 4;        // above the least value's decade; larger values run off the top
+constexpr int kMaxMinorTickDecades = 6;
+constexpr int kMaxPlainDecade = 6;  // decades beyond 10^-6 .. 10^6 are labelled 1e<n>
+constexpr int kMaxLabelDecimals = 15;
+constexpr double kStepSlack = 1e-9;  // tick counts and decimals are taken with this slack
+
+// VGA palette indices.
+constexpr std::uint8_t kInkText = kColourWhite;
+constexpr std::uint8_t kInkCurve = 14;     // yellow
+constexpr std::uint8_t kInkSingular = 12;  // light red
+constexpr std::uint8_t kInkLeast = 10;     // light green
+constexpr std::uint8_t kInkPeriod = 11;    // light cyan
+
+constexpr std::string_view kTitle = "Rendezvous Delta-V against Transfer Time";
+constexpr std::string_view kTimeTitle = "Transfer time (minutes)";
+
+constexpr double kBoxWidthPx = kBoxRight - kBoxLeft;
+constexpr double kBoxHeightPx = kBoxBottom - kBoxTop;
+
+template <typename... Args>
+std::string formatted(const char* format, Args... args) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, format, args...);
+  return buf;
+}
+
+int textWidthPx(std::string_view text) { return static_cast<int>(text.size()) * kCellWidthPx; }
+
+void drawText(GraphicsScreen& screen, PixelPoint topLeft, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    screen.drawGlyph({topLeft.col + static_cast<int>(i) * kCellWidthPx, topLeft.row}, static_cast<std::uint8_t>(text[i]));
+}
+
+// Centred on the screen's text columns, as the plot places its title.
+void drawCentredText(GraphicsScreen& screen, int top, std::string_view text) {
+  const int col = static_cast<int>(std::nearbyint(kColumns / 2.0 - static_cast<double>(text.size()) / 2.0));
+  drawText(screen, {(col - 1) * kCellWidthPx, top}, text);
+}
+
+void drawHLine(GraphicsScreen& screen, int row, int fromCol, int toCol) {
+  for (int c = fromCol; c <= toCol; ++c) screen.setPixel(c, row);
+}
+
+void drawVLine(GraphicsScreen& screen, int col, int fromRow, int toRow) {
+  for (int r = fromRow; r <= toRow; ++r) screen.setPixel(col, r);
+}
+
+// The least of 1, 2 or 5 times a power of ten that is not below raw (> 0).
+double niceStepAtLeast(double raw) {
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0})
+    if (m * magnitude >= raw * (1.0 - kStepSlack)) return m * magnitude;
+  return 10.0 * magnitude;
+}
+
+double nextNiceStep(double step) { return niceStepAtLeast(step * (1.0 + 1e-6)); }
+
+// A tick value with as many decimals as its step needs.
+std::string tickLabel(double value, double step) {
+  const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(step) + kStepSlack)), 0, kMaxLabelDecimals);
+  return formatted("%.*f", decimals, value + 0.0);  // + 0.0 turns -0 into 0
+}
+
+// Whole multiples of step from lo to hi, as indices k (value k * step).
+struct TickRange {
+  double first;
+  double last;
+};
+TickRange ticksBetween(double lo, double hi, double step) {
+  return {std::ceil(lo / step - kStepSlack), std::floor(hi / step + kStepSlack)};
+}
+
+// The delta-V axis: its range and how a value maps to 0 (bottom of the box) .. 1 (top).
+struct ValueAxis {
+  bool logarithmic = false;
+  double lo = 0.0;
+  double hi = 1.0;
+  double step = 0.2;  // linear ticks
+
+  double position(double v) const {
+    if (logarithmic) return (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo));
+    return (v - lo) / (hi - lo);
+  }
+};
+
+struct ValueSpan {
+  bool any = false;
+  double least = 0.0;
+  double most = 0.0;
+};
+
+ValueSpan spanOfTotals(const RendezvousSweep& sweep) {
+  ValueSpan span;
+  for (std::int64_t i = 0; i < sweep.rowCount(); ++i) {
+    const SweepRow row = sweep.row(i);
+    if (!row.deltaV) continue;
+    const double v = row.deltaV->totalMps;
+    span.least = span.any ? std::min(span.least, v) : v;
+    span.most = span.any ? std::max(span.most, v) : v;
+    span.any = true;
+  }
+  return span;
+}
+
+ValueAxis chooseValueAxis(const ValueSpan& span) {
+  ValueAxis axis;
+  if (!span.any) return axis;
+  if (span.least > 0 && span.most > kLogSpanRatio * span.least) {
+    axis.logarithmic = true;
+    axis.lo = std::pow(10.0, std::floor(std::log10(span.least)));
+    axis.hi = std::min(std::pow(10.0, std::ceil(std::log10(span.most))), axis.lo * std::pow(10.0, kMaxLogDecades));
+    return axis;
+  }
+  const double width = span.most > span.least ? span.most - span.least : std::max(std::fabs(span.least), 1.0);
+  axis.step = niceStepAtLeast(width / kTargetValueTicks);
+  axis.lo = std::floor(span.least / axis.step + kStepSlack) * axis.step;
+  axis.hi = std::ceil(span.most / axis.step - kStepSlack) * axis.step;
+  if (!(axis.hi > axis.lo)) axis.hi = axis.lo + axis.step;
+  return axis;
+}
+
+// Maps the data box to the unit square: time fraction across, axis position up.
+void setUnitBoxWindow(GraphicsScreen& screen) {
+  const double xMin = -kBoxLeft / kBoxWidthPx;
+  const double xMax = (kPixelWidth - 1 - kBoxLeft) / kBoxWidthPx;
+  const double yMin = -(kPixelHeight - 1 - kBoxBottom) / kBoxHeightPx;
+  const double yMax = kBoxBottom / kBoxHeightPx;
+  screen.setWorldWindow(static_cast<float>(xMin), static_cast<float>(yMin), static_cast<float>(xMax), static_cast<float>(yMax));
+}
+
+// Liang-Barsky: cuts the segment to the unit square; false when none of it lies there.
+bool clipToUnitSquare(double& x1, double& y1, double& x2, double& y2) {
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1, 1.0 - x1, y1, 1.0 - y1};
+  double enter = 0.0, leave = 1.0;
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0.0) {
+      if (q[k] < 0.0) return false;
+      continue;
+    }
+    const double r = q[k] / p[k];
+    if (p[k] < 0.0)
+      enter = std::max(enter, r);
+    else
+      leave = std::min(leave, r);
+    if (enter > leave) return false;
+  }
+  const double ox = x1, oy = y1;
+  x1 = ox + enter * dx;
+  y1 = oy + enter * dy;
+  x2 = ox + leave * dx;
+  y2 = oy + leave * dy;
+  return true;
+}
+
+int signOf(double v) { return (v > 0) - (v < 0); }
+
+double timeFraction(const RendezvousSweep& sweep, double tMin) {
+  const SweepRange& r = sweep.range();
+  return (tMin - r.fromMin) / (r.toMin - r.fromMin);
+}
+
+std::optional<int> columnOf(const GraphicsScreen& screen, double fraction) {
+  const auto p = screen.toPixel(fraction, 0.0);
+  if (!p || p->col < kBoxLeft || p->col > kBoxRight) return std::nullopt;
+  return p->col;
+}
+
+// Joins neighbouring rows that have a solution and no sign change of the determinant between them.
+void drawCurve(GraphicsScreen& screen, const RendezvousSweep& sweep, const ValueAxis& axis) {
+  screen.setInk(kInkCurve);
+  bool joined = false;
+  double prevX = 0.0, prevY = 0.0;
+  int prevSign = 0;
+  for (std::int64_t i = 0; i < sweep.rowCount(); ++i) {
+    const SweepRow row = sweep.row(i);
+    if (!row.deltaV) {
+      joined = false;
+      continue;
+    }
+    const double x = timeFraction(sweep, row.tMin);
+    const double y = axis.position(row.deltaV->totalMps);
+    const int sign = signOf(row.determinantSec);
+    double x1 = prevX, y1 = prevY, x2 = x, y2 = y;
+    if (joined && sign == prevSign) {
+      if (clipToUnitSquare(x1, y1, x2, y2)) screen.drawLine(x1, y1, x2, y2);
+    } else if (y >= 0.0 && y <= 1.0) {
+      screen.plotPoint(x, y);
+    }
+    joined = true;
+    prevX = x;
+    prevY = y;
+    prevSign = sign;
+  }
+}
+
+// Whether the singular times lie far enough apart to be drawn, one dotted line each.
+bool singularLinesShown(const SweepSummary& summary) {
+  return static_cast<double>(summary.singularTimesMin.size()) * kMinMarkSpacingPx <= kBoxWidthPx;
+}
+
+void drawSingularLines(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary) {
+  if (!singularLinesShown(summary)) return;
+  std::vector<bool> dotted(kPixelWidth, false);
+  for (double t : summary.singularTimesMin)
+    if (const auto col = columnOf(screen, timeFraction(sweep, t))) dotted[static_cast<std::size_t>(*col)] = true;
+  screen.setInk(kInkSingular);
+  for (int col = kBoxLeft; col <= kBoxRight; ++col)
+    if (dotted[static_cast<std::size_t>(col)])
+      for (int row = kBoxTop + kDotSpacingPx; row < kBoxBottom; row += kDotSpacingPx) screen.setPixel(col, row);
+}
+
+// Marks k * period on the time axis and labels them "1P", "2P", ... where the labels have room.
+void drawPeriodMarks(GraphicsScreen& screen, const RendezvousSweep& sweep) {
+  const SweepRange& r = sweep.range();
+  const double period = sweep.periodMin();
+  const TickRange k = ticksBetween(std::max(r.fromMin, period), r.toMin, period);
+  const double count = k.last - k.first + 1.0;
+  screen.setInk(kInkPeriod);
+  const std::string periodText = "P = " + formatted("%.2f", period) + " min";
+  drawText(screen, {kPixelWidth - kTextMarginPx - textWidthPx(periodText), kTimeTitleTop}, periodText);
+  if (!(count >= 1.0) || count * kMinMarkSpacingPx > kBoxWidthPx) return;
+  int labelsEnd = 0;
+  for (double j = k.first; j <= k.last; ++j) {
+    const auto col = columnOf(screen, timeFraction(sweep, j * period));
+    if (!col) continue;
+    drawVLine(screen, *col, kBoxBottom - kPeriodMarkPx, kBoxBottom + kTickPx);
+    const std::string label = formatted("%.0fP", j);
+    const int left = *col - textWidthPx(label) / 2;
+    if (left < labelsEnd) continue;
+    drawText(screen, {left, kPeriodLabelTop}, label);
+    labelsEnd = left + textWidthPx(label) + kLabelGapPx;
+  }
+}
+
+// Numbered ticks below the box at whole multiples of a 1-2-5 step wide enough for the labels.
+void drawTimeTicks(GraphicsScreen& screen, const RendezvousSweep& sweep) {
+  const SweepRange& r = sweep.range();
+  const double span = r.toMin - r.fromMin;
+  double step = niceStepAtLeast(span / kTargetTimeTicks);
+  for (int widen = 0; widen < kMaxStepWidenings; ++widen, step = nextNiceStep(step)) {
+    const TickRange k = ticksBetween(r.fromMin, r.toMin, step);
+    const int widest = std::max(textWidthPx(tickLabel(k.first * step, step)), textWidthPx(tickLabel(k.last * step, step)));
+    if (step / span * kBoxWidthPx >= widest + kLabelGapPx) break;
+  }
+  const TickRange k = ticksBetween(r.fromMin, r.toMin, step);
+  for (double j = k.first; j <= k.last; ++j) {
+    const auto col = columnOf(screen, timeFraction(sweep, j * step));
+    if (!col) continue;
+    drawVLine(screen, *col, kBoxBottom + 1, kBoxBottom + kTickPx);
+    const std::string label = tickLabel(j * step, step);
+    drawText(screen, {*col - textWidthPx(label) / 2, kTimeLabelTop}, label);
+  }
+}
+
+int rowOf(const GraphicsScreen& screen, double position) {
+  const auto p = screen.toPixel(0.0, position);
+  return p ? p->row : kBoxBottom;
+}
+
+void drawValueTick(GraphicsScreen& screen, double position, int lengthPx, std::string_view label) {
+  const int row = rowOf(screen, position);
+  drawHLine(screen, row, kBoxLeft - lengthPx, kBoxLeft - 1);
+  if (!label.empty())
+    drawText(screen, {kBoxLeft - kTickPx - kCellWidthPx / 2 - textWidthPx(label), row - kCellHeightPx / 2}, label);
+}
+
+std::string decadeLabel(int exponent) {
+  if (exponent >= 0 && exponent <= kMaxPlainDecade) return formatted("%.0f", std::pow(10.0, exponent));
+  if (exponent < 0 && exponent >= -kMaxPlainDecade) return formatted("%.*f", -exponent, std::pow(10.0, exponent));
+  return formatted("1e%d", exponent);
+}
+
+void drawValueTicks(GraphicsScreen& screen, const ValueAxis& axis) {
+  if (!axis.logarithmic) {
+    const TickRange k = ticksBetween(axis.lo, axis.hi, axis.step);
+    for (double j = k.first; j <= k.last; ++j)
+      drawValueTick(screen, axis.position(j * axis.step), kTickPx, tickLabel(j * axis.step, axis.step));
+    return;
+  }
+  const int lowest = static_cast<int>(std::lround(std::log10(axis.lo)));
+  const int highest = static_cast<int>(std::lround(std::log10(axis.hi)));
+  for (int e = lowest; e <= highest; ++e) {
+    const double decade = std::pow(10.0, e);
+    drawValueTick(screen, axis.position(decade), kTickPx, decadeLabel(e));
+    if (e == highest || highest - lowest > kMaxMinorTickDecades) continue;
+    for (int m = 2; m <= 9; ++m) drawValueTick(screen, axis.position(m * decade), kMinorTickPx, {});
+  }
+}
+
+void drawFrame(GraphicsScreen& screen) {
+  drawHLine(screen, kBoxTop, kBoxLeft, kBoxRight);
+  drawHLine(screen, kBoxBottom, kBoxLeft, kBoxRight);
+  drawVLine(screen, kBoxLeft, kBoxTop, kBoxBottom);
+  drawVLine(screen, kBoxRight, kBoxTop, kBoxBottom);
+}
+
+// A circle at the least total delta-V, with its value and time below it, where no point of the
+// curve can lie (above it when the box has no room there).
+void drawLeast(GraphicsScreen& screen, const RendezvousSweep& sweep, const ValueAxis& axis, const SweepLeast& least) {
+  const double x = timeFraction(sweep, least.tMin);
+  const double y = axis.position(least.totalMps);
+  const auto centre = screen.toPixel(x, y);
+  if (!centre) return;
+  screen.setInk(kInkLeast);
+  screen.drawCircle(x, y, kLeastMarkerRadiusPx / kBoxHeightPx);
+  const std::string label = formatted("Least %.4g mps at %.2f min", least.totalMps, least.tMin);
+  const int width = textWidthPx(label);
+  const int left = std::clamp(centre->col - width / 2, kBoxLeft + 2, kBoxRight - 1 - width);
+  int top = centre->row + kLeastMarkerRadiusPx + 2;
+  if (top + kCellHeightPx >= kBoxBottom) top = centre->row - kLeastMarkerRadiusPx - 2 - kCellHeightPx;
+  drawText(screen, {left, top}, label);
+}
+
+// Field text of the plot's side panels without its leading blanks.
+std::string panelValue(double v) {
+  const std::string field = formatNumberField(NumberField::Five, v);
+  return field.substr(std::min(field.find_first_not_of(' '), field.size()));
+}
+
+void drawTexts(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary, const ValueAxis& axis) {
+  const Scenario& s = sweep.scenario();
+  screen.setInk(kInkText);
+  drawCentredText(screen, kTitleTop, kTitle);
+  drawCentredText(screen, kInputsTop,
+                  "Alt = " + panelValue(s.altitudeKm) + " km   X(0) = " + panelValue(s.x0Km) + " km   Y(0) = " +
+                      panelValue(s.y0Km) + " km");
+  drawText(screen, {kTextMarginPx, kValueTitleTop}, axis.logarithmic ? "Total Delta-V (mps, log scale)" : "Total Delta-V (mps)");
+  drawCentredText(screen, kTimeTitleTop, kTimeTitle);
+
+  if (summary.singularTimesMin.empty()) return;
+  const bool shown = singularLinesShown(summary);
+  const std::string legend = shown ? "singular time" : std::to_string(summary.singularTimesMin.size()) + " singular times";
+  const int legendLeft = kPixelWidth - kTextMarginPx - textWidthPx(legend);
+  screen.setInk(kInkSingular);
+  drawText(screen, {legendLeft, kValueTitleTop}, legend);
+  if (!shown) return;
+  for (int row = kValueTitleTop + 2; row < kValueTitleTop + kCellHeightPx; row += kDotSpacingPx)
+    screen.setPixel(legendLeft - kCellWidthPx, row);
+}
+
+}  // namespace
+
+void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary) {
+  screen.clear();
+  setUnitBoxWindow(screen);
+  const ValueSpan span = spanOfTotals(sweep);
+  const ValueAxis axis = chooseValueAxis(span);
+
+  drawSingularLines(screen, sweep, summary);
+  drawPeriodMarks(screen, sweep);
+  drawCurve(screen, sweep, axis);
+  screen.setInk(kInkText);
+  drawFrame(screen);
+  drawTimeTicks(screen, sweep);
+  drawValueTicks(screen, axis);
+  if (summary.least) drawLeast(screen, sweep, axis, *summary.least);
+  drawTexts(screen, sweep, summary, axis);
+  if (!span.any) {
+    screen.setInk(kInkText);
+    drawCentredText(screen, (kBoxTop + kBoxBottom - kCellHeightPx) / 2, "No time in the range has a two-impulse solution");
+  }
+}
+
+}  // namespace cw

@@ -1,0 +1,159 @@
+// Tests of the sweep: its times, its least delta-V against a brute-force scan, its singular times
+// against the determinant's roots found another way.
+#include "mechanics/rendezvous_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/scenarios.h"
+
+namespace cw {
+namespace {
+
+using test::orbitAt;
+
+RendezvousSweep sweepOf(const Scenario& s, double fromMin, double toMin, std::optional<double> stepMin = std::nullopt) {
+  return RendezvousSweep(s, {fromMin, toMin, stepMin.value_or(defaultSweepStepMin(fromMin, toMin))});
+}
+
+// The double nearest (fromScaled + i * stepScaled) / 10^decimals, read from its decimal text.
+double decimalTime(std::int64_t fromScaled, std::int64_t stepScaled, int decimals, std::int64_t i) {
+  std::string digits = std::to_string(fromScaled + i * stepScaled);
+  digits.insert(0, static_cast<std::size_t>(std::max(0, decimals + 1 - static_cast<int>(digits.size()))), '0');
+  digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+  double v = std::numeric_limits<double>::quiet_NaN();
+  std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  return v;
+}
+
+TEST(RendezvousSweepTest, TimesAreTheDecimalsFromFromToTo) {
+  struct Case {
+    double fromMin, toMin;
+    std::optional<double> stepMin;
+    std::int64_t rows;
+    int decimals;  // fromMin and the step as whole numbers of 10^-decimals
+    std::int64_t fromScaled, stepScaled;
+  };
+  const Case cases[] = {
+      {1, 300, std::nullopt, 1001, 3, 1000, 299},  // default step 0.299
+      {0, 100, 0.1, 1001, 1, 0, 1},
+      {0.5, 10.1, 0.25, 39, 2, 50, 25},  // the step does not reach toMin: the last time is 10
+      {92.5, 92.6, std::nullopt, 1001, 4, 925000, 1},
+  };
+  const Scenario s = orbitAt(400, 10, 0);
+  for (const Case& c : cases) {
+    const RendezvousSweep sweep = sweepOf(s, c.fromMin, c.toMin, c.stepMin);
+    ASSERT_EQ(sweep.rowCount(), c.rows) << c.fromMin;
+    for (std::int64_t i = 0; i < sweep.rowCount(); ++i)
+      ASSERT_EQ(sweep.timeMin(i), decimalTime(c.fromScaled, c.stepScaled, c.decimals, i)) << c.fromMin << " row " << i;
+  }
+}
+
+TEST(RendezvousSweepTest, RowCountIsBounded) {
+  EXPECT_EQ(sweepRowCount({0, 9'999'999, 1}), kMaxSweepRows);
+  EXPECT_FALSE(sweepRowCount({0, 10'000'000, 1}));
+  EXPECT_FALSE(sweepRowCount({5, 5, 1}));
+  EXPECT_FALSE(sweepRowCount({6, 5, 1}));
+  EXPECT_FALSE(sweepRowCount({0, 5, 0}));
+  EXPECT_FALSE(sweepRowCount({0, std::numeric_limits<double>::infinity(), 1}));
+}
+
+TEST(RendezvousSweepTest, RowsAreModeThreeSolutions) {
+  const Scenario s = orbitAt(400, 10, 0);
+  const SweepRow row = sweepOf(s, 0, 60, 30).row(1);
+  ASSERT_TRUE(row.deltaV);
+  EXPECT_NEAR(row.deltaV->tpiVxMps, -1.6482, 6e-5);
+  EXPECT_NEAR(row.deltaV->tpiVyMps, 5.3458, 6e-5);
+  EXPECT_NEAR(row.deltaV->totalMps, 11.1883, 6e-5);
+  EXPECT_FALSE(sweepOf(s, 0, 60, 30).row(0).deltaV) << "a transfer of no time has no solution";
+}
+
+// Total delta-V straight from the solver, magnitudes formed here.
+double bruteTotalMps(const Scenario& s, double tMin) {
+  RendezvousSolution r;
+  solveRendezvous(s, tMin * 60.0, r);
+  const double total = (std::hypot(r.tpiVxKmS, r.tpiVyKmS) + std::hypot(r.arrivalVxKmS, r.arrivalVyKmS)) * 1000.0;
+  return std::isfinite(total) ? total : std::numeric_limits<double>::infinity();
+}
+
+TEST(RendezvousSweepTest, LeastTotalMatchesAFineScan) {
+  struct Case {
+    double x0Km, y0Km, fromMin, toMin;
+    std::optional<double> stepMin;
+  };
+  const Case cases[] = {
+      {10, 0, 1, 300, std::nullopt},  // least near three periods
+      {-20, 5, 20, 80, std::nullopt},
+      {0, 1, 5, 200, 7.5},            // a coarse step
+      {3, -2, 1, 40, std::nullopt},   // least at the end of the range
+  };
+  constexpr double kScanStepMin = 1e-3;
+  for (const Case& c : cases) {
+    const Scenario s = orbitAt(400, c.x0Km, c.y0Km);
+    const SweepSummary summary = summarizeSweep(sweepOf(s, c.fromMin, c.toMin, c.stepMin));
+    ASSERT_TRUE(summary.least);
+    double bestT = c.fromMin, best = bruteTotalMps(s, c.fromMin);
+    for (double t = c.fromMin; t <= c.toMin; t += kScanStepMin) {
+      if (const double v = bruteTotalMps(s, t); v < best) {
+        best = v;
+        bestT = t;
+      }
+    }
+    EXPECT_NEAR(summary.least->tMin, bestT, 2 * kScanStepMin) << c.x0Km << "," << c.y0Km;
+    EXPECT_LE(summary.least->totalMps, best * (1 + 1e-12)) << c.x0Km << "," << c.y0Km;
+    EXPECT_NEAR(summary.least->totalMps, bruteTotalMps(s, summary.least->tMin), 1e-12 * best);
+  }
+}
+
+// The determinant's roots another way: D * n = 3 tau sin tau - 8 (1 - cos tau) vanishes at every
+// tau = 2 pi k and where tan(tau / 2) = 3 tau / 8, once in each (2 pi k, 2 pi k + pi) for k >= 1.
+std::vector<double> independentRootsMin(const Scenario& s, double fromMin, double toMin) {
+  const long double pi = 3.141592653589793238462643383279503L;
+  const long double tauPerMin = static_cast<long double>(s.meanMotion) * 60.0L;
+  std::vector<double> roots;
+  for (int k = 0;; ++k) {
+    const long double whole = 2 * pi * k;
+    if (whole / tauPerMin > toMin) break;
+    if (k > 0) roots.push_back(static_cast<double>(whole / tauPerMin));
+    if (k == 0) continue;
+    long double a = whole + 1e-9L, b = whole + pi - 1e-9L;  // tan(tau/2) - 3 tau / 8 goes from - to +
+    for (int i = 0; i < 200; ++i) {
+      const long double m = (a + b) / 2;
+      (std::tan(m / 2) - 3 * m / 8 < 0 ? a : b) = m;
+    }
+    roots.push_back(static_cast<double>((a + b) / 2 / tauPerMin));
+  }
+  std::erase_if(roots, [&](double t) { return t < fromMin || t > toMin; });
+  std::sort(roots.begin(), roots.end());
+  return roots;
+}
+
+TEST(RendezvousSweepTest, SingularTimesAreTheDeterminantsRoots) {
+  struct Case {
+    double altitudeKm, fromMin, toMin;
+    std::optional<double> stepMin;
+  };
+  const Case cases[] = {
+      {400, 1, 300, std::nullopt},
+      {400, 0, 600, 60},        // rows more than half a period apart
+      {400, 100, 250.5, 100},   // the last row before toMin
+      {35786, 1, 5000, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Scenario s = orbitAt(c.altitudeKm, 10, 0);
+    const std::vector<double> found = summarizeSweep(sweepOf(s, c.fromMin, c.toMin, c.stepMin)).singularTimesMin;
+    const std::vector<double> want = independentRootsMin(s, c.fromMin, c.toMin);
+    ASSERT_EQ(found.size(), want.size()) << c.altitudeKm << " " << c.fromMin << ".." << c.toMin;
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(found[i], want[i], 2 * kSingularTimeToleranceMin) << i;
+  }
+}
+
+}  // namespace
+}  // namespace cw

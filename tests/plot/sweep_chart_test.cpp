@@ -1,0 +1,128 @@
+// Tests of the sweep chart: what the summary found is drawn where its times lie, and the delta-V
+// axis turns logarithmic only beyond two decades.
+#include "plot/sweep_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/test_font.h"
+#include "support/scenarios.h"
+
+namespace cw {
+namespace {
+
+constexpr std::uint8_t kRed = 12, kGreen = 10, kCyan = 11, kYellow = 14;
+
+struct Chart {
+  Font font = test::syntheticFont();
+  GraphicsScreen screen{font};
+  std::optional<RendezvousSweep> sweep;
+  SweepSummary summary;
+
+  Chart(double x0Km, double y0Km, double fromMin, double toMin) {
+    const Scenario s = test::orbitAt(400, x0Km, y0Km);
+    sweep.emplace(s, SweepRange{fromMin, toMin, defaultSweepStepMin(fromMin, toMin)});
+    summary = summarizeSweep(*sweep);
+    drawSweepChart(screen, *sweep, summary);
+  }
+
+  // Columns holding at least `least` pixels of the colour in pixel rows 0 to rowsUpTo - 1.
+  std::vector<int> columnsOf(std::uint8_t colour, int least, int rowsUpTo = kPixelHeight) const {
+    std::vector<int> cols;
+    for (int c = 0; c < kPixelWidth; ++c) {
+      int n = 0;
+      for (int r = 0; r < rowsUpTo; ++r) n += screen.pixel(c, r) == colour;
+      if (n >= least) cols.push_back(c);
+    }
+    return cols;
+  }
+
+  // Whether the text stands somewhere on the screen in the font's glyphs, each cell whole.
+  bool shows(std::string_view text) const {
+    const int width = static_cast<int>(text.size()) * kCellWidthPx;
+    for (int top = 0; top + kCellHeightPx <= kPixelHeight; ++top)
+      for (int left = 0; left + width <= kPixelWidth; ++left)
+        if (textAt(text, left, top)) return true;
+    return false;
+  }
+
+ private:
+  bool textAt(std::string_view text, int left, int top) const {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto& glyph = font.glyph(static_cast<std::uint8_t>(text[i]));
+      for (int r = 0; r < kCellHeightPx; ++r)
+        for (int b = 0; b < kCellWidthPx; ++b) {
+          const bool lit = ((glyph[static_cast<std::size_t>(r)] >> (7 - b)) & 1) != 0;
+          if ((screen.pixel(left + static_cast<int>(i) * kCellWidthPx + b, top + r) != kColourBlack) != lit) return false;
+        }
+    }
+    return true;
+  }
+};
+
+// Where a time lies between the first and last singular time, as a fraction, in the picture and
+// in minutes.
+double fractionBetween(double v, double first, double last) { return (v - first) / (last - first); }
+
+TEST(SweepChartTest, SingularTimesPeriodsAndTheLeastStandWhereTheirTimesLie) {
+  const Chart chart(10, 0, 1, 300);
+  const std::vector<double>& singular = chart.summary.singularTimesMin;
+  ASSERT_EQ(singular.size(), 5u);
+  const std::vector<int> red = chart.columnsOf(kRed, 50);
+  ASSERT_EQ(red.size(), singular.size());
+  constexpr double kOnePixel = 1.5 / 519;  // the data box is about 520 pixels wide
+  for (std::size_t i = 0; i < red.size(); ++i)
+    EXPECT_NEAR(fractionBetween(red[i], red.front(), red.back()), fractionBetween(singular[i], singular.front(), singular.back()),
+                kOnePixel)
+        << i;
+
+  // The whole periods are singular: the period marks fall on the first, third and fifth line
+  // (their labels "1P", "2P", "3P" stand on the last two text rows, left out here).
+  const std::vector<int> cyan = chart.columnsOf(kCyan, 8, kPixelHeight - 2 * kCellHeightPx);
+  EXPECT_EQ(cyan, (std::vector<int>{red[0], red[2], red[4]}));
+
+  ASSERT_TRUE(chart.summary.least);
+  EXPECT_TRUE(chart.shows("Least 0.4001 mps at 277.42 min"));
+  // The circle: the columns around the least's own, within a few pixels.
+  const std::vector<int> ring = chart.columnsOf(kGreen, 3);
+  const double leastFraction = fractionBetween(chart.summary.least->tMin, singular.front(), singular.back());
+  bool ringNearLeast = false;
+  for (int c : ring) ringNearLeast = ringNearLeast || std::abs(fractionBetween(c, red.front(), red.back()) - leastFraction) < 4 * kOnePixel;
+  EXPECT_TRUE(ringNearLeast);
+
+  // The curve's lowest pixel is the least.
+  int lowestRow = -1, lowestCol = -1;
+  for (int c = 0; c < kPixelWidth; ++c)
+    for (int r = 0; r < kPixelHeight; ++r)
+      if (chart.screen.pixel(c, r) == kYellow && r > lowestRow) {
+        lowestRow = r;
+        lowestCol = c;
+      }
+  EXPECT_NEAR(fractionBetween(lowestCol, red.front(), red.back()), leastFraction, 4 * kOnePixel);
+}
+
+TEST(SweepChartTest, DeltaVAxisIsLogarithmicOnlyBeyondTwoDecades) {
+  struct Case {
+    double x0Km, y0Km, fromMin, toMin;
+    bool logarithmic;
+    std::vector<std::string> labels;  // tick labels of the delta-V axis that must be shown
+  };
+  const Case cases[] = {
+      {10, 0, 1, 300, true, {"0.1", "1", "10", "100", "1000"}},  // 0.40 .. 334 m/s
+      {-20, 5, 20, 80, false, {"15", "20", "25", "30", "35", "40", "45"}},  // 18.5 .. 43.5 m/s
+      {10, 0, 20, 100, false, {"0", "5", "10", "15", "20"}},  // 1.2 .. 18 m/s: 1.2 decades
+  };
+  for (const Case& c : cases) {
+    const Chart chart(c.x0Km, c.y0Km, c.fromMin, c.toMin);
+    EXPECT_EQ(chart.shows("Total Delta-V (mps, log scale)"), c.logarithmic) << c.fromMin << ".." << c.toMin;
+    EXPECT_EQ(chart.shows("Total Delta-V (mps)"), !c.logarithmic) << c.fromMin << ".." << c.toMin;
+    for (const std::string& label : c.labels) EXPECT_TRUE(chart.shows(label)) << label;
+  }
+}
+
+}  // namespace
+}  // namespace cw
