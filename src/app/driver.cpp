@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "app/rendezvous_json.h"
 #include "app/rendezvous_report.h"
 #include "app/scenario_entry.h"
 #include "app/screen_line.h"
@@ -72,7 +73,18 @@ void Program::runSelection() {
   PathWork work(&console_, threads_, steps.workItems());
   computePlotScale(scenario_, steps, work);
   console_.collectFaults();
-  drawPlot(console_, scenario_, font_, steps.dots, work);
+  drawPlot(console_, scenario_, font_, steps.dots, work, [&] { writePlotData(steps.dots); });
+}
+
+// The plot's path (and a rendezvous's solution) to the data sink, with a progress note of its own.
+void Program::writePlotData(const PathTimes& dots) {
+  if (data_ == nullptr) return;
+  FloatingPointFlagsGuard aside;  // records no fault of the program's
+  data_->beginPlot();
+  if (scenario_.mode == 3) data_->writeJson(rendezvousJson(scenario_, solution_));
+  PathWork work(&console_, threads_, dots.dotCount());
+  writePathCsv(*data_, scenario_, dots, work);
+  data_->endPlot();
 }
 
 bool Program::askAnotherSelection() {

@@ -4,14 +4,16 @@
 #include "console/console.h"
 #include "mechanics/scenario.h"
 #include "plot/font.h"
+#include "plot/path_data.h"
 
 namespace cw {
 
 class Program {
  public:
   // font may be null: the plot then ends the program with fatal error 5. The path of a plot is
-  // computed on `threads` threads (1 to kMaxThreads).
-  Program(Console& console, const Font* font, int threads = 1) : console_(console), font_(font), threads_(threads) {}
+  // computed on `threads` threads (1 to kMaxThreads). data, if set, takes every plot's data.
+  Program(Console& console, const Font* font, int threads = 1, PlotDataSink* data = nullptr)
+      : console_(console), font_(font), threads_(threads), data_(data) {}
 
   // Runs the whole program and closes the console; tells how it ended.
   EndReason run();
@@ -23,10 +25,12 @@ class Program {
   int chooseMode();
   void runSelection();
   bool askAnotherSelection();
+  void writePlotData(const PathTimes& dots);
 
   Console& console_;
   const Font* font_;
   int threads_;
+  PlotDataSink* data_;
   Scenario scenario_;
   RendezvousSolution solution_;
 };

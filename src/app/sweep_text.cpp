@@ -1,25 +1,14 @@
 // Formats the sweep's CSV rows with std::to_chars and its summary for people.
 #include "app/sweep_text.h"
 
-#include <charconv>
 #include <cstdio>
+
+#include "console/shortest_number.h"
 
 namespace cw {
 namespace {
 
 constexpr std::size_t kMaxListedSingularTimes = 100;
-
-void appendShortest(std::string& out, double v) {
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, ec == std::errc{} ? end : buf);
-}
-
-std::string shortest(double v) {
-  std::string s;
-  appendShortest(s, v);
-  return s;
-}
 
 template <typename... Args>
 std::string formatted(const char* format, Args... args) {
@@ -47,8 +36,8 @@ void appendSweepCsvRow(std::string& out, const SweepRow& row) {
 std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& summary) {
   const SweepRange& r = sweep.range();
   std::string text = "Swept " + std::to_string(sweep.rowCount()) + (sweep.rowCount() == 1 ? " transfer time" : " transfer times") +
-                     " from " + shortest(r.fromMin) + " to " +
-                     shortest(r.toMin) + " minutes in steps of " + shortest(r.stepMin) +
+                     " from " + shortestText(r.fromMin) + " to " +
+                     shortestText(r.toMin) + " minutes in steps of " + shortestText(r.stepMin) +
                      formatted(" (orbital period %.6f minutes).\n", sweep.periodMin());
   if (summary.least)
     text += formatted("Least total delta-V: %.7g m/s at %.6f minutes.\n", summary.least->totalMps, summary.least->tMin);

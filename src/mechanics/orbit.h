@@ -44,7 +44,8 @@ class RelativeMotion {
     const double sn = std::sin(n_ * tSec);
     positionFrom(tSec, c, sn, xKm, yKm);
   }
-  // The position exactly as position() gives it, and the velocity at tSec.
+  // Target-centred frame: the position (km) exactly as position() gives it, and the velocity
+  // there (km/s), the time derivative of the same closed form, at tSec seconds.
   PositionAndVelocity positionAndVelocity(double tSec) const {
     const double c = std::cos(n_ * tSec);
     const double sn = std::sin(n_ * tSec);

@@ -90,7 +90,10 @@ bool AtomicFile::finishWriting(std::string* error) {
   return false;
 }
 
-bool AtomicFile::commit(std::string* error) {
+bool AtomicFile::commit(std::string* error) { return commitAs(path_, error); }
+
+bool AtomicFile::commitAs(const std::string& path, std::string* error) {
+  path_ = path;
   if (!finishWriting(error)) return false;
   if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
     setError(error, "cannot replace " + path_ + ": " + systemReason());

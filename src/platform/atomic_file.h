@@ -20,6 +20,9 @@ class AtomicFile {
   bool write(std::string_view bytes, std::string* error);
   // Flushes the data to disk, closes and renames the temporary file to the path.
   bool commit(std::string* error);
+  // The same to another name in the same folder as the path opened.
+  bool commitAs(const std::string& path, std::string* error);
+  bool isOpen() const { return fd_ >= 0; }
   // As commit, but only if nothing has the path's name: otherwise NameTaken, and the file that is
   // there stays as it was.
   enum class Outcome { Written, NameTaken, Failed };

@@ -15,13 +15,13 @@
 namespace cw {
 namespace {
 
-// Makes the plots folder if it is missing; false (told on stderr) when it cannot be made.
-bool preparePlotsDir(const std::string& dir) {
+// Makes the folder for plots or their data if it is missing; false (told on stderr) when it cannot be made.
+bool prepareOutputDir(const std::string& dir, const char* what) {
   if (dir.empty()) return true;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec || !std::filesystem::is_directory(dir)) {
-    std::cerr << "cwtracer: cannot use '" << dir << "' for plots: " << (ec ? ec.message() : "not a folder") << '\n';
+    std::cerr << "cwtracer: cannot use '" << dir << "' for " << what << ": " << (ec ? ec.message() : "not a folder") << '\n';
     return false;
   }
   return true;
@@ -41,14 +41,16 @@ int threadCountFor(const Options& options) {
   return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxThreads));
 }
 
-RunOutputs::RunOutputs(const std::string& plotsDir, TranscriptTarget transcript)
-    : plots_(plotsDir, report_),
+// With data files, a plot whose PNG fails keeps its number: its data carries it.
+RunOutputs::RunOutputs(const std::string& plotsDir, const std::string& dataDir, TranscriptTarget transcript)
+    : plots_(plotsDir, report_, dataDir.empty() ? FailedPlotNumber::Freed : FailedPlotNumber::Kept),
+      data_(dataDir, plots_, report_),
       transcript_(makeSink(transcript, report_)),
-      record_(plots_, transcript_ ? &*transcript_ : nullptr) {}
+      record_(plots_, transcript_ ? &*transcript_ : nullptr, data_.enabled() ? &data_ : nullptr) {}
 
 std::unique_ptr<RunOutputs> RunOutputs::open(const Options& options, DefaultTranscript byDefault,
                                              const std::optional<FileIdentity>& keyScript) {
-  if (!preparePlotsDir(options.plotsDir)) return nullptr;
+  if (!prepareOutputDir(options.plotsDir, "plots") || !prepareOutputDir(options.dataDir, "plot data")) return nullptr;
   TranscriptTarget target;
   if (options.transcriptPath) {
     const std::string& path = *options.transcriptPath;
@@ -63,7 +65,7 @@ std::unique_ptr<RunOutputs> RunOutputs::open(const Options& options, DefaultTran
     target.borrowedFd = STDOUT_FILENO;
     target.name = "stdout";
   }
-  return std::make_unique<RunOutputs>(options.plotsDir, std::move(target));
+  return std::make_unique<RunOutputs>(options.plotsDir, options.dataDir, std::move(target));
 }
 
 int RunOutputs::finish(EndReason end, const Font* font, const std::string& fontError) {

@@ -42,6 +42,8 @@ class RunOutputs {
                                           const std::optional<FileIdentity>& keyScript);
 
   RunRecord& record() { return record_; }
+  // Where the plots' data goes: nullptr without --data.
+  PlotDataSink* plotData() { return data_.enabled() ? &data_ : nullptr; }
   // Messages for stderr that must wait until the terminal is given back.
   RunReport& report() { return report_; }
 
@@ -55,13 +57,14 @@ class RunOutputs {
     int borrowedFd = -1;
     std::string name;  // as messages name it
   };
-  RunOutputs(const std::string& plotsDir, TranscriptTarget transcript);
+  RunOutputs(const std::string& plotsDir, const std::string& dataDir, TranscriptTarget transcript);
   RunOutputs(const RunOutputs&) = delete;
   RunOutputs& operator=(const RunOutputs&) = delete;
 
  private:
   RunReport report_;
   PlotSaver plots_;
+  PlotDataWriter data_;
   std::optional<TranscriptSink> transcript_;
   RunRecord record_;
 };

@@ -22,10 +22,11 @@ int threadCountOf(const std::string& v) {
   return n >= 1 && n <= kMaxThreads ? n : -1;
 }
 
-constexpr std::array<ValueOption, 6> kValueOptions = {{
+constexpr std::array<ValueOption, 7> kValueOptions = {{
     {"--keys", [](Options& o, const std::string& v) { o.keysPath = v; }},
     {"--transcript", [](Options& o, const std::string& v) { o.transcriptPath = v; }},
     {"--plots", [](Options& o, const std::string& v) { o.plotsDir = v; }},
+    {"--data", [](Options& o, const std::string& v) { o.dataDir = v; }},
     {"--graphics", [](Options& o, const std::string& v) { o.graphics = v; }},
     {"--font", [](Options& o, const std::string& v) { o.fontPath = v; }},
     {"--threads", [](Options& o, const std::string& v) { o.threads = threadCountOf(v); }},
@@ -95,6 +96,7 @@ std::string usageText() {
          "  --keys FILE         read keystrokes from FILE ('-' = stdin)\n"
          "  --transcript FILE   write snapshots to FILE (headless default: stdout)\n"
          "  --plots DIR         save every plot as DIR/plot-001.png, plot-002.png, ...\n"
+         "  --data DIR          save every plot's path as DIR/plot-001.csv, ... (below)\n"
          "  --graphics MODE     how a terminal shows the plot: auto, kitty, sixel, symbols\n"
          "  --font FILE         8x16 code page 437 font (PSF or unifont .hex; also CWTRACER_FONT)\n"
          "  --threads N         compute long paths on N threads (default: one per core)\n"
@@ -108,9 +110,16 @@ std::string usageText() {
          "(<Scan N> is the key without a character of PC scan code N, <lt> a literal '<').\n"
          "When the keys run out the program ends as after Ctrl+Break.\n"
          "\n"
+         "Plot data: with --data, every plot shown writes DIR/plot-NNN.csv, a header\n"
+         "t_min,x_km,y_km,vx_mps,vy_mps and one row per dot drawn (the very times and\n"
+         "positions of the dots, and the velocity there, in the shortest form that reads\n"
+         "back as the same number); a rendezvous (mode 3) also writes DIR/plot-NNN.json,\n"
+         "its impulses in m/s. NNN is the number of the plot's PNG when --plots is given,\n"
+         "else the plot's place in the run (001 first); a file of that name is replaced.\n"
+         "\n"
          "Exit status: 0 after 'N', Ctrl+Break or the end of the keys; 1 after a fatal error;\n"
-         "2 for a usage error (nothing ran); 3 when the run finished but a plot or the\n"
-         "transcript could not be written (told on stderr at the end).\n";
+         "2 for a usage error (nothing ran); 3 when the run finished but a plot, its data or\n"
+         "the transcript could not be written (told on stderr at the end).\n";
 }
 
 }  // namespace cw

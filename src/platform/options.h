@@ -1,4 +1,4 @@
-// The command line: which front-end, where keys, transcript and plots go, and the usage text.
+// The command line: which front-end, where keys, transcript, plots and their data go, and the usage text.
 #pragma once
 
 #include <optional>
@@ -16,6 +16,7 @@ struct Options {
   std::optional<std::string> keysPath;        // --keys FILE ("-" = stdin)
   std::optional<std::string> transcriptPath;  // --transcript FILE
   std::string plotsDir;                       // --plots DIR
+  std::string dataDir;                        // --data DIR
   std::string graphics = "auto";              // --graphics auto|kitty|sixel|symbols
   std::string fontPath;                       // --font FILE
   int threads = 0;                            // --threads N: 0 for one per core, -1 when N is no count
@@ -33,6 +34,6 @@ std::string usageText();
 constexpr int kExitOk = 0;
 constexpr int kExitFatal = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitOutputLost = 3;  // the run finished, but a plot or the transcript could not be written
+constexpr int kExitOutputLost = 3;  // the run finished, but a plot, its data or the transcript could not be written
 
 }  // namespace cw

@@ -31,13 +31,13 @@ std::optional<long long> plotNumberOf(std::string_view name) {
   return n;
 }
 
-std::string plotName(long long number) {
-  char name[48];
-  std::snprintf(name, sizeof name, "plot-%03lld.png", number);
-  return name;
-}
-
 }  // namespace
+
+std::string plotFileName(long long number, std::string_view suffix) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%03lld", number);
+  return std::string(kPrefix) + digits + std::string(suffix);
+}
 
 long long highestPlotNumber(const std::string& dir) {
   long long highest = 0;
@@ -48,7 +48,8 @@ long long highestPlotNumber(const std::string& dir) {
   return highest;
 }
 
-PlotSaver::PlotSaver(std::string dir, RunReport& report) : dir_(std::move(dir)), report_(report) {
+PlotSaver::PlotSaver(std::string dir, RunReport& report, FailedPlotNumber failed)
+    : dir_(std::move(dir)), report_(report), failed_(failed) {
   if (enabled()) last_ = highestPlotNumber(dir_);
 }
 
@@ -58,14 +59,14 @@ std::optional<std::string> PlotSaver::save(PixelView frame) {
   const auto bytes = encodePng(frame, &error);
   const std::string_view view = bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()) : "";
   for (int tried = 0; bytes && tried < kNamesTriedAtMost; ++tried) {
-    const std::string name = plotName(++last_);
+    const std::string name = plotFileName(++last_, kSuffix);
     switch (writeNewFileAtomically(dir_ + "/" + name, view, &error)) {
       case AtomicFile::Outcome::Written:
         return name;
       case AtomicFile::Outcome::NameTaken:
         continue;  // a file appeared under that name meanwhile: it stays, the plot takes the next
       case AtomicFile::Outcome::Failed:
-        --last_;  // the number stays free for the next plot
+        if (failed_ == FailedPlotNumber::Freed) --last_;  // the number stays free for the next plot
         report_.lost(Output::Plot, error);
         return std::nullopt;
     }

@@ -42,6 +42,7 @@ void RunRecord::atWait(const Frame& frame, WaitReason reason) {
   std::string extra = "wait " + std::string(waitName(reason));
   if (frame.mode == ScreenMode::Graphics) {
     if (const auto name = plots_.save(frame.pixels)) extra += " png " + *name;
+    if (data_ != nullptr) extra += data_->commit();
   }
   if (transcript_ == nullptr) return;
   transcript_->write(formatSnapshot(frame, frame.mode == ScreenMode::Graphics ? "graphics" : "text", extra));

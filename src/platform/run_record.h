@@ -1,4 +1,5 @@
-// What every front-end keeps of a run: the plots saved as PNG files and, when asked for, the transcript.
+// What every front-end keeps of a run: the plots saved as PNG files, their data and, when asked
+// for, the transcript.
 #pragma once
 
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "console/host.h"
 #include "platform/input_file.h"
+#include "platform/plot_data_writer.h"
 #include "platform/plot_saver.h"
 #include "platform/run_report.h"
 
@@ -33,10 +35,12 @@ class TranscriptSink {
 
 class RunRecord {
  public:
-  // transcript may be null: no snapshots are written.
-  RunRecord(PlotSaver& plots, TranscriptSink* transcript) : plots_(plots), transcript_(transcript) {}
+  // transcript may be null: no snapshots are written; data may be null: no plot data is kept.
+  RunRecord(PlotSaver& plots, TranscriptSink* transcript, PlotDataWriter* data = nullptr)
+      : plots_(plots), transcript_(transcript), data_(data) {}
 
-  // The program starts to wait: the plot is saved at its key wait, and a snapshot is written.
+  // The program starts to wait: the plot and its data are saved at its key wait, and a snapshot
+  // is written.
   void atWait(const Frame& frame, WaitReason reason);
   // The program ends: the last snapshot.
   void atEnd(const Frame& frame, EndReason reason);
@@ -44,6 +48,7 @@ class RunRecord {
  private:
   PlotSaver& plots_;
   TranscriptSink* transcript_;
+  PlotDataWriter* data_;
 };
 
 }  // namespace cw

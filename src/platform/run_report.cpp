@@ -11,9 +11,10 @@ struct LossWords {
   const char* one;
   const char* several;
 };
-constexpr std::array<LossWords, 2> kLossWords = {{
+constexpr std::array<LossWords, kOutputKinds> kLossWords = {{
     {"a plot was not saved", " plots were not saved"},
     {"the transcript is incomplete", " writes of the transcript failed"},
+    {"the data of a plot was not saved", " plots' data were not saved"},
 }};
 
 }  // namespace

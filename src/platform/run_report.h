@@ -13,7 +13,8 @@
 namespace cw {
 
 // The outputs of a run that can be lost.
-enum class Output { Plot, Transcript };
+enum class Output { Plot, Transcript, PlotData };
+constexpr std::size_t kOutputKinds = 3;
 
 class RunReport {
  public:
@@ -35,7 +36,7 @@ class RunReport {
     std::string firstReason;
   };
   std::vector<std::string> lines_;
-  std::array<Loss, 2> losses_{};
+  std::array<Loss, kOutputKinds> losses_{};
   bool printed_ = false;
 };
 

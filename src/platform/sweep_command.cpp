@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/sweep_text.h"
+#include "console/shortest_number.h"
 #include "mechanics/orbit.h"
 #include "mechanics/rendezvous_sweep.h"
 #include "platform/atomic_file.h"
@@ -79,12 +80,6 @@ std::optional<double> parseFiniteNumber(std::string_view text) {
 
 std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
-std::string shortest(double v) {
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, ec == std::errc{} ? end : buf);
-}
-
 // Stores one option's value; an error names the option.
 std::optional<ArgError> store(SweepArgs& args, std::string_view name, const std::string& value) {
   for (const NumberOption& o : kNumberOptions) {
@@ -137,22 +132,22 @@ Scenario orbitAt(double altitudeKm) {
 std::optional<ArgError> checkArgs(const SweepArgs& a) {
   for (const NumberOption& o : kNumberOptions)
     if (o.required && !(a.*o.slot)) return ArgError{std::string(o.name) + " " + std::string(o.unit) + " is missing"};
-  if (!(*a.altitudeKm > 0)) return ArgError{"--alt must be greater than 0 km, not " + shortest(*a.altitudeKm)};
-  if (*a.fromMin < 0) return ArgError{"--from must not be negative, not " + shortest(*a.fromMin)};
+  if (!(*a.altitudeKm > 0)) return ArgError{"--alt must be greater than 0 km, not " + shortestText(*a.altitudeKm)};
+  if (*a.fromMin < 0) return ArgError{"--from must not be negative, not " + shortestText(*a.fromMin)};
   if (!(*a.fromMin < *a.toMin))
-    return ArgError{"--from (" + shortest(*a.fromMin) + ") must be less than --to (" + shortest(*a.toMin) + ")"};
-  if (a.stepMin && !(*a.stepMin > 0)) return ArgError{"--step must be greater than 0, not " + shortest(*a.stepMin)};
+    return ArgError{"--from (" + shortestText(*a.fromMin) + ") must be less than --to (" + shortestText(*a.toMin) + ")"};
+  if (a.stepMin && !(*a.stepMin > 0)) return ArgError{"--step must be greater than 0, not " + shortestText(*a.stepMin)};
   const double step = a.stepMin ? *a.stepMin : defaultSweepStepMin(*a.fromMin, *a.toMin);
   const std::string stepName = a.stepMin ? "--step" : "the default step";
   if (step < kMinStepFraction * std::max(std::fabs(*a.fromMin), std::fabs(*a.toMin)))
-    return ArgError{stepName + " (" + shortest(step) + ") is too fine for times up to --to (" + shortest(*a.toMin) +
-                    "): it must be at least " + shortest(kMinStepFraction) + " of them"};
+    return ArgError{stepName + " (" + shortestText(step) + ") is too fine for times up to --to (" + shortestText(*a.toMin) +
+                    "): it must be at least " + shortestText(kMinStepFraction) + " of them"};
   if (!sweepRowCount({*a.fromMin, *a.toMin, step}))
-    return ArgError{stepName + " (" + shortest(step) + ") gives more than " + std::to_string(kMaxSweepRows) +
+    return ArgError{stepName + " (" + shortestText(step) + ") gives more than " + std::to_string(kMaxSweepRows) +
                     " rows from --from to --to"};
   if (const double periodMin = orbitAt(*a.altitudeKm).periodSec / kSecondsPerMinute;
       *a.toMin - *a.fromMin > kMaxSweepPeriods * periodMin)
-    return ArgError{"--to lies more than " + shortest(kMaxSweepPeriods) + " orbital periods (of " + shortest(periodMin) +
+    return ArgError{"--to lies more than " + shortestText(kMaxSweepPeriods) + " orbital periods (of " + shortestText(periodMin) +
                     " minutes) after --from"};
   return std::nullopt;
 }

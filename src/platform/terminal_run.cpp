@@ -41,7 +41,7 @@ int runTerminal(const Options& options, const Font* font, const std::string& fon
     const GraphicsProtocol fallback = forced ? *forced : detectGraphicsProtocol(environment);
     TerminalHost host(STDIN_FILENO, STDOUT_FILENO, forced, fallback, outputs->record());
     Console console(host);
-    Program program(console, font, threadCountFor(options));
+    Program program(console, font, threadCountFor(options), outputs->plotData());
     end = program.run();
   } catch (const std::runtime_error& e) {
     std::cerr << "cwtracer: " << e.what() << '\n';

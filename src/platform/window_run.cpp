@@ -25,7 +25,7 @@ int runWindow(const Options& options, const Font* font, const std::string& fontE
     return kExitFatal;
   }
   Console console(*host);
-  Program program(console, font);
+  Program program(console, font, threadCountFor(options), outputs->plotData());
   const EndReason end = program.run();
   host.reset();  // the window closes before what was lost is told
   return outputs->finish(end, font, fontError);

@@ -49,8 +49,9 @@ void PathWork::between(std::int64_t doneInRun) {
     note_->update(static_cast<double>(doneBefore_ + doneInRun) / static_cast<double>(totalItems_));
 }
 
-void PathWork::run(std::int64_t items, const Chunk& chunk) {
-  const std::int64_t chunks = (items + kChunkItems - 1) / kChunkItems;
+void PathWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkItems) {
+  assert(chunkItems > 0);
+  const std::int64_t chunks = (items + chunkItems - 1) / chunkItems;
   std::atomic<std::int64_t> nextChunk{0};
   std::atomic<std::int64_t> done{0};
   std::atomic<bool> stop{false};
@@ -60,8 +61,8 @@ void PathWork::run(std::int64_t items, const Chunk& chunk) {
     if (stop.load(std::memory_order_relaxed)) return false;
     const std::int64_t c = nextChunk.fetch_add(1, std::memory_order_relaxed);
     if (c >= chunks) return false;
-    const std::int64_t first = c * kChunkItems;
-    const std::int64_t end = std::min(items, first + kChunkItems);
+    const std::int64_t first = c * chunkItems;
+    const std::int64_t end = std::min(items, first + chunkItems);
     chunk(first, end, worker);
     done.fetch_add(end - first, std::memory_order_relaxed);
     return true;

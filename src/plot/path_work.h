@@ -22,12 +22,14 @@ class PathWork {
 
   int threads() const { return threads_; }
 
-  // Calls chunk(first, end, worker) on ranges of at most kChunkItems that cover [0, items) once
-  // each, in any order and on up to threads() threads at once; worker (0 .. threads() - 1) tells
-  // which thread runs it, so that each can keep its own partial result. The floating-point faults
-  // raised on the other threads are raised on the calling thread when all have finished.
+  // Calls chunk(first, end, worker) on the ranges [c * chunkItems, (c + 1) * chunkItems) that
+  // cover [0, items) (the last one shorter), once each, on up to threads() threads at once; worker
+  // (0 .. threads() - 1) tells which thread runs it, so that each can keep its own partial result.
+  // The chunks start in the order of c, each on the thread that took it, which runs it to its end
+  // before it takes another: a chunk may wait for the ones before it to finish. The floating-point
+  // faults raised on the other threads are raised on the calling thread when all have finished.
   using Chunk = std::function<void(std::int64_t first, std::int64_t end, int worker)>;
-  void run(std::int64_t items, const Chunk& chunk);
+  void run(std::int64_t items, const Chunk& chunk, std::int64_t chunkItems = kChunkItems);
 
  private:
   void between(std::int64_t doneInRun);

@@ -152,7 +152,8 @@ void drawPathOneThread(GraphicsScreen& g, const Scenario& s) {
   });
 }
 
-void drawPlot(Console& console, const Scenario& s, const Font* font, const PathTimes& dots, PathWork& work) {
+void drawPlot(Console& console, const Scenario& s, const Font* font, const PathTimes& dots, PathWork& work,
+              const std::function<void()>& beforeKeyWait) {
   if (font == nullptr) console.reportFatalError(kFatalError, __LINE__);
   GraphicsScreen screen(*font);
   ScreenSurface surface(screen);
@@ -172,6 +173,7 @@ void drawPlot(Console& console, const Scenario& s, const Font* font, const PathT
   drawTicks(screen, r);
   drawPath(screen, s, dots, work);
   console.collectFaults();
+  if (beforeKeyWait) beforeKeyWait();
 
   console.waitAnyKey(WaitReason::PlotKey);
 }

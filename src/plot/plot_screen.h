@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "console/console.h"
 #include "mechanics/scenario.h"
@@ -16,8 +17,10 @@ constexpr double PLOT_ASPECT = 1.32;
 
 // Shows the plot of the scenario's path on a fresh graphics screen, waits for a key and returns
 // with the text screen blank. Without a font the graphics screen cannot be shown: fatal error 5.
-// dots are the path's (PathSteps); work runs the path's pass.
-void drawPlot(Console& console, const Scenario& scenario, const Font* font, const PathTimes& dots, PathWork& work);
+// dots are the path's (PathSteps); work runs the path's pass. beforeKeyWait, if set, runs once
+// the plot is drawn, before the key wait (the plot's data is written then).
+void drawPlot(Console& console, const Scenario& scenario, const Font* font, const PathTimes& dots, PathWork& work,
+              const std::function<void()>& beforeKeyWait = {});
 
 // The path on a screen whose world window is set: one dot per step from t = 0 (a circle there) to
 // the first t not below runTimeSec, or the last t that adding the step still moved.

@@ -1,0 +1,22 @@
+// Numbers written for other programs to read: the shortest decimal form that reads back as the
+// same double (std::to_chars), "inf", "-inf" and "nan" for the values that are not finite.
+#pragma once
+
+#include <charconv>
+#include <string>
+
+namespace cw {
+
+inline void appendShortest(std::string& out, double v) {
+  char buf[32];  // the longest shortest form, "-2.2250738585072014e-308", has 24 characters
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, ec == std::errc{} ? end : buf);
+}
+
+inline std::string shortestText(double v) {
+  std::string s;
+  appendShortest(s, v);
+  return s;
+}
+
+}  // namespace cw

@@ -1,0 +1,44 @@
+// The path of a plot as data: one CSV row per dot drawn, in time order, handed to a sink that the
+// front-end writes to a file; the core only forms the text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "mechanics/orbit.h"
+#include "mechanics/scenario.h"
+#include "plot/path_times.h"
+#include "plot/path_work.h"
+
+namespace cw {
+
+// Where the data of each plot goes. A plot's data is given whole between beginPlot and endPlot;
+// it is kept only if the plot is then shown (a run that ends during it leaves none).
+class PlotDataSink {
+ public:
+  virtual ~PlotDataSink() = default;
+  // A plot's data starts; what an earlier plot left unfinished is dropped.
+  virtual void beginPlot() = 0;
+  // The next piece of the path's CSV text, in order. Called one at a time, from any thread.
+  virtual void writeCsv(std::string_view text) = 0;
+  // The rendezvous solution of a mode-3 plot, a whole JSON document.
+  virtual void writeJson(std::string_view text) = 0;
+  // The plot's data is all given.
+  virtual void endPlot() = 0;
+};
+
+inline constexpr std::string_view kPathCsvHeader = "t_min,x_km,y_km,vx_mps,vy_mps\n";
+// Rows formed by one thread before they are handed on: a few hundred kilobytes of text.
+constexpr std::int64_t kCsvChunkRows = 4096;
+
+// One row: the dot's time tSec in minutes (tSec / 60, rounded once), its position exactly as the
+// plot used it (km) and the velocity there (km/s, written in m/s), each in the shortest form.
+void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& p);
+
+// The header, then a row per dot of the path (the dots' own times, at positionAndVelocity, whose
+// position is the one the plot draws), formed in chunks on work's threads and handed to the sink
+// in order, so that at most a chunk per thread is held. Raises no floating-point fault.
+void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, PathWork& work);
+
+}  // namespace cw
