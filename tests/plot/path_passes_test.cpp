@@ -86,37 +86,10 @@ void expectSame(const Outcome& want, const Outcome& got, const std::string& what
   EXPECT_EQ(differing, 0u) << what << ": pixels differ";
 }
 
+using test::mode1;
+using test::mode2;
+using test::mode3;
 using test::orbitAt;
-
-Scenario mode1(double altitudeKm, double x0Km, double y0Km, double vxMps, double vyMps, double runSec, double stepSec) {
-  Scenario s = orbitAt(altitudeKm, x0Km, y0Km);
-  s.vx0KmS = vxMps * kKmPerMetre;
-  s.vy0KmS = vyMps * kKmPerMetre;
-  s.runTimeSec = runSec;
-  s.stepSec = stepSec;
-  return s;
-}
-
-// runSec 0: one period.
-Scenario mode2(double altitudeKm, double x0Km, double y0Km, double vyMps, double runSec, double stepSec) {
-  Scenario s = orbitAt(altitudeKm, x0Km, y0Km);
-  synchronousVx0(s);
-  s.vy0KmS = vyMps * kKmPerMetre;
-  s.runTimeSec = runSec == 0 ? s.periodSec : runSec;
-  s.stepSec = stepSec;
-  return s;
-}
-
-Scenario mode3(double altitudeKm, double x0Km, double y0Km, double transferSec, double stepSec) {
-  Scenario s = orbitAt(altitudeKm, x0Km, y0Km);
-  RendezvousSolution r;
-  solveRendezvous(s, transferSec, r);
-  s.vx0KmS = r.tpiVxKmS;
-  s.vy0KmS = r.tpiVyKmS;
-  s.runTimeSec = transferSec;
-  s.stepSec = stepSec;
-  return s;
-}
 
 Scenario with(Scenario s, double Scenario::*field, double value) {
   s.*field = value;

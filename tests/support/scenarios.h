@@ -1,7 +1,9 @@
-// Scenarios for the tests: the target's orbit at an altitude and the secondary's start position.
+// Scenarios for the tests: the target's orbit at an altitude, the secondary's start, and each mode's motion.
 #pragma once
 
 #include "mechanics/orbit.h"
+#include "mechanics/rendezvous.h"
+#include "mechanics/units.h"
 
 namespace cw::test {
 
@@ -11,6 +13,37 @@ inline Scenario orbitAt(double altitudeKm, double x0Km = 0.0, double y0Km = 0.0)
   computeOrbit(s);
   s.x0Km = x0Km;
   s.y0Km = y0Km;
+  return s;
+}
+
+// The scenario of each mode as the program forms it from its entries (m/s, seconds).
+inline Scenario mode1(double altitudeKm, double x0Km, double y0Km, double vxMps, double vyMps, double runSec, double stepSec) {
+  Scenario s = orbitAt(altitudeKm, x0Km, y0Km);
+  s.vx0KmS = vxMps * kKmPerMetre;
+  s.vy0KmS = vyMps * kKmPerMetre;
+  s.runTimeSec = runSec;
+  s.stepSec = stepSec;
+  return s;
+}
+
+// runSec 0: one period.
+inline Scenario mode2(double altitudeKm, double x0Km, double y0Km, double vyMps, double runSec, double stepSec) {
+  Scenario s = orbitAt(altitudeKm, x0Km, y0Km);
+  synchronousVx0(s);
+  s.vy0KmS = vyMps * kKmPerMetre;
+  s.runTimeSec = runSec == 0 ? s.periodSec : runSec;
+  s.stepSec = stepSec;
+  return s;
+}
+
+inline Scenario mode3(double altitudeKm, double x0Km, double y0Km, double transferSec, double stepSec) {
+  Scenario s = orbitAt(altitudeKm, x0Km, y0Km);
+  RendezvousSolution r;
+  solveRendezvous(s, transferSec, r);
+  s.vx0KmS = r.tpiVxKmS;
+  s.vy0KmS = r.tpiVyKmS;
+  s.runTimeSec = transferSec;
+  s.stepSec = stepSec;
   return s;
 }
 

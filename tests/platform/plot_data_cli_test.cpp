@@ -1,0 +1,100 @@
+// The real program's --data on the three modes: the CSV read back is the path the plot drew (a row
+// per dot, the numbers of the plot to the bit, every row's pixel lit in the PNG), the files share
+// the PNG's number, and the transcript names them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "console/faults.h"
+#include "platform/font_file.h"
+#include "platform/png_writer.h"
+#include "plot/graphics_screen.h"
+#include "plot/plot_scale.h"
+#include "plot/plot_screen.h"
+#include "support/path_csv.h"
+#include "support/run_program.h"
+#include "support/scenarios.h"
+#include "support/temp_dir.h"
+
+namespace cw {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ModeCase {
+  const char* what;
+  std::string keys;  // one selection, up to its plot's key wait
+  Scenario s;        // the same selection as the program forms it
+  bool rendezvous;   // a JSON comes with the CSV
+};
+
+// How many rows have their dot's pixel lit in the PNG, of those whose dot is on the screen (the
+// start, drawn as a circle around its point, is not counted).
+struct LitRows {
+  std::size_t onScreen = 0, lit = 0;
+};
+
+LitRows litRows(const std::vector<test::PathCsvRow>& rows, Scenario s, const std::vector<std::uint8_t>& png) {
+  FaultRecorder faults;
+  computePlotScaleOneThread(s, planPathSteps(s, faults));
+  discardFloatingPointFaults();
+  std::string error;
+  const std::optional<Font> font = loadFont("", &error);
+  EXPECT_TRUE(font) << error;
+  if (!font) return {};
+  GraphicsScreen g(*font);
+  const double r = s.plotScale.halfRangeKm;
+  g.setWorldWindow(static_cast<float>(-PLOT_ASPECT * r), static_cast<float>(-r), static_cast<float>(PLOT_ASPECT * r),
+                   static_cast<float>(r));
+  LitRows count;
+  for (const test::PathCsvRow& row : rows) {
+    const auto p = g.pointPixel(row.xKm, row.yKm);
+    if (row.tMin == 0 || !p) continue;
+    ++count.onScreen;
+    count.lit += png[static_cast<std::size_t>(p->row) * kPixelWidth + static_cast<std::size_t>(p->col)] != 0;
+  }
+  return count;
+}
+
+TEST(PlotDataCli, CsvIsThePathThePlotDrewOnEveryMode) {
+  const ModeCase cases[] = {
+      {"mode 1", " 1\n400\n10\n0\n1\n-2\n1\n100\n0.05\nk", test::mode1(400, 10, 0, 1, -2, 100 * 60.0, 0.05 * 60.0), false},
+      {"mode 2", " 2\n400\n3\n1\n2\n0.02\nk", test::mode2(400, 3, 1, 0, 0, 0.02 * 60.0), false},
+      {"mode 3", " 3\n400\n10\n0\n30\n0.05\n k", test::mode3(400, 10, 0, 30 * 60.0, 0.05 * 60.0), true},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::TempDir temp;
+    const test::ProgramResult r = test::runInShell(temp.path(), "$CW --plots out --data out", c.keys + "n\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(std::string("wait key png plot-001.png csv plot-001.csv") + (c.rendezvous ? " json plot-001.json\n" : "\n")),
+              std::string::npos);
+    EXPECT_EQ(fs::exists(temp.path() / "out" / "plot-001.json"), c.rendezvous);
+    const auto rows = test::readPathCsv(test::slurp(temp.path() / "out" / "plot-001.csv"));
+    test::expectPathRows(rows, c.s);
+    int w = 0, h = 0;
+    const auto png = readPngIndices((temp.path() / "out" / "plot-001.png").string(), &w, &h);
+    ASSERT_TRUE(png);
+    const LitRows lit = litRows(rows, c.s, *png);
+    EXPECT_EQ(lit.onScreen, rows.size() - 1);
+    EXPECT_EQ(lit.lit, lit.onScreen);
+  }
+}
+
+// With --plots the data takes each PNG's number, after the highest already there; each plot's
+// files are named in the transcript's heading of its key wait.
+TEST(PlotDataCli, DataSharesTheNumbersOfThePngFiles) {
+  const test::TempDir temp;
+  fs::create_directories(temp.path() / "png");
+  std::ofstream(temp.path() / "png" / "plot-007.png") << "old";
+  const std::string plot = "1\n400\n1\n0\n0\n0\n2\n10\nk";
+  const test::ProgramResult r = test::runInShell(temp.path(), "$CW --plots png --data csv", " " + plot + "y\n" + plot + "n\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("wait key png plot-008.png csv plot-008.csv\n"), std::string::npos);
+  EXPECT_NE(r.out.find("wait key png plot-009.png csv plot-009.csv\n"), std::string::npos);
+  EXPECT_EQ(test::slurp(temp.path() / "csv" / "plot-008.csv"), test::slurp(temp.path() / "csv" / "plot-009.csv"));
+  EXPECT_EQ(test::readPathCsv(test::slurp(temp.path() / "csv" / "plot-009.csv")).size(), 11u);
+}
+
+}  // namespace
+}  // namespace cw
