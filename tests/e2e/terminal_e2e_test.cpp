@@ -10,15 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "plot/path_times.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -371,7 +377,7 @@ TEST(TerminalEndToEnd, SmallTerminalShowsANoticeAndBadBytesAreHarmless) {
 
 // Output lost while the terminal shows the program is told once, on the screen given back.
 TEST(TerminalEndToEnd, LostOutputIsToldAfterTheTerminalIsGivenBack) {
-  Terminal t({"--graphics", "symbols", "--plots", "/sys", "--transcript", "/dev/full"});
+  Terminal t({"--graphics", "symbols", "--plots", "/sys", "--data", "/sys", "--transcript", "/dev/full"});
   ASSERT_TRUE(t.waitForText(25, "Press any key"));
   t.send(" 1\r400\r10\r0\r0\r0\r2\r10\rkn\r");  // keys typed ahead wait their turn
   EXPECT_EQ(t.waitExit(), 3);
@@ -379,9 +385,27 @@ TEST(TerminalEndToEnd, LostOutputIsToldAfterTheTerminalIsGivenBack) {
   std::vector<std::string> told;
   for (int r = 1; r <= kRows; ++r)
     if (t.row(r).rfind("cwtracer: ", 0) == 0) told.push_back(t.row(r));
-  ASSERT_EQ(told.size(), 2u) << "the messages are not on the screen after the end";
+  ASSERT_EQ(told.size(), 3u) << "the messages are not on the screen after the end";
   EXPECT_EQ(told[0].rfind("cwtracer: output lost: a plot was not saved (cannot create a file beside /sys/", 0), 0u) << told[0];
   EXPECT_EQ(told[1].rfind("cwtracer: output lost: the transcript is incomplete (cannot write '/dev/full': ", 0), 0u) << told[1];
+  EXPECT_EQ(told[2].rfind("cwtracer: output lost: the data of a plot was not saved (cannot create a file be", 0), 0u) << told[2];
+}
+
+// The data of a plot made in the terminal is that of the same keys run headless.
+TEST(TerminalEndToEnd, PlotDataIsThatOfTheHeadlessRun) {
+  const cw::test::TempDir temp;
+  const std::filesystem::path& dir = temp.path();
+  Terminal t({"--graphics", "symbols", "--data", (dir / "terminal").string()});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.send(" 3\r400\r10\r0\r30\r0.01\r kn\r");
+  EXPECT_EQ(t.waitExit(), 0);
+  ASSERT_EQ(cw::test::runInShell(dir, "$CW --data headless --transcript /dev/null", " 3\n400\n10\n0\n30\n0.01\n kn\n").status, 0);
+  const std::string csv = cw::test::slurp(dir / "terminal" / "plot-001.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + cw::PathTimes(0.01 * 60, 30 * 60).dotCount());  // the header, a row a dot
+  EXPECT_EQ(csv, cw::test::slurp(dir / "headless" / "plot-001.csv"));
+  const std::string json = cw::test::slurp(dir / "terminal" / "plot-001.json");
+  EXPECT_EQ(json, cw::test::slurp(dir / "headless" / "plot-001.json"));
+  EXPECT_NE(json.find("\"total_dv_mps\": 11.18"), std::string::npos) << json;
 }
 
 }  // namespace

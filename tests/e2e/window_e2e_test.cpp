@@ -113,17 +113,21 @@ class WindowSession : public ::testing::Test {
     ASSERT_TRUE(font_) << error;
   }
 
-  // The headless run of keys: its transcript and plots in dir/headless*.
-  void runHeadless(const std::string& keys) {
+  // The headless run of keys: its transcript and plots (and with Data::Kept their data) in dir/headless*.
+  enum class Data { None, Kept };
+  void runHeadless(const std::string& keys, Data data = Data::None) {
     std::ofstream(dir_ / "keys") << keys;
     const std::string cmd = std::string(CW_BINARY) + " --keys " + (dir_ / "keys").string() + " --transcript " +
-                            (dir_ / "headless.txt").string() + " --plots " + (dir_ / "headless-plots").string();
+                            (dir_ / "headless.txt").string() + " --plots " + (dir_ / "headless-plots").string() +
+                            (data == Data::Kept ? " --data " + (dir_ / "headless-data").string() : "");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
 
-  // Starts the window with a transcript and plots in dir, and gives it the keyboard.
-  void start() {
-    program_.emplace(xvfb_.display(), std::vector<std::string>{"--transcript", transcript().string(), "--plots", (dir_ / "plots").string()}, dir_);
+  // Starts the window with a transcript and plots (and their data) in dir, and gives it the keyboard.
+  void start(Data data = Data::None) {
+    std::vector<std::string> args{"--transcript", transcript().string(), "--plots", (dir_ / "plots").string()};
+    if (data == Data::Kept) args.insert(args.end(), {"--data", (dir_ / "data").string()});
+    program_.emplace(xvfb_.display(), args, dir_);
     window_ = keyboard_.findWindow("cwtracer");
     ASSERT_NE(window_, 0u) << "no window appeared; stderr: " << program_->err();
     keyboard_.focus(window_);
@@ -172,14 +176,17 @@ TEST_F(WindowSession, TextScreensAreTheFontCellsOfTheHeadlessSnapshots) {
 
 TEST_F(WindowSession, PlotIsTheHeadlessPngPixelForPixelAtAnyWindowSize) {
   const std::string keys = kMode3 + " ";
-  runHeadless(keys + "kn\n");
+  runHeadless(keys + "kn\n", Data::Kept);
   int w = 0, h = 0;
   const auto png = cw::readPngIndices((dir_ / "headless-plots" / "plot-001.png").string(), &w, &h);
   ASSERT_TRUE(png);
-  start();
+  start(Data::Kept);
   keyboard_.type(keys);
   ASSERT_TRUE(waitsReached(9));
-  EXPECT_NE(windowSnapshots()[8].heading.find("wait key png plot-001.png"), std::string::npos);
+  EXPECT_NE(windowSnapshots()[8].heading.find("wait key png plot-001.png csv plot-001.csv json plot-001.json"), std::string::npos);
+  EXPECT_EQ(slurp(dir_ / "data" / "plot-001.csv"), slurp(dir_ / "headless-data" / "plot-001.csv"));
+  EXPECT_EQ(slurp(dir_ / "data" / "plot-001.json"), slurp(dir_ / "headless-data" / "plot-001.json"));
+  EXPECT_NE(slurp(dir_ / "data" / "plot-001.csv").find("\n30,0,0,"), std::string::npos);  // the last dot, on the target
   EXPECT_EQ(showsEventually(*png, 480), "");
   const auto saved = cw::readPngIndices((dir_ / "plots" / "plot-001.png").string(), &w, &h);
   ASSERT_TRUE(saved);

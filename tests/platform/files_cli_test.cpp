@@ -124,6 +124,15 @@ const std::vector<Case>& cases() {
          EXPECT_EQ(lineCount(r.err), 2) << r.err;
          EXPECT_TRUE(namesIn(d / "plots").empty());  // no part of a plot is left behind
        }},
+      {"a full disk loses the plots' data", none, "ulimit -f 1; trap '' XFSZ; $CW --data d --transcript /dev/null",
+       " 1\n400\n1\n0\n0\n0\n2\n0.1\nky\n1\n400\n1\n0\n0\n0\n2\n0.1\nkn\n", 3,
+       {"output lost: 2 plots' data were not saved (cannot write d/plot-001.csv: File too large)"},
+       [](const fs::path& d, const ProgramResult& r) {
+         EXPECT_EQ(lineCount(r.err), 1) << r.err;
+         EXPECT_TRUE(namesIn(d / "d").empty());  // no part of a file is left behind
+       }},
+      {"data folder is a file", [](const fs::path& d) { write(d / "f", "a file"); }, "$CW --data f", kOnePlot, 2,
+       {"cannot use 'f' for plot data: "}, toldBeforeRunning},
       {"transcript to a full device", none, "$CW --transcript /dev/full", kOnePlot, 3,
        {"output lost: the transcript is incomplete (cannot write '/dev/full': No space left on device)"}, nothingMore},
       {"stdout to a full device", none, "$CW >/dev/full", kOnePlot, 3,
