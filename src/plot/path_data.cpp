@@ -1,7 +1,10 @@
-// Forms the CSV rows of a path in parallel chunks and hands each on once those before it are.
+// Forms the CSV rows of a path in parallel chunks and hands them on in order: a chunk's text waits
+// in a slot of a small ring until those before it are handed on, by whichever thread finishes the
+// next one due; a thread that would run too far ahead of the handing waits for a slot.
 #include "plot/path_data.h"
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "console/faults.h"
@@ -9,6 +12,58 @@
 #include "mechanics/units.h"
 
 namespace cw {
+namespace {
+
+constexpr int kSlotsPerThread = 4;  // chunks done ahead of the one due, so that a slow thread stalls no other
+
+class OrderedHandOff {
+ public:
+  OrderedHandOff(PlotDataSink& sink, int threads) : sink_(sink), slots_(static_cast<std::size_t>(threads * kSlotsPerThread)) {}
+
+  // The text of chunk c, to be filled once its slot is free (the chunk of c - slots is handed on).
+  std::string& slotFor(std::int64_t c) {
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [&] { return c < next_ + ringSize(); });
+    std::string& text = slot(c).text;
+    text.clear();
+    return text;
+  }
+
+  // Chunk c's text is complete: hands on every text that is due, unless another thread is at it.
+  void done(std::int64_t c) {
+    std::unique_lock lock(mutex_);
+    slot(c).ready = true;
+    if (handing_) return;
+    handing_ = true;
+    while (slot(next_).ready) {
+      Slot& due = slot(next_);
+      lock.unlock();
+      sink_.writeCsv(due.text);
+      lock.lock();
+      due.ready = false;
+      ++next_;
+      freed_.notify_all();
+    }
+    handing_ = false;
+  }
+
+ private:
+  struct Slot {
+    std::string text;
+    bool ready = false;
+  };
+  std::int64_t ringSize() const { return static_cast<std::int64_t>(slots_.size()); }
+  Slot& slot(std::int64_t c) { return slots_[static_cast<std::size_t>(c % ringSize())]; }
+
+  PlotDataSink& sink_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::int64_t next_ = 0;  // the chunk due
+  bool handing_ = false;
+};
+
+}  // namespace
 
 void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& p) {
   appendShortest(out, tSec / kSecondsPerMinute);
@@ -19,26 +74,22 @@ void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& 
   out += '\n';
 }
 
+// The chunks are taken in order and each runs to its end on the thread that took it, so the one
+// due is always being formed: waiting for it ends, at Ctrl+Break too.
 void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, PathWork& work) {
   FloatingPointFlagsGuard aside;  // the rows' arithmetic records no fault of the program's
   const RelativeMotion motion(s);
   sink.writeCsv(kPathCsvHeader);
-  std::vector<std::string> texts(static_cast<std::size_t>(work.threads()));
-  std::atomic<std::int64_t> nextToHand{0};  // the chunk whose text goes to the sink next
+  OrderedHandOff handOff(sink, work.threads());
   work.run(
       dots.dotCount(),
-      [&](std::int64_t first, std::int64_t end, int worker) {
-        std::string& text = texts[static_cast<std::size_t>(worker)];
-        text.clear();
+      [&](std::int64_t first, std::int64_t end, int) {
+        const std::int64_t chunk = first / kCsvChunkRows;
+        std::string& text = handOff.slotFor(chunk);
         forEachDotTime(dots, first, end, [&](std::int64_t, double tSec) {
           appendPathCsvRow(text, tSec, motion.positionAndVelocity(tSec));
         });
-        // The chunks before this one were all taken before it and are running: waiting for them ends.
-        const std::int64_t chunk = first / kCsvChunkRows;
-        for (std::int64_t at = nextToHand.load(); at != chunk; at = nextToHand.load()) nextToHand.wait(at);
-        sink.writeCsv(text);
-        nextToHand.store(chunk + 1);
-        nextToHand.notify_all();
+        handOff.done(chunk);
       },
       kCsvChunkRows);
 }

@@ -30,7 +30,7 @@ class PlotDataSink {
 
 inline constexpr std::string_view kPathCsvHeader = "t_min,x_km,y_km,vx_mps,vy_mps\n";
 // Rows formed by one thread before they are handed on: a few hundred kilobytes of text.
-constexpr std::int64_t kCsvChunkRows = 4096;
+constexpr std::int64_t kCsvChunkRows = 2048;
 
 // One row: the dot's time tSec in minutes (tSec / 60, rounded once), its position exactly as the
 // plot used it (km) and the velocity there (km/s, written in m/s), each in the shortest form.
