@@ -94,7 +94,11 @@ bool AtomicFile::commit(std::string* error) { return commitAs(path_, error); }
 
 bool AtomicFile::commitAs(const std::string& path, std::string* error) {
   path_ = path;
-  if (!finishWriting(error)) return false;
+  if (fd_ >= 0 && !finishWriting(error)) return false;
+  if (temporary_.empty()) {
+    setError(error, "cannot write " + path_ + ": the file is not open");
+    return false;
+  }
   if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
     setError(error, "cannot replace " + path_ + ": " + systemReason());
     discard();

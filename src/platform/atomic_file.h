@@ -22,7 +22,8 @@ class AtomicFile {
   bool commit(std::string* error);
   // The same to another name in the same folder as the path opened.
   bool commitAs(const std::string& path, std::string* error);
-  bool isOpen() const { return fd_ >= 0; }
+  // Flushes the data to disk and closes the file ahead of the commit, which then only renames.
+  bool finish(std::string* error) { return finishWriting(error); }
   // As commit, but only if nothing has the path's name: otherwise NameTaken, and the file that is
   // there stays as it was.
   enum class Outcome { Written, NameTaken, Failed };

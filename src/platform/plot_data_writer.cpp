@@ -1,5 +1,5 @@
-// A plot's CSV streamed into a temporary file beside its name, renamed into place when the plot is
-// shown; its JSON held and written whole then.
+// A plot's CSV streamed into a temporary file beside its name and synced once complete, renamed
+// into place when the plot is shown; its JSON held and written whole then.
 #include "platform/plot_data_writer.h"
 
 namespace cw {
@@ -37,8 +37,12 @@ void PlotDataWriter::writeJson(std::string_view text) {
   if (state_ == State::Writing) json_ = std::string(text);
 }
 
+// The CSV goes to disk now, while the plot is computed: when it is shown, it is only renamed.
 void PlotDataWriter::endPlot() {
-  if (state_ == State::Writing) state_ = State::Complete;
+  if (state_ != State::Writing) return;
+  state_ = State::Complete;
+  std::string error;
+  if (failure_.empty() && !csv_->finish(&error)) failWith(error);
 }
 
 std::string PlotDataWriter::commit() {

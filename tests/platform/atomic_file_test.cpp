@@ -38,6 +38,23 @@ TEST(AtomicFileTest, ReplacesAFileAndASymlinkWithoutFollowingIt) {
   EXPECT_EQ(entriesIn(dir), 4u) << "no temporary file is left";
 }
 
+// Written and synced under one name, renamed to another of the same folder when that is known.
+TEST(AtomicFileTest, FinishedThenCommittedUnderAnotherName) {
+  const test::TempDir temp;
+  const fs::path dir = temp.path();
+  AtomicFile file;
+  ASSERT_TRUE(file.open((dir / "plot-001.csv").string(), nullptr));
+  ASSERT_TRUE(file.write("rows\n", nullptr));
+  ASSERT_TRUE(file.finish(nullptr));
+  EXPECT_EQ(entriesIn(dir), 1u);  // the temporary file only
+  std::string error;
+  ASSERT_TRUE(file.commitAs((dir / "plot-002.csv").string(), &error)) << error;
+  EXPECT_EQ(slurp(dir / "plot-002.csv"), "rows\n");
+  EXPECT_EQ(entriesIn(dir), 1u);
+  EXPECT_FALSE(file.commitAs((dir / "plot-003.csv").string(), &error));
+  EXPECT_EQ(error, "cannot write " + (dir / "plot-003.csv").string() + ": the file is not open");
+}
+
 TEST(AtomicFileTest, NothingAppearsUntilCommittedAndNothingStaysAfterAFailure) {
   const test::TempDir temp;
   const fs::path dir = temp.path();
