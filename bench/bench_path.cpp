@@ -1,5 +1,6 @@
 // Benchmarks of long paths: dots per second of a whole plot against a tight scalar sin/cos loop, on
-// one thread and on all, the peak memory of a session as the path grows, the reaction to Ctrl+Break.
+// one thread and on all, the peak memory of a session as the path grows, the reaction to Ctrl+Break,
+// and the cost of the path's data (CSV rows per second, a session writing 10^7 rows).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "mechanics/orbit.h"
 #include "mechanics/units.h"
 #include "platform/font_file.h"
+#include "plot/path_data.h"
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"
 
@@ -132,8 +135,9 @@ BENCHMARK(BM_PlotSession)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Peak resident memory of a whole headless session (the program itself, run as a user runs it).
-long peakKbOfSession(const std::string& keys) {
+// Peak resident memory of a whole headless session (the program itself, run as a user runs it),
+// with --data dataDir when that is given.
+long peakKbOfSession(const std::string& keys, const std::string& dataDir = "") {
   const pid_t pid = fork();
   if (pid == 0) {
     FILE* in = std::tmpfile();
@@ -142,7 +146,10 @@ long peakKbOfSession(const std::string& keys) {
     dup2(fileno(in), STDIN_FILENO);
     FILE* out = std::fopen("/dev/null", "w");
     dup2(fileno(out), STDOUT_FILENO);
-    execl(CW_BINARY, CW_BINARY, "--keys", "-", static_cast<char*>(nullptr));
+    if (dataDir.empty())
+      execl(CW_BINARY, CW_BINARY, "--keys", "-", static_cast<char*>(nullptr));
+    else
+      execl(CW_BINARY, CW_BINARY, "--keys", "-", "--data", dataDir.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -195,6 +202,60 @@ void BM_BreakReaction(benchmark::State& state) {
   state.counters["ms_to_end"] = worstMs;
 }
 BENCHMARK(BM_BreakReaction)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class CountingSink final : public PlotDataSink {
+ public:
+  void beginPlot() override {}
+  void writeCsv(std::string_view text) override { bytes += text.size(); }
+  void writeJson(std::string_view) override {}
+  void endPlot() override {}
+  std::size_t bytes = 0;
+};
+
+// The path's CSV rows formed, without a file. Args: rows, threads (0: all), sparse.
+void BM_PathCsvRows(benchmark::State& state) {
+  const Scenario s = pathOf(state.range(0), state.range(2) != 0);
+  const int threads = state.range(1) == 0 ? allThreads() : static_cast<int>(state.range(1));
+  const PathTimes dots(s.stepSec, s.runTimeSec);
+  CountingSink sink;
+  for (auto _ : state) {
+    PathWork work(nullptr, threads, dots.dotCount());
+    writePathCsv(sink, s, dots, work);
+  }
+  const double rows = static_cast<double>(dots.dotCount()) * static_cast<double>(state.iterations());
+  state.counters["rows/s"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
+  state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(sink.bytes), benchmark::Counter::kIsRate);
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_PathCsvRows)
+    ->ArgNames({"rows", "threads", "sparse"})
+    ->ArgsProduct({{10'000'000}, {1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A whole session of a dense 10^7-dot path with --data (about 0.9 GB written and synced) against
+// the same session without: time and peak memory.
+void BM_SessionWithData(benchmark::State& state) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("cwtracer-bench-data-" + std::to_string(getpid()))).string();
+  const std::string keys = sessionKeys(10'000'000, false);
+  double withoutSec = 0, withSec = 0;
+  long withoutKb = 0, withKb = 0;
+  for (auto _ : state) {
+    double start = nowSec();
+    withoutKb = peakKbOfSession(keys);
+    withoutSec = nowSec() - start;
+    start = nowSec();
+    withKb = peakKbOfSession(keys, dir);
+    withSec = nowSec() - start;
+    std::filesystem::remove_all(dir);
+  }
+  if (withoutKb < 0 || withKb < 0) state.SkipWithError("cwtracer failed");
+  state.counters["s_without_data"] = withoutSec;
+  state.counters["s_with_data"] = withSec;
+  state.counters["KB_without_data"] = static_cast<double>(withoutKb);
+  state.counters["KB_more_with_data"] = static_cast<double>(withKb - withoutKb);
+}
+BENCHMARK(BM_SessionWithData)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace cw

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "mechanics/units.h"
-#include "platform/font_file.h"
 #include "support/fake_host.h"
+#include "support/system_font.h"
 
 namespace cw {
 namespace {
@@ -16,13 +16,7 @@ namespace {
 using test::FakeHost;
 using test::Snapshot;
 
-const Font* testFont() {
-  static const std::optional<Font> font = [] {
-    std::string error;
-    return loadFont("", &error);
-  }();
-  return font ? &*font : nullptr;
-}
+const Font* testFont() { return test::systemFont(); }
 
 struct Session {
   FakeHost host;

@@ -9,8 +9,8 @@
 
 #include "app/driver.h"
 #include "console/number_field.h"
-#include "platform/font_file.h"
 #include "support/fake_host.h"
+#include "support/system_font.h"
 #include "support/path_csv.h"
 
 namespace cw {
@@ -18,13 +18,7 @@ namespace {
 
 using test::FakeHost;
 
-const Font* testFont() {
-  static const std::optional<Font> font = [] {
-    std::string error;
-    return loadFont("", &error);
-  }();
-  return font ? &*font : nullptr;
-}
+const Font* testFont() { return test::systemFont(); }
 
 // Keeps every plot's data and the number of the host's waits when each part came.
 class RecordingSink final : public PlotDataSink {

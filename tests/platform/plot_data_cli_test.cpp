@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "console/faults.h"
-#include "platform/font_file.h"
 #include "platform/png_writer.h"
 #include "plot/graphics_screen.h"
 #include "plot/plot_scale.h"
@@ -14,6 +13,7 @@
 #include "support/path_csv.h"
 #include "support/run_program.h"
 #include "support/scenarios.h"
+#include "support/system_font.h"
 #include "support/temp_dir.h"
 
 namespace cw {
@@ -38,10 +38,9 @@ LitRows litRows(const std::vector<test::PathCsvRow>& rows, Scenario s, const std
   FaultRecorder faults;
   computePlotScaleOneThread(s, planPathSteps(s, faults));
   discardFloatingPointFaults();
-  std::string error;
-  const std::optional<Font> font = loadFont("", &error);
-  EXPECT_TRUE(font) << error;
-  if (!font) return {};
+  const Font* font = test::systemFont();
+  EXPECT_NE(font, nullptr);
+  if (font == nullptr) return {};
   GraphicsScreen g(*font);
   const double r = s.plotScale.halfRangeKm;
   g.setWorldWindow(static_cast<float>(-PLOT_ASPECT * r), static_cast<float>(-r), static_cast<float>(PLOT_ASPECT * r),
