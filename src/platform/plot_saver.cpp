@@ -57,8 +57,13 @@ std::optional<std::string> PlotSaver::save(PixelView frame) {
   if (!enabled()) return std::nullopt;
   std::string error;
   const auto bytes = encodePng(frame, &error);
-  const std::string_view view = bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()) : "";
-  for (int tried = 0; bytes && tried < kNamesTriedAtMost; ++tried) {
+  if (!bytes) {
+    if (failed_ == FailedPlotNumber::Kept) ++last_;
+    report_.lost(Output::Plot, error);
+    return std::nullopt;
+  }
+  const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  for (int tried = 0; tried < kNamesTriedAtMost; ++tried) {
     const std::string name = plotFileName(++last_, kSuffix);
     switch (writeNewFileAtomically(dir_ + "/" + name, view, &error)) {
       case AtomicFile::Outcome::Written:
@@ -71,7 +76,7 @@ std::optional<std::string> PlotSaver::save(PixelView frame) {
         return std::nullopt;
     }
   }
-  report_.lost(Output::Plot, bytes ? "no free plot-NNN.png name in " + dir_ : error);
+  report_.lost(Output::Plot, "no free plot-NNN.png name in " + dir_);
   return std::nullopt;
 }
 

@@ -58,9 +58,13 @@ TEST(PlotDataWriter, DataTakesTheNumberOfItsPngEvenWhenThePngFails) {
   EXPECT_EQ(writer.commit(), " csv plot-006.csv json plot-006.json");
   fs::create_directories(plots);
   givePlot(writer, "third\n");
-  EXPECT_EQ(saver.save(kView), "plot-007.png");
+  EXPECT_FALSE(saver.save(PixelView{}));  // a frame that cannot be encoded
   EXPECT_EQ(writer.commit(), " csv plot-007.csv");
-  EXPECT_EQ(namesIn(data), (std::vector<std::string>{"plot-005.csv", "plot-006.csv", "plot-006.json", "plot-007.csv"}));
+  givePlot(writer, "fourth\n");
+  EXPECT_EQ(saver.save(kView), "plot-008.png");
+  EXPECT_EQ(writer.commit(), " csv plot-008.csv");
+  EXPECT_EQ(namesIn(data),
+            (std::vector<std::string>{"plot-005.csv", "plot-006.csv", "plot-006.json", "plot-007.csv", "plot-008.csv"}));
   EXPECT_EQ(slurp(data / "plot-006.csv"), "second\n");
   EXPECT_EQ(slurp(data / "plot-006.json"), "{}\n");
   EXPECT_EQ(report.exitStatus(EndReason::Normal), kExitOutputLost);  // the PNG
