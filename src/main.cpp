@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/front_ends.h"
+#include "cli/options.h"
+#include "cli/sweep_command.h"
 #include "platform/font_file.h"
-#include "platform/front_ends.h"
-#include "platform/options.h"
-#include "platform/sweep_command.h"
 
 #ifndef CW_VERSION
 #define CW_VERSION "1.0.0"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/options.h"
+#include "cli/options.h"
 #include "platform/png_writer.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

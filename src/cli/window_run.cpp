@@ -4,7 +4,7 @@
 
 #include "app/driver.h"
 #include "console/console.h"
-#include "platform/front_ends.h"
+#include "cli/front_ends.h"
 #include "platform/window_host.h"
 
 namespace cw {

@@ -1,5 +1,5 @@
 // The sweep command's edge: its arguments, the font, and the CSV, summary and chart written out.
-#include "platform/sweep_command.h"
+#include "cli/sweep_command.h"
 
 #include <algorithm>
 #include <array>
@@ -12,11 +12,11 @@
 #include <string_view>
 
 #include "app/sweep_text.h"
+#include "cli/options.h"
 #include "mechanics/orbit.h"
 #include "mechanics/rendezvous_sweep.h"
 #include "platform/atomic_file.h"
 #include "platform/font_file.h"
-#include "platform/options.h"
 #include "platform/png_writer.h"
 #include "plot/sweep_chart.h"
 

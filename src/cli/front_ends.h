@@ -7,7 +7,7 @@
 
 #include "console/host.h"
 #include "platform/input_file.h"
-#include "platform/options.h"
+#include "cli/options.h"
 #include "platform/run_record.h"
 #include "platform/run_report.h"
 #include "plot/font.h"

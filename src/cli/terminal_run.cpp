@@ -8,7 +8,7 @@
 
 #include "app/driver.h"
 #include "console/console.h"
-#include "platform/front_ends.h"
+#include "cli/front_ends.h"
 #include "platform/terminal_host.h"
 
 extern char** environ;

@@ -5,7 +5,7 @@
 
 #include "app/driver.h"
 #include "console/console.h"
-#include "platform/front_ends.h"
+#include "cli/front_ends.h"
 #include "platform/headless_host.h"
 
 namespace cw {

@@ -1,6 +1,6 @@
 // What the front-ends share: the threads, the plots folder, the transcript, the messages held for
 // the end and the exit status.
-#include "platform/front_ends.h"
+#include "cli/front_ends.h"
 
 #include <unistd.h>
 

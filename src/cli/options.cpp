@@ -1,5 +1,5 @@
 // Parses the command line into Options; anything unknown is a usage error.
-#include "platform/options.h"
+#include "cli/options.h"
 
 #include <array>
 #include <string_view>
