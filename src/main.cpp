@@ -9,6 +9,7 @@
 #include "cli/front_ends.h"
 #include "cli/options.h"
 #include "cli/sweep_command.h"
+#include "platform/exit_status.h"
 #include "platform/font_file.h"
 
 #ifndef CW_VERSION

@@ -4,8 +4,9 @@
 #include <iostream>
 
 #include "app/driver.h"
-#include "console/console.h"
 #include "cli/front_ends.h"
+#include "console/console.h"
+#include "platform/exit_status.h"
 #include "platform/headless_host.h"
 
 namespace cw {

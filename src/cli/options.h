@@ -30,9 +30,4 @@ OptionsResult parseOptions(const std::vector<std::string>& args);
 
 std::string usageText();
 
-constexpr int kExitOk = 0;
-constexpr int kExitFatal = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitOutputLost = 3;  // the run finished, but a plot or the transcript could not be written
-
 }  // namespace cw

@@ -16,6 +16,7 @@
 #include "mechanics/orbit.h"
 #include "mechanics/rendezvous_sweep.h"
 #include "platform/atomic_file.h"
+#include "platform/exit_status.h"
 #include "platform/font_file.h"
 #include "platform/png_writer.h"
 #include "plot/sweep_chart.h"

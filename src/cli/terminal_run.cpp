@@ -7,8 +7,9 @@
 #include <stdexcept>
 
 #include "app/driver.h"
-#include "console/console.h"
 #include "cli/front_ends.h"
+#include "console/console.h"
+#include "platform/exit_status.h"
 #include "platform/terminal_host.h"
 
 extern char** environ;

@@ -3,8 +3,9 @@
 #include <optional>
 
 #include "app/driver.h"
-#include "console/console.h"
 #include "cli/front_ends.h"
+#include "console/console.h"
+#include "platform/exit_status.h"
 #include "platform/window_host.h"
 
 namespace cw {
