@@ -23,17 +23,12 @@ int runWindow(const Options& options, const Font* font, const std::string& fontE
 
 // The threads a plot's path is computed on: --threads, else one per core.
 int threadCountFor(const Options& options);
-// A desktop window of its own (X11 or Wayland); needs the font for its text screen.
-int runWindow(const Options& options, const Font* font, const std::string& fontError);
-
-// The threads a plot's path is computed on: --threads, else one per core.
-int threadCountFor(const Options& options);
 
 // Where the transcript goes when no --transcript is given.
 enum class DefaultTranscript { Stdout, None };
 
 // The outputs of one run (the plots folder, the transcript) and what the run tells at its end.
-// Both front-ends build their run on it.
+// Every front-end builds its run on it.
 class RunOutputs {
  public:
   // Opens the outputs the options ask for; nullptr after a usage error told on stderr (a plots
