@@ -168,9 +168,9 @@ std::vector<std::uint8_t> compressRgb(PixelSize size, const Palette& palette, Ro
     row(y, indices.data());
     for (std::size_t x = 0; x < indices.size(); ++x) {
       const Rgb c = palette[indices[x]];
-      rgb[3 * x] = c.r;
-      rgb[3 * x + 1] = c.g;
-      rgb[3 * x + 2] = c.b;
+      rgb[3 * x] = c.red;
+      rgb[3 * x + 1] = c.green;
+      rgb[3 * x + 2] = c.blue;
     }
     zlib.write(rgb);
   }

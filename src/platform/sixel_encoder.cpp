@@ -50,7 +50,7 @@ Registers appendPalette(std::string& out, const IndexImage& image, const Palette
     out += '#';
     appendNumber(out, static_cast<int>(c));
     out += ";2";  // RGB, in percent
-    for (const std::uint8_t channel : {palette[c].r, palette[c].g, palette[c].b}) {
+    for (const std::uint8_t channel : {palette[c].red, palette[c].green, palette[c].blue}) {
       out += ';';
       appendNumber(out, static_cast<int>(std::lround(channel * kPercent / kFullChannel)));
     }
