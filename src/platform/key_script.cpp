@@ -156,12 +156,12 @@ ParsedScript parseKeyScript(std::string_view text) {
       i = close + 1;
       continue;
     }
-    const auto decoded = decodeUtf8(text, i);
-    if (!decoded) return failAt(line, column, "bytes that are not UTF-8");
-    const auto code = codeOf(decoded->first);
+    const Utf8Char decoded = decodeUtf8(text, i);
+    if (decoded.kind != Utf8Char::Kind::Whole) return failAt(line, column, "bytes that are not UTF-8");
+    const auto code = codeOf(decoded.ch);
     if (!code || *code == 0) return failAt(line, column, "a character that code page 437 lacks");
     out.keys.push(kKey(*code));
-    i += decoded->second;
+    i += decoded.size;
     ++column;
   }
   out.keys.shrinkToFit();

@@ -56,6 +56,14 @@ TEST(KeyScript, ErrorsNameLineAndColumn) {
   }
 }
 
+TEST(KeyScript, BytesThatAreNotUtf8AreToldAsSuch) {
+  for (std::string_view text : {"\xF5\x80\x80", "\xED\xA0\x80", "\xC0\xAF", "\xE2\x82", "\x80"}) {
+    const ParsedScript p = parseKeyScript(text);
+    ASSERT_TRUE(p.error) << testing::PrintToString(text);
+    EXPECT_EQ(p.error->message, "bytes that are not UTF-8") << testing::PrintToString(text);
+  }
+}
+
 TEST(KeyScript, RandomBytesGiveKeysOrAnError) {
   std::mt19937 rng(20261221);
   for (int round = 0; round < 2000; ++round) {

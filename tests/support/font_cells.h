@@ -17,10 +17,10 @@ namespace cw::test {
 inline std::string cp437Row(const std::string& utf8) {
   std::string codes;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto decoded = decodeUtf8(utf8, i);
-    if (!decoded) break;
-    i += decoded->second;
-    codes.push_back(static_cast<char>(unicodeToCp437(decoded->first).value_or(' ')));
+    const Utf8Char decoded = decodeUtf8(utf8, i);
+    if (decoded.kind != Utf8Char::Kind::Whole) break;
+    i += decoded.size;
+    codes.push_back(static_cast<char>(unicodeToCp437(decoded.ch).value_or(' ')));
   }
   codes.resize(80, ' ');
   return codes;
