@@ -11,10 +11,7 @@
 
 namespace cw {
 
-KeyEvent HeadlessHost::next() {
-  const auto k = keys_.next(nextOffset_);
-  return !k || k->kind == ScriptKey::Kind::Break ? KeyEvent::brk() : KeyEvent::of(k->key);
-}
+KeyEvent HeadlessHost::next() { return keys_.next(nextOffset_).value_or(KeyEvent::brk()); }
 
 KeyEvent HeadlessHost::waitKey(const Frame& frame, WaitReason reason) {
   record_.atWait(frame, reason);
