@@ -12,8 +12,8 @@
 
 namespace cw {
 
-// A sequence of the host's key events (keys and Breaks) in about a byte each: a key with a character code is that code; a key
-// without one is 0 and its scan code; Ctrl+Break is 0 and 0.
+// A sequence of the host's key events (keys and Breaks) in about a byte each: a key with a
+// character code is that code; a key without one is 0 and its scan code; Ctrl+Break is 0 and 0.
 class KeyScript {
  public:
   // key is a Break, or a key with a code or a scan code (never both 0); never Kind::None.
