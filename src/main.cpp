@@ -1,7 +1,6 @@
 // cwtracer's entry point: reads the options, loads the font and starts the chosen front-end.
 #include <unistd.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,8 +33,7 @@ int main(int argc, char** argv) {
     return cw::kExitOk;
   }
 
-  std::string fontOverride = options.fontPath;
-  if (const char* env = std::getenv("CWTRACER_FONT"); fontOverride.empty() && env != nullptr) fontOverride = env;
+  const std::string fontOverride = cw::namedFontPath(options.fontPath);
   if (const auto refusal = fontOverride.empty() ? std::nullopt : cw::namedFontRefusal(fontOverride)) {
     std::cerr << "cwtracer: cannot use the font '" << fontOverride << "': " << *refusal << '\n';
     return cw::kExitUsage;

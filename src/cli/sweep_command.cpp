@@ -212,8 +212,9 @@ int runSweepCommand(const std::vector<std::string>& argv) {
 
   std::optional<Font> font;
   if (args.pngPath) {
-    std::string fontOverride = args.fontPath.value_or("");
-    if (const char* env = std::getenv("CWTRACER_FONT"); fontOverride.empty() && env != nullptr) fontOverride = env;
+    const std::string fontOverride = namedFontPath(args.fontPath.value_or(""));
+    if (const auto refusal = fontOverride.empty() ? std::nullopt : namedFontRefusal(fontOverride))
+      return usageError(ArgError{"cannot use the font '" + fontOverride + "': " + *refusal});
     std::string fontError;
     font = loadFont(fontOverride, &fontError);
     if (!font) {

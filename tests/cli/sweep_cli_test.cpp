@@ -40,7 +40,7 @@ class SweepCli : public ::testing::Test {
 };
 
 // The chart in the README is this very file: the test keeps it current.
-TEST_F(SweepCli, ChartOfTheSpecCaseMatchesTheReadmesPicture) {
+TEST_F(SweepCli, ChartOfThe400KmCaseMatchesTheReadmesPicture) {
   const ProgramResult r = run(kSpecCase + " --csv " + file("dv.csv") + " --png " + file("dv.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   cw::test::expectMatchesGolden(dir_ / "dv.png", fs::path(CW_SOURCE_DIR) / "doc" / "sweep-400km-x10-y0.png");
@@ -114,6 +114,7 @@ TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
       {base + " --from 1 --to 300 --png ''", "--png needs a file name"},
       {base + " --from 1 --to 300 --bogus 1", "unknown option '--bogus'"},
       {base + " --from 1 --to 300 300", "unexpected argument '300'"},
+      {base + " --from 1 --to 300 --png chart.png --font /tmp", "cannot use the font '/tmp': a folder"},
   };
   for (const Case& c : cases) {
     const ProgramResult r = run(c.args);
