@@ -15,7 +15,7 @@ namespace {
   std::abort();
 }
 
-void expectReadsBack(const std::vector<cw::ScriptKey>& keys) {
+void expectReadsBack(const std::vector<cw::KeyEvent>& keys) {
   const cw::ParsedScript again = cw::parseKeyScript(cw::keyScriptNotation(keys));
   if (again.error) fail("the notation of keys does not parse");
   if (again.keys.all() != keys) fail("the notation of keys reads back as other keys");
@@ -23,16 +23,16 @@ void expectReadsBack(const std::vector<cw::ScriptKey>& keys) {
 
 // The bytes read as keys: 0 then s is the key without a code of scan s (or a Break for s = 0),
 // any other byte the key of that code.
-std::vector<cw::ScriptKey> keysOf(std::string_view bytes) {
-  std::vector<cw::ScriptKey> keys;
+std::vector<cw::KeyEvent> keysOf(std::string_view bytes) {
+  std::vector<cw::KeyEvent> keys;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(bytes[i]);
     if (b != 0) {
-      keys.push_back(cw::ScriptKey::of(cw::Key::ch(b)));
+      keys.push_back(cw::KeyEvent::of(cw::Key::ch(b)));
     } else if (++i < bytes.size() && bytes[i] != 0) {
-      keys.push_back(cw::ScriptKey::of(cw::Key::extended(static_cast<std::uint8_t>(bytes[i]))));
+      keys.push_back(cw::KeyEvent::of(cw::Key::extended(static_cast<std::uint8_t>(bytes[i]))));
     } else {
-      keys.push_back(cw::ScriptKey::brk());
+      keys.push_back(cw::KeyEvent::brk());
     }
   }
   return keys;

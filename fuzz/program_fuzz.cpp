@@ -1,7 +1,7 @@
 // Fuzzes the whole program in process: menus and entries made of extreme values (the largest and
 // smallest doubles, infinities typed as huge numbers, zero altitudes, subnormal positions) and
 // raw bytes, run to the end. Every frame must stay within the screen and the palette. The host's
-// clock moves a tenth of a second at every look, so a long path shows its progress note at once,
+// clock moves half a second at every look, so a long path shows its progress note at once,
 // and the note is answered with Ctrl+Break: every run stays short.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kClockStepSec = 0.1;  // what every look at the host's clock finds passed
+constexpr double kClockStepSec = 0.5;  // what every look at the host's clock finds passed
 constexpr std::size_t kMaxRawEntryBytes = 24;
 
 const std::array<const char*, 40> kExtremes = {
@@ -128,9 +128,10 @@ const cw::Font* font() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
+  const int threads = in.ConsumeBool() ? 2 : 1;  // a path's passes split over threads or not
   FuzzHost host(keysFrom(in));
   cw::Console console(host);
-  cw::Program program(console, font());
+  cw::Program program(console, font(), threads);
   program.run();
   if (!host.finished()) fail("the program ended without closing the console");
   return 0;

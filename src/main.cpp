@@ -1,15 +1,15 @@
 // cwtracer's entry point: reads the options, loads the font and starts the chosen front-end.
 #include <unistd.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/front_ends.h"
+#include "cli/options.h"
+#include "cli/sweep_command.h"
+#include "platform/exit_status.h"
 #include "platform/font_file.h"
-#include "platform/front_ends.h"
-#include "platform/options.h"
-#include "platform/sweep_command.h"
 
 #ifndef CW_VERSION
 #define CW_VERSION "1.0.0"
@@ -33,8 +33,7 @@ int main(int argc, char** argv) {
     return cw::kExitOk;
   }
 
-  std::string fontOverride = options.fontPath;
-  if (const char* env = std::getenv("CWTRACER_FONT"); fontOverride.empty() && env != nullptr) fontOverride = env;
+  const std::string fontOverride = cw::namedFontPath(options.fontPath);
   if (const auto refusal = fontOverride.empty() ? std::nullopt : cw::namedFontRefusal(fontOverride)) {
     std::cerr << "cwtracer: cannot use the font '" << fontOverride << "': " << *refusal << '\n';
     return cw::kExitUsage;

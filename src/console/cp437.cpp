@@ -61,6 +61,26 @@ struct CasePair {
 constexpr std::array<CasePair, 7> kAccentedCase = {{
     {132, 142}, {148, 153}, {129, 154}, {130, 144}, {164, 165}, {134, 143}, {135, 128}}};
 
+// The lead bytes of UTF-8 characters of two to four bytes. The range allowed for the second byte
+// rules out overlong forms, surrogates and values above U+10FFFF; later bytes are any continuation.
+struct Utf8Lead {
+  std::uint8_t first, last;  // the lead bytes of this row
+  std::size_t length;
+  std::uint8_t secondLow, secondHigh;
+};
+constexpr std::uint8_t kContinuationLow = 0x80;
+constexpr std::uint8_t kContinuationHigh = 0xBF;
+constexpr std::array<Utf8Lead, 8> kUtf8Leads = {{
+    {0xC2, 0xDF, 2, 0x80, 0xBF},
+    {0xE0, 0xE0, 3, 0xA0, 0xBF},
+    {0xE1, 0xEC, 3, 0x80, 0xBF},
+    {0xED, 0xED, 3, 0x80, 0x9F},
+    {0xEE, 0xEF, 3, 0x80, 0xBF},
+    {0xF0, 0xF0, 4, 0x90, 0xBF},
+    {0xF1, 0xF3, 4, 0x80, 0xBF},
+    {0xF4, 0xF4, 4, 0x80, 0x8F},
+}};
+
 }  // namespace
 
 char32_t cp437ToUnicode(std::uint8_t code) { return kUnicode[code]; }
@@ -92,20 +112,21 @@ void appendUtf8(std::string& out, char32_t ch) {
   }
 }
 
-std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view text, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  if (b0 < 0x80) return std::pair<char32_t, std::size_t>{b0, 1};
-  std::size_t len = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
-  if (len == 0 || i + len > text.size()) return std::nullopt;
-  char32_t cp = b0 & (0x3F >> (len - 1));
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (b & 0x3F);
+Utf8Char decodeUtf8(std::string_view text, std::size_t i) {
+  const auto byteAt = [&](std::size_t k) { return static_cast<std::uint8_t>(text[i + k]); };
+  if (byteAt(0) < 0x80) return Utf8Char{Utf8Char::Kind::Whole, byteAt(0), 1};
+  const auto lead = std::find_if(kUtf8Leads.begin(), kUtf8Leads.end(),
+                                 [&](const Utf8Lead& l) { return byteAt(0) >= l.first && byteAt(0) <= l.last; });
+  if (lead == kUtf8Leads.end()) return Utf8Char{Utf8Char::Kind::Invalid, 0, 1};
+  char32_t ch = byteAt(0) & (0x3Fu >> (lead->length - 1));
+  for (std::size_t k = 1; k < lead->length; ++k) {
+    if (i + k >= text.size()) return Utf8Char{Utf8Char::Kind::Cut, 0, k};
+    const std::uint8_t low = k == 1 ? lead->secondLow : kContinuationLow;
+    const std::uint8_t high = k == 1 ? lead->secondHigh : kContinuationHigh;
+    if (byteAt(k) < low || byteAt(k) > high) return Utf8Char{Utf8Char::Kind::Invalid, 0, k};
+    ch = (ch << 6) | (byteAt(k) & 0x3Fu);
   }
-  static constexpr std::array<char32_t, 5> kMinimum = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMinimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return std::pair<char32_t, std::size_t>{cp, len};
+  return Utf8Char{Utf8Char::Kind::Whole, ch, lead->length};
 }
 
 std::string cp437ToUtf8(std::string_view codes) {

@@ -36,9 +36,10 @@ struct KeyEvent {
   enum class Kind { Key, None, Break };
   Kind kind = Kind::None;
   Key key;
-  static KeyEvent of(Key k) { return KeyEvent{Kind::Key, k}; }
-  static KeyEvent none() { return KeyEvent{Kind::None, {}}; }
-  static KeyEvent brk() { return KeyEvent{Kind::Break, {}}; }
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+  static constexpr KeyEvent of(Key k) { return KeyEvent{Kind::Key, k}; }
+  static constexpr KeyEvent none() { return KeyEvent{Kind::None, {}}; }
+  static constexpr KeyEvent brk() { return KeyEvent{Kind::Break, {}}; }
 };
 
 enum class EndReason { Normal, Break, Fatal };

@@ -1,6 +1,7 @@
 // Reading the font file (gzip or plain) through zlib and handing its bytes to the font parser.
 #include "platform/font_file.h"
 
+#include <cstdlib>
 #include <zlib.h>
 
 #include <array>
@@ -87,6 +88,12 @@ std::optional<Font> loadFirstFont(const std::vector<std::string>& paths, std::st
   }
   if (error != nullptr) *error = "no usable 8x16 font (tried " + (tried.empty() ? std::string("nothing") : tried) + "; install console-data)";
   return std::nullopt;
+}
+
+std::string namedFontPath(const std::string& optionValue) {
+  if (!optionValue.empty()) return optionValue;
+  const char* env = std::getenv("CWTRACER_FONT");
+  return env != nullptr ? env : "";
 }
 
 std::optional<std::string> namedFontRefusal(const std::string& path) {

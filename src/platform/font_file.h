@@ -14,6 +14,9 @@ namespace cw {
 // .hex text). On failure, nullopt and in *error which paths were tried and why each failed.
 std::optional<Font> loadFont(const std::string& overridePath, std::string* error);
 
+// The font the user names: the --font value when given, else CWTRACER_FONT, else "" (search).
+std::string namedFontPath(const std::string& optionValue);
+
 // Why a font file named by the user cannot be a font whatever it holds (a folder, a FIFO, a
 // device, far too large), or nullopt. A missing file or one that is not a font is loadFont's to tell.
 std::optional<std::string> namedFontRefusal(const std::string& path);

@@ -7,12 +7,11 @@
 #include <chrono>
 #include <string>
 
+#include "platform/terminal_sequences.h"
+
 namespace cw {
 
-KeyEvent HeadlessHost::next() {
-  const auto k = keys_.next(nextOffset_);
-  return !k || k->kind == ScriptKey::Kind::Break ? KeyEvent::brk() : KeyEvent::of(k->key);
-}
+KeyEvent HeadlessHost::next() { return keys_.next(nextOffset_).value_or(KeyEvent::brk()); }
 
 KeyEvent HeadlessHost::waitKey(const Frame& frame, WaitReason reason) {
   record_.atWait(frame, reason);
@@ -28,7 +27,7 @@ double HeadlessHost::steadySec() {
 // One line on stderr, written over in place ("\r", then erase to its end).
 void HeadlessHost::showProgress(std::string_view note) {
   if (!progressShown_ && (note.empty() || !isatty(STDERR_FILENO))) return;
-  const std::string line = note.empty() ? "\r\x1b[K" : "\rcwtracer: " + std::string(note) + "\x1b[K";
+  const std::string line = (note.empty() ? "\r" : "\rcwtracer: " + std::string(note)) + seq::kEraseToLineEnd;
   [[maybe_unused]] const auto n = ::write(STDERR_FILENO, line.data(), line.size());
   progressShown_ = !note.empty();
 }

@@ -134,7 +134,7 @@ std::string kittyEscapes(const std::string& payload, const KittyPlacement& place
   std::string out;
   for (std::size_t start = 0; start == 0 || start < payload.size(); start += kKittyChunkBytes) {
     const bool more = start + kKittyChunkBytes < payload.size();
-    out += "\x1b_G";
+    out += seq::kKittyGraphics;
     if (start == 0) {
       out += "a=T,f=24,s=" + std::to_string(placement.pixels.width) + ",v=" + std::to_string(placement.pixels.height) +
              ",o=z,C=1,";
@@ -142,7 +142,7 @@ std::string kittyEscapes(const std::string& payload, const KittyPlacement& place
     }
     out += more ? "m=1,q=2;" : "m=0,q=2;";
     out.append(payload, start, kKittyChunkBytes);
-    out += "\x1b\\";
+    out += seq::kSt;
   }
   return out;
 }
@@ -168,9 +168,9 @@ std::vector<std::uint8_t> compressRgb(PixelSize size, const Palette& palette, Ro
     row(y, indices.data());
     for (std::size_t x = 0; x < indices.size(); ++x) {
       const Rgb c = palette[indices[x]];
-      rgb[3 * x] = c.r;
-      rgb[3 * x + 1] = c.g;
-      rgb[3 * x + 2] = c.b;
+      rgb[3 * x] = c.red;
+      rgb[3 * x + 1] = c.green;
+      rgb[3 * x + 2] = c.blue;
     }
     zlib.write(rgb);
   }
@@ -235,7 +235,7 @@ std::string encodeFrame(GraphicsProtocol protocol, const Frame& frame, const Ima
 
 std::string clearImages(GraphicsProtocol protocol) {
   // d=A: every placement on screen, and the image data they held.
-  return protocol == GraphicsProtocol::Kitty ? std::string("\x1b_Ga=d,d=A,q=2\x1b\\") : std::string{};
+  return protocol == GraphicsProtocol::Kitty ? seq::kKittyGraphics + std::string("a=d,d=A,q=2") + seq::kSt : std::string{};
 }
 
 GraphicsProtocol detectGraphicsProtocol(const std::map<std::string, std::string>& environment) {

@@ -18,7 +18,7 @@ std::array<double, kPaletteSize> paletteLight(const Palette& palette) {
   std::array<double, kPaletteSize> light{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
     const Rgb c = palette[i];
-    light[i] = 0.2126 * linearLight(c.r) + 0.7152 * linearLight(c.g) + 0.0722 * linearLight(c.b);
+    light[i] = 0.2126 * linearLight(c.red) + 0.7152 * linearLight(c.green) + 0.0722 * linearLight(c.blue);
   }
   return light;
 }

@@ -1,4 +1,4 @@
-// What the image encoders share: the palettes, image sizes, whole-multiple enlarging and area averaging.
+// What the image encoders share: the grey palette, image sizes, whole-multiple enlarging and area averaging.
 #pragma once
 
 #include <array>
@@ -6,22 +6,9 @@
 #include <vector>
 
 #include "console/host.h"
+#include "platform/vga_palette.h"
 
 namespace cw {
-
-struct Rgb {
-  std::uint8_t r, g, b;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-constexpr int kPaletteSize = 16;
-using Palette = std::array<Rgb, kPaletteSize>;
-
-// The 16 VGA colours; index 0 black, 15 bright white.
-constexpr Palette kVgaPalette{{{0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-                               {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-                               {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-                               {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}}};
 
 struct PixelSize {
   int width = 0;

@@ -175,40 +175,14 @@ Step decodeCr(std::string_view s) {
 
 // ---- UTF-8 ----
 
-struct Utf8Lead {
-  std::size_t length;
-  char32_t bits;
-  std::uint8_t secondLow;  // allowed range of the second byte (rules out overlongs, surrogates, > U+10FFFF)
-  std::uint8_t secondHigh;
-};
-
-std::optional<Utf8Lead> utf8Lead(std::uint8_t b) {
-  if (b >= 0xC2 && b <= 0xDF) return Utf8Lead{2, b & 0x1Fu, 0x80, 0xBF};
-  if (b == 0xE0) return Utf8Lead{3, b & 0x0Fu, 0xA0, 0xBF};
-  if (b == 0xED) return Utf8Lead{3, b & 0x0Fu, 0x80, 0x9F};
-  if (b >= 0xE1 && b <= 0xEF) return Utf8Lead{3, b & 0x0Fu, 0x80, 0xBF};
-  if (b == 0xF0) return Utf8Lead{4, b & 0x07u, 0x90, 0xBF};
-  if (b >= 0xF1 && b <= 0xF3) return Utf8Lead{4, b & 0x07u, 0x80, 0xBF};
-  if (b == 0xF4) return Utf8Lead{4, b & 0x07u, 0x80, 0x8F};
-  return std::nullopt;
-}
-
 // One UTF-8 character from a lead byte of 0x80 or more; invalid bytes are dropped, the next byte is kept.
-Step decodeUtf8(std::string_view s) {
-  const auto lead = utf8Lead(byteAt(s, 0));
-  if (!lead) return skip(1);
-  char32_t ch = lead->bits;
-  for (std::size_t i = 1; i < lead->length; ++i) {
-    if (i >= s.size()) return needMore();
-    const std::uint8_t b = byteAt(s, i);
-    const std::uint8_t low = i == 1 ? lead->secondLow : 0x80;
-    const std::uint8_t high = i == 1 ? lead->secondHigh : 0xBF;
-    if (b < low || b > high) return skip(i);
-    ch = (ch << 6) | (b & 0x3Fu);
-  }
-  const auto code = unicodeToCp437(ch);
-  if (!code) return skip(lead->length);
-  return giveKey(lead->length, Key::ch(*code));
+Step decodeCharacter(std::string_view s) {
+  const Utf8Char c = decodeUtf8(s, 0);
+  if (c.kind == Utf8Char::Kind::Cut) return needMore();
+  if (c.kind == Utf8Char::Kind::Invalid) return skip(c.size);
+  const auto code = unicodeToCp437(c.ch);
+  if (!code) return skip(c.size);
+  return giveKey(c.size, Key::ch(*code));
 }
 
 // ---- escape sequences ----
@@ -383,7 +357,7 @@ Step decodeStep(std::string_view s) {
     return in ? give(1, *in) : skip(1);
   }
   if (b < 0x80) return giveKey(1, Key::ch(b));
-  return decodeUtf8(s);
+  return decodeCharacter(s);
 }
 
 }  // namespace

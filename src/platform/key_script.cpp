@@ -14,11 +14,11 @@ namespace {
 
 struct NamedKey {
   std::string_view name;
-  ScriptKey key;
+  KeyEvent key;
 };
 
-constexpr ScriptKey kKey(std::uint8_t c) { return ScriptKey::of(Key::ch(c)); }
-constexpr ScriptKey kExt(std::uint8_t s) { return ScriptKey::of(Key::extended(s)); }
+constexpr KeyEvent kKey(std::uint8_t c) { return KeyEvent::of(Key::ch(c)); }
+constexpr KeyEvent kExt(std::uint8_t s) { return KeyEvent::of(Key::extended(s)); }
 
 // <Scan N>: any key without a character code, by its PC scan code N (1 to 255).
 constexpr std::string_view kScanPrefix = "Scan ";
@@ -33,7 +33,7 @@ constexpr std::array<NamedKey, 26> kNames = {{
     {"F3", kExt(scan::functionKey(3))}, {"F4", kExt(scan::functionKey(4))}, {"F5", kExt(scan::functionKey(5))},
     {"F6", kExt(scan::functionKey(6))}, {"F7", kExt(scan::functionKey(7))}, {"F8", kExt(scan::functionKey(8))},
     {"F9", kExt(scan::functionKey(9))}, {"F10", kExt(scan::functionKey(10))}, {"F11", kExt(scan::functionKey(11))},
-    {"F12", kExt(scan::functionKey(12))}, {"Break", ScriptKey::brk()},
+    {"F12", kExt(scan::functionKey(12))}, {"Break", KeyEvent::brk()},
 }};
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -42,7 +42,7 @@ bool sameName(std::string_view a, std::string_view b) {
          });
 }
 
-std::optional<ScriptKey> scanKey(std::string_view name) {
+std::optional<KeyEvent> scanKey(std::string_view name) {
   if (name.size() <= kScanPrefix.size() || !sameName(name.substr(0, kScanPrefix.size()), kScanPrefix)) return std::nullopt;
   const std::string_view digits = name.substr(kScanPrefix.size());
   unsigned value = 0;
@@ -51,7 +51,7 @@ std::optional<ScriptKey> scanKey(std::string_view name) {
   return kExt(static_cast<std::uint8_t>(value));
 }
 
-std::optional<ScriptKey> lookUp(std::string_view name) {
+std::optional<KeyEvent> lookUp(std::string_view name) {
   if (sameName(name, "lt")) return kKey('<');
   if (const auto key = scanKey(name)) return key;
   for (const NamedKey& n : kNames)
@@ -90,15 +90,16 @@ void appendCharacterKey(std::string& out, std::uint8_t code) {
 }
 
 void appendExtendedKey(std::string& out, std::uint8_t scanCode) {
-  const ScriptKey key = kExt(scanCode);
+  const KeyEvent key = kExt(scanCode);
   const auto named = std::find_if(kNames.begin(), kNames.end(), [&](const NamedKey& n) { return n.key == key; });
   out += named != kNames.end() ? "<" + std::string(named->name) + ">" : "<" + std::string(kScanPrefix) + std::to_string(scanCode) + ">";
 }
 
 }  // namespace
 
-void KeyScript::push(ScriptKey key) {
-  if (key.kind == ScriptKey::Kind::Break) {
+void KeyScript::push(KeyEvent key) {
+  assert(key.kind != KeyEvent::Kind::None);
+  if (key.kind == KeyEvent::Kind::Break) {
     bytes_.append(2, '\0');
   } else if (key.key.hasCode()) {
     assert(key.key.scan == 0);
@@ -111,16 +112,16 @@ void KeyScript::push(ScriptKey key) {
   ++count_;
 }
 
-std::optional<ScriptKey> KeyScript::next(std::size_t& offset) const {
+std::optional<KeyEvent> KeyScript::next(std::size_t& offset) const {
   if (offset >= bytes_.size()) return std::nullopt;
   const auto first = static_cast<std::uint8_t>(bytes_[offset++]);
   if (first != 0) return kKey(first);
   const auto second = static_cast<std::uint8_t>(bytes_[offset++]);
-  return second == 0 ? ScriptKey::brk() : kExt(second);
+  return second == 0 ? KeyEvent::brk() : kExt(second);
 }
 
-std::vector<ScriptKey> KeyScript::all() const {
-  std::vector<ScriptKey> keys;
+std::vector<KeyEvent> KeyScript::all() const {
+  std::vector<KeyEvent> keys;
   keys.reserve(count_);
   std::size_t offset = 0;
   while (const auto key = next(offset)) keys.push_back(*key);
@@ -156,22 +157,22 @@ ParsedScript parseKeyScript(std::string_view text) {
       i = close + 1;
       continue;
     }
-    const auto decoded = decodeUtf8(text, i);
-    if (!decoded) return failAt(line, column, "bytes that are not UTF-8");
-    const auto code = codeOf(decoded->first);
+    const Utf8Char decoded = decodeUtf8(text, i);
+    if (decoded.kind != Utf8Char::Kind::Whole) return failAt(line, column, "bytes that are not UTF-8");
+    const auto code = codeOf(decoded.ch);
     if (!code || *code == 0) return failAt(line, column, "a character that code page 437 lacks");
     out.keys.push(kKey(*code));
-    i += decoded->second;
+    i += decoded.size;
     ++column;
   }
   out.keys.shrinkToFit();
   return out;
 }
 
-std::string keyScriptNotation(const std::vector<ScriptKey>& keys) {
+std::string keyScriptNotation(const std::vector<KeyEvent>& keys) {
   std::string out;
-  for (const ScriptKey& k : keys) {
-    if (k.kind == ScriptKey::Kind::Break) {
+  for (const KeyEvent& k : keys) {
+    if (k.kind == KeyEvent::Kind::Break) {
       out += "<Break>";
     } else if (k.key.hasCode()) {
       appendCharacterKey(out, k.key.code);

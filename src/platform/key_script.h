@@ -8,33 +8,24 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key.h"
+#include "console/host.h"
 
 namespace cw {
 
-struct ScriptKey {
-  enum class Kind { Key, Break };
-  Kind kind = Kind::Key;
-  Key key;
-  friend bool operator==(const ScriptKey&, const ScriptKey&) = default;
-  static constexpr ScriptKey of(Key k) { return ScriptKey{Kind::Key, k}; }
-  static constexpr ScriptKey brk() { return ScriptKey{Kind::Break, {}}; }
-};
-
-// A sequence of script keys in about a byte each: a key with a character code is that code; a key
-// without one is 0 and its scan code; Ctrl+Break is 0 and 0.
+// A sequence of the host's key events (keys and Breaks) in about a byte each: a key with a
+// character code is that code; a key without one is 0 and its scan code; Ctrl+Break is 0 and 0.
 class KeyScript {
  public:
-  // key is a Break, or a key with a code or a scan code (never both 0).
-  void push(ScriptKey key);
+  // key is a Break, or a key with a code or a scan code (never both 0); never Kind::None.
+  void push(KeyEvent key);
   std::size_t size() const { return count_; }
   std::size_t storedBytes() const { return bytes_.size(); }
   void reserveBytes(std::size_t bytes) { bytes_.reserve(bytes); }
   void shrinkToFit() { bytes_.shrink_to_fit(); }
 
   // Reads the key at offset and moves offset past it; nullopt at the end.
-  std::optional<ScriptKey> next(std::size_t& offset) const;
-  std::vector<ScriptKey> all() const;
+  std::optional<KeyEvent> next(std::size_t& offset) const;
+  std::vector<KeyEvent> all() const;
 
  private:
   std::string bytes_;
@@ -55,7 +46,7 @@ struct ParsedScript {
 ParsedScript parseKeyScript(std::string_view text);
 
 // The notation of keys: parsing it gives the same keys back.
-std::string keyScriptNotation(const std::vector<ScriptKey>& keys);
+std::string keyScriptNotation(const std::vector<KeyEvent>& keys);
 
 // The names that may stand between < and >, for --help.
 std::string keyScriptNames();

@@ -1,7 +1,7 @@
 // Holds the run's messages for stderr until the end and turns what was lost into the exit status.
 #include "platform/run_report.h"
 
-#include "platform/options.h"
+#include "platform/exit_status.h"
 
 namespace cw {
 namespace {

@@ -158,13 +158,10 @@ PressedKey translateKeyPress(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod)
 std::vector<Key> translateText(std::string_view utf8) {
   std::vector<Key> keys;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto decoded = decodeUtf8(utf8, i);
-    if (!decoded) {
-      ++i;  // not UTF-8: the byte is dropped
-      continue;
-    }
-    i += decoded->second;
-    const char32_t cp = decoded->first;
+    const Utf8Char decoded = decodeUtf8(utf8, i);
+    i += decoded.size;  // bytes that are not UTF-8 are dropped
+    if (decoded.kind != Utf8Char::Kind::Whole) continue;
+    const char32_t cp = decoded.ch;
     if (cp < 0x20 || cp == 0x7F) continue;  // control characters come as key presses
     if (const auto code = unicodeToCp437(cp)) keys.push_back(Key::ch(*code));
   }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/terminal_sequences.h"
+
 namespace cw {
 namespace {
 
@@ -50,7 +52,7 @@ Registers appendPalette(std::string& out, const IndexImage& image, const Palette
     out += '#';
     appendNumber(out, static_cast<int>(c));
     out += ";2";  // RGB, in percent
-    for (const std::uint8_t channel : {palette[c].r, palette[c].g, palette[c].b}) {
+    for (const std::uint8_t channel : {palette[c].red, palette[c].green, palette[c].blue}) {
       out += ';';
       appendNumber(out, static_cast<int>(std::lround(channel * kPercent / kFullChannel)));
     }
@@ -100,7 +102,7 @@ class BandBits {
 
 std::string sixelImage(const IndexImage& image, const Palette& palette) {
   // P2 = 1: pixels left unset keep what the screen shows; "1;1: square pixels.
-  std::string out = "\x1bP0;1;0q\"1;1;";
+  std::string out = seq::kDcs + std::string("0;1;0q\"1;1;");
   appendNumber(out, image.size.width);
   out += ';';
   appendNumber(out, image.size.height);
@@ -111,7 +113,7 @@ std::string sixelImage(const IndexImage& image, const Palette& palette) {
     bits.take(image, top, painted);
     bits.append(out);
   }
-  out += "\x1b\\";
+  out += seq::kSt;
   return out;
 }
 

@@ -18,7 +18,6 @@ constexpr int kDotRows = 4;
 constexpr int kDotBit[kDotRows][kDotCols] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
 // Up to this many blank cells between two runs of a row are sent as blanks, not skipped with an address.
 constexpr std::size_t kBridgedBlanks = 5;
-constexpr std::string_view kBrightWhite = "\x1b[0;97;40m";
 
 // Text rows joined into one terminal row (0-based, inclusive), and how many of them hold text.
 struct RowGroup {
@@ -155,7 +154,7 @@ std::string encodeSymbolFrame(PixelView pixels, const TextGrid* text, int cols, 
   const int sourceRows = text != nullptr ? text->rows() : kGraphicsRows;
   const std::vector<RowGroup> groups = groupRows(rowsHoldingText(text, sourceRows), rows);
   const int shownCols = std::min(cols, kColumns);
-  std::string out(kBrightWhite);
+  std::string out(seq::kBrightWhiteOnBlack);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const Span down{groups[g].first * pixels.height / sourceRows, (groups[g].last + 1) * pixels.height / sourceRows};
     std::u32string cells(static_cast<std::size_t>(shownCols), U' ');

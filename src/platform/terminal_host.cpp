@@ -22,6 +22,9 @@ constexpr int kProbeWaitMs = 300;  // how long the first plot waits for the term
 constexpr Pos kCursorAtPlot{1, 1};
 constexpr int kProgressRow = 7;    // the progress note's place: under "Working ...." (row 5, column 5)
 constexpr int kProgressCol = 5;
+// Before the plot, and before the notice that the terminal is too small: the screen cleared, no cursor.
+constexpr auto kPlotScreen = seq::join<seq::kGreyOnBlack, seq::kClearScreen, seq::kHideCursor>();
+constexpr auto kNoticeScreen = seq::join<seq::kResetAttributes, seq::kClearScreen, seq::kHideCursor>();
 
 // What the terminal is asked at the start: nothing once symbols are chosen, only its cell size
 // once another protocol is.
@@ -82,7 +85,7 @@ void TerminalHost::presentImage(const Frame& frame) {
   area.rows = rows_;
   area.cellWidthPx = cellWidthPx_;
   area.cellHeightPx = cellHeightPx_;
-  write(clearImages(chosen) + "\x1b[0;37;40m\x1b[2J\x1b[?25l" + encodeFrame(chosen, frame, area) + cursorTo(kCursorAtPlot));
+  write(clearImages(chosen) + std::string(kPlotScreen.view()) + encodeFrame(chosen, frame, area) + cursorTo(kCursorAtPlot));
   renderer_.invalidate();
   imageShown_ = true;
 }
@@ -93,7 +96,7 @@ void TerminalHost::present(const Frame& frame) {
     if (!noticeShown_) {
       const std::string lines[] = {"cwtracer needs 80 x 25;",
                                    "this terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) + "."};
-      std::string notice = "\x1b[0m\x1b[2J\x1b[?25l";
+      std::string notice(kNoticeScreen.view());
       for (int r = 0; r < 2 && r < rows_; ++r)
         notice += cursorTo(Pos{r + 1, 1}) + lines[r].substr(0, static_cast<std::size_t>(cols_));
       write(notice);
@@ -215,7 +218,8 @@ double TerminalHost::steadySec() {
 
 void TerminalHost::showProgress(std::string_view note) {
   if (!largeEnough() || imageShown_) return;
-  write("\x1b[0;37;40m" + cursorTo(Pos{kProgressRow, kProgressCol}) + std::string(note.substr(0, kColumns - kProgressCol + 1)) + "\x1b[K");
+  write(seq::kGreyOnBlack + cursorTo(Pos{kProgressRow, kProgressCol}) + std::string(note.substr(0, kColumns - kProgressCol + 1)) +
+        seq::kEraseToLineEnd);
   renderer_.invalidate();  // the note is not in the frame: the next one is drawn whole
 }
 

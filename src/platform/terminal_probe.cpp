@@ -5,6 +5,8 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/terminal_sequences.h"
+
 namespace cw {
 namespace {
 
@@ -26,14 +28,14 @@ std::vector<int> numbers(std::string_view params) {
 // Length of the complete sequence at s[0] (an ESC), 0 when it is cut off, npos when not an answer.
 std::size_t sequenceLength(std::string_view s) {
   if (s.size() < 2) return 0;
-  if (s[1] == '[') {
+  if (s.substr(0, 2) == seq::kCsi) {
     for (std::size_t i = 2; i < s.size(); ++i)
       if (s[i] >= 0x40 && s[i] <= 0x7E) return i + 1;
     return 0;
   }
-  if (s[1] == '_') {
-    const std::size_t end = s.find("\x1b\\", 2);
-    return end == std::string_view::npos ? 0 : end + 2;
+  if (s.substr(0, 2) == seq::kApc) {
+    const std::size_t end = s.find(seq::kSt, 2);
+    return end == std::string_view::npos ? 0 : end + std::string_view(seq::kSt).size();
   }
   return std::string_view::npos;
 }
@@ -41,17 +43,18 @@ std::size_t sequenceLength(std::string_view s) {
 }  // namespace
 
 std::string TerminalProbe::query(ProbeQuestions questions) {
-  const std::string kittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-  return (questions == ProbeQuestions::All ? kittyQuery : std::string{}) + "\x1b[16t\x1b[c";
+  // A one-pixel image that is checked and never kept (a=q), so only a kitty terminal answers, with i=31.
+  const std::string kittyQuery = seq::kKittyGraphics + std::string("i=31,s=1,v=1,a=q,t=d,f=24;AAAA") + seq::kSt;
+  return (questions == ProbeQuestions::All ? kittyQuery : std::string{}) + seq::kAskCellSize + seq::kAskDeviceAttributes;
 }
 
-void TerminalProbe::scanSequence(std::string_view seq) {
-  if (seq.rfind("\x1b_G", 0) == 0) {
-    if (seq.find("i=31") != std::string_view::npos && seq.find(";OK") != std::string_view::npos) kitty_ = true;
+void TerminalProbe::scanSequence(std::string_view reply) {
+  if (reply.rfind(seq::kKittyGraphics, 0) == 0) {
+    if (reply.find("i=31") != std::string_view::npos && reply.find(";OK") != std::string_view::npos) kitty_ = true;
     return;
   }
-  const char final = seq.back();
-  const std::string_view params = seq.substr(2, seq.size() - 3);
+  const char final = reply.back();
+  const std::string_view params = reply.substr(2, reply.size() - 3);
   if (final == 'c' && !params.empty() && params[0] == '?') {
     attributesSeen_ = true;
     for (int attr : numbers(params.substr(1)))
@@ -66,7 +69,7 @@ void TerminalProbe::scan(std::string_view bytes) {
   std::string data = partial_ + std::string(bytes);
   partial_.clear();
   std::size_t i = 0;
-  while ((i = data.find('\x1b', i)) != std::string::npos) {
+  while ((i = data.find(seq::kEsc, i)) != std::string::npos) {
     const std::size_t len = sequenceLength(std::string_view(data).substr(i));
     if (len == 0) {
       if (data.size() - i <= kMaxHeld) partial_ = data.substr(i);

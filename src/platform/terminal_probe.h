@@ -27,7 +27,7 @@ class TerminalProbe {
   std::optional<std::pair<int, int>> cellPixels() const { return cell_; }
 
  private:
-  void scanSequence(std::string_view seq);
+  void scanSequence(std::string_view reply);
 
   std::string partial_;  // an answer cut off at the end of the last read
   bool attributesSeen_ = false;

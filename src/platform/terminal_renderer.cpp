@@ -12,9 +12,7 @@ namespace cw {
 namespace {
 
 // Light grey on black, autowrap off (so column 80 of the last row never scrolls), screen cleared, cursor hidden.
-constexpr std::string_view kFullRedrawPrefix = "\x1b[0;37;40m\x1b[?7l\x1b[2J\x1b[?25l";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr auto kFullRedrawPrefix = seq::join<seq::kGreyOnBlack, seq::kAutowrapOff, seq::kClearScreen, seq::kHideCursor>();
 // Changes smaller than this are sent as they are; larger ones are compared with a full redraw.
 constexpr std::size_t kRedrawWorthTryingBytes = 256;
 
@@ -77,7 +75,7 @@ bool appendChanges(std::string& out, const TextGrid& shown, const TextGrid& want
 
 // The whole grid after an erase: only the cells that are not blank are sent.
 void appendFullGrid(std::string& out, const TextGrid& grid) {
-  out += kFullRedrawPrefix;
+  out += kFullRedrawPrefix.view();
   appendChanges(out, TextGrid(grid.rows()), grid);
 }
 
@@ -127,13 +125,13 @@ std::string TerminalRenderer::render(const TextGrid& grid, Pos cursor, bool curs
   shown_ = grid;
 
   if (!cursorVisible) {
-    if (cursorShown_) out += kHideCursor;
+    if (cursorShown_) out += seq::kHideCursor;
     cursorShown_ = false;
     return out;
   }
   const Pos at = shownCursor(cursor, grid.rows());
   if (cellsWritten || !cursorShown_ || at != cursorAt_) appendCursorTo(out, at);
-  if (!cursorShown_) out += kShowCursor;
+  if (!cursorShown_) out += seq::kShowCursor;
   cursorShown_ = true;
   cursorAt_ = at;
   return out;

@@ -10,14 +10,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/terminal_sequences.h"
+
 namespace cw::terminal {
 namespace {
 
 // The alternate screen, the cursor hidden, and xterm's Alt and Meta made to send ESC before the key
 // (as other terminals do) instead of setting the eighth bit; xterm's own settings are saved first
 // and put back on leaving (other terminals ignore both).
-constexpr char kEnterSeq[] = "\x1b[?1049h\x1b[?25l\x1b[?1036;1039s\x1b[?1036;1039h";
-constexpr char kLeaveSeq[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036;1039r\x1b[?1049l";
+constexpr auto kEnterSeq = seq::join<seq::kAlternateScreenOn, seq::kHideCursor, seq::kSaveAltSendsEsc, seq::kSetAltSendsEsc>();
+constexpr auto kLeaveSeq = seq::join<seq::kResetAttributes, seq::kAutowrapOn, seq::kShowCursor, seq::kRestoreAltSendsEsc,
+                                     seq::kAlternateScreenOff>();
 
 int gIn = -1;
 int gOut = -1;
@@ -38,7 +41,7 @@ void poke() {
 
 void enterRaw() {
   tcsetattr(gIn, TCSANOW, &gRaw);
-  writeAll(gOut, kEnterSeq, sizeof kEnterSeq - 1);
+  writeAll(gOut, kEnterSeq.view().data(), kEnterSeq.view().size());
   gActive = 1;
 }
 
@@ -124,7 +127,7 @@ bool take(int inFd, int outFd) {
 void giveBack() {
   if (gActive == 0) return;
   gActive = 0;
-  writeAll(gOut, kLeaveSeq, sizeof kLeaveSeq - 1);
+  writeAll(gOut, kLeaveSeq.view().data(), kLeaveSeq.view().size());
   tcsetattr(gIn, TCSANOW, &gSaved);
 }
 

@@ -1,4 +1,5 @@
-// The 16 colours of the VGA palette, shared by everything that turns colour indices into pixels.
+// The 16 colours of the VGA palette and their colour type, shared by everything that turns colour
+// indices into pixels (the window, the PNG files, the terminal's images).
 #pragma once
 
 #include <array>
@@ -13,8 +14,11 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+constexpr int kPaletteSize = 16;
+using Palette = std::array<Rgb, kPaletteSize>;
+
 // The standard 16-colour VGA palette: colour 0 black, 7 light grey (the text), 15 bright white.
-inline constexpr std::array<Rgb, 16> kVgaPalette = {{
+inline constexpr Palette kVgaPalette = {{
     {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170},
     {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
     {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255},
@@ -22,11 +26,5 @@ inline constexpr std::array<Rgb, 16> kVgaPalette = {{
 }};
 
 inline constexpr std::uint8_t kColourLightGrey = 7;  // the text screen's characters
-
-// A palette colour as one 0xAARRGGBB word, fully opaque.
-constexpr std::uint32_t argbOf(std::uint8_t index) {
-  const Rgb& c = kVgaPalette[index & 0x0Fu];
-  return 0xFF000000u | (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
-}
 
 }  // namespace cw

@@ -64,7 +64,8 @@ struct Displays {
 };
 
 PixelRect cursorCell(Pos cursor) {
-  return PixelRect{(cursor.col - 1) * kCellWidthPx, (cursor.row - 1) * kCellHeightPx, kCellWidthPx, kCellHeightPx};
+  const PixelOffset origin = cellOrigin(cursor);
+  return PixelRect{origin.x, origin.y, kCellWidthPx, kCellHeightPx};
 }
 
 // The largest whole multiple of 640 x 480 that fits the desktop, at least 1.
@@ -117,10 +118,7 @@ void WindowHost::draw(const Frame& frame) {
     cursorColour_ = kColourWhite;
   } else {
     heightPx_ = kTextHeightPx;
-    for (int row = 1; row <= kTextRows; ++row)
-      for (int col = 1; col <= kColumns; ++col)
-        font_.drawGlyph(frame.text->at({row, col}), frame_.data(), kPixelWidth, kTextHeightPx,
-                        PixelOffset{(col - 1) * kCellWidthPx, (row - 1) * kCellHeightPx}, kColourLightGrey, kColourBlack);
+    font_.drawTextGrid(*frame.text, frame_.data(), kColourLightGrey, kColourBlack);
     cursorColour_ = kColourLightGrey;
   }
   cursorShown_ = frame.cursorVisible;

@@ -146,6 +146,12 @@ std::optional<Font> Font::fromUnifontHex(std::string_view text, std::string* err
   return font;
 }
 
+void Font::drawTextGrid(const TextGrid& grid, std::uint8_t* image, std::uint8_t ink, std::uint8_t paper) const {
+  const int heightPx = grid.rows() * kCellHeightPx;
+  for (int row = 1; row <= grid.rows(); ++row)
+    for (int col = 1; col <= kColumns; ++col) drawCell(grid.at({row, col}), {row, col}, image, kPixelWidth, heightPx, ink, paper);
+}
+
 void Font::drawGlyph(std::uint8_t code, std::uint8_t* image, int widthPx, int heightPx, PixelOffset at, std::uint8_t ink,
                      std::uint8_t paper) const {
   const auto& rows = glyphs_[code];

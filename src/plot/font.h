@@ -1,5 +1,5 @@
 // An 8 x 16 bitmap font of the 256 code page 437 characters, parsed from bytes (no file access here),
-// and the drawing of its glyphs into an image of colour indices.
+// and the drawing of its glyphs, alone or in text cells, into an image of colour indices.
 #pragma once
 
 #include <array>
@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/geometry.h"
+#include "console/text_grid.h"
+
 namespace cw {
 
 // A pixel position in an image: x across from the left edge, y down from the top edge.
@@ -15,6 +18,9 @@ struct PixelOffset {
   int x = 0;
   int y = 0;
 };
+
+// The top-left pixel of a text cell: cells are 8 x 16 pixels, row 1 column 1 at the image's corner.
+constexpr PixelOffset cellOrigin(Pos cell) { return {(cell.col - 1) * kCellWidthPx, (cell.row - 1) * kCellHeightPx}; }
 
 class Font {
  public:
@@ -36,6 +42,13 @@ class Font {
   // widthPx x heightPx): ink where the glyph has a dot, paper elsewhere; pixels off the image are skipped.
   void drawGlyph(std::uint8_t code, std::uint8_t* image, int widthPx, int heightPx, PixelOffset at, std::uint8_t ink,
                  std::uint8_t paper) const;
+  // The glyph of code in a text cell of such an image.
+  void drawCell(std::uint8_t code, Pos cell, std::uint8_t* image, int widthPx, int heightPx, std::uint8_t ink,
+                std::uint8_t paper) const {
+    drawGlyph(code, image, widthPx, heightPx, cellOrigin(cell), ink, paper);
+  }
+  // Every cell of grid into an image of 640 x (16 x its rows), as the PC draws its text screen.
+  void drawTextGrid(const TextGrid& grid, std::uint8_t* image, std::uint8_t ink, std::uint8_t paper) const;
 
  private:
   std::array<std::array<std::uint8_t, kHeight>, kGlyphs> glyphs_{};

@@ -233,7 +233,7 @@ void GraphicsScreen::drawCircle(double x, double y, double rWorld) {
 
 void GraphicsScreen::drawCell(Pos cell, std::uint8_t code) {
   if (cell.row < 1 || cell.row > kGraphicsRows || cell.col < 1 || cell.col > kColumns) return;
-  drawGlyph({(cell.col - 1) * kCellWidthPx, (cell.row - 1) * kCellHeightPx}, code);
+  font_.drawCell(code, cell, pixels_.data(), kPixelWidth, kPixelHeight, ink_, kColourBlack);
 }
 
 void GraphicsScreen::drawGlyph(PixelPoint topLeft, std::uint8_t code) {

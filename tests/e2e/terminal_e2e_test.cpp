@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.h"
 #include "plot/path_times.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -120,7 +121,7 @@ class Terminal {
       VTermScreenCell cell;
       vterm_screen_get_cell(screen_, VTermPos{r - 1, c}, &cell);
       const uint32_t ch = cell.chars[0] == 0 ? ' ' : cell.chars[0];
-      appendUtf8(out, ch);
+      cw::appendUtf8(out, ch);
     }
     out.erase(out.find_last_not_of(' ') + 1);
     return out;
@@ -160,19 +161,6 @@ class Terminal {
   const std::string& output() const { return output_; }
 
  private:
-  static void appendUtf8(std::string& out, uint32_t ch) {
-    if (ch < 0x80) {
-      out.push_back(static_cast<char>(ch));
-    } else if (ch < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    }
-  }
-
   pid_t pid_ = -1;
   int master_ = -1;
   VTerm* vt_ = nullptr;

@@ -452,7 +452,10 @@ struct SymbolScreen {
         i = end + 1;
         continue;
       }
-      const char32_t symbol = decodeUtf8(bytes, i);
+      const Utf8Char decoded = decodeUtf8(bytes, i);
+      EXPECT_EQ(decoded.kind, Utf8Char::Kind::Whole) << "at " << i;
+      i += decoded.size;
+      const char32_t symbol = decoded.ch;
       EXPECT_GE(symbol, U' ');
       EXPECT_TRUE(row >= 1 && row <= 60 && col >= 1 && col <= kColumns) << row << "," << col;
       if (row < 1 || row > 60 || col < 1 || col > kColumns) continue;
@@ -464,15 +467,6 @@ struct SymbolScreen {
 
   char32_t at(int row, int col) const { return rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)]; }
   static bool isBraille(char32_t c) { return c > U'\u2800' && c <= U'\u28FF'; }
-
-  static char32_t decodeUtf8(const std::string& bytes, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t value = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (int k = 1; k < length && i + k < bytes.size(); ++k) value = (value << 6) | (bytes[i + k] & 0x3F);
-    i += length;
-    return value;
-  }
 };
 
 std::vector<bool> rowsWithText(const TextGrid& grid) {

@@ -8,20 +8,20 @@
 namespace cw {
 namespace {
 
-ScriptKey k(std::uint8_t c) { return ScriptKey::of(Key::ch(c)); }
-ScriptKey x(std::uint8_t s) { return ScriptKey::of(Key::extended(s)); }
+KeyEvent k(std::uint8_t c) { return KeyEvent::of(Key::ch(c)); }
+KeyEvent x(std::uint8_t s) { return KeyEvent::of(Key::extended(s)); }
 
 TEST(KeyScript, CharactersNamesAndLineEnds) {
   const ParsedScript p = parseKeyScript("a1<Enter><F1><f12><lt>é\r\n<Break><Left><BS><Esc>\n<Scan 15><scan 255>");
   ASSERT_FALSE(p.error);
-  const std::vector<ScriptKey> want = {k('a'), k('1'), k(13), x(59), x(134), k('<'), k(130), k(13),
-                                       ScriptKey::brk(), x(75), k(8), k(27), k(13), x(15), x(255)};
+  const std::vector<KeyEvent> want = {k('a'), k('1'), k(13), x(59), x(134), k('<'), k(130), k(13),
+                                       KeyEvent::brk(), x(75), k(8), k(27), k(13), x(15), x(255)};
   EXPECT_EQ(p.keys.all(), want);
 }
 
 // Every key the console knows has a notation that reads back as that key.
 TEST(KeyScript, EveryKeyReadsBackFromItsNotation) {
-  std::vector<ScriptKey> keys = {ScriptKey::brk()};
+  std::vector<KeyEvent> keys = {KeyEvent::brk()};
   for (int c = 1; c <= 255; ++c) keys.push_back(k(static_cast<std::uint8_t>(c)));
   for (int s = 1; s <= 255; ++s) keys.push_back(x(static_cast<std::uint8_t>(s)));
   const std::string notation = keyScriptNotation(keys);
@@ -53,6 +53,14 @@ TEST(KeyScript, ErrorsNameLineAndColumn) {
     EXPECT_EQ(p.error->line, c.line) << c.text;
     EXPECT_EQ(p.error->column, c.column) << c.text;
     EXPECT_EQ(p.keys.size(), 0u);
+  }
+}
+
+TEST(KeyScript, BytesThatAreNotUtf8AreToldAsSuch) {
+  for (std::string_view text : {"\xF5\x80\x80", "\xED\xA0\x80", "\xC0\xAF", "\xE2\x82", "\x80"}) {
+    const ParsedScript p = parseKeyScript(text);
+    ASSERT_TRUE(p.error) << testing::PrintToString(text);
+    EXPECT_EQ(p.error->message, "bytes that are not UTF-8") << testing::PrintToString(text);
   }
 }
 

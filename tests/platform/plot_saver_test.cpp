@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/options.h"
+#include "platform/exit_status.h"
 #include "platform/png_writer.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

@@ -85,16 +85,13 @@ class ScreenModel {
   }
 
   std::size_t applyCharacter(std::string_view s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    if (i + n > s.size()) {
-      ADD_FAILURE() << "cut UTF-8 at " << i;
-      return s.size();
+    const Utf8Char c = decodeUtf8(s, i);
+    if (c.kind != Utf8Char::Kind::Whole) {
+      ADD_FAILURE() << (c.kind == Utf8Char::Kind::Cut ? "cut" : "invalid") << " UTF-8 at " << i;
+      return i + c.size;
     }
-    char32_t ch = n == 1 ? b : n == 2 ? (b & 0x1Fu) : n == 3 ? (b & 0x0Fu) : (b & 0x07u);
-    for (std::size_t k = 1; k < n; ++k) ch = (ch << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
-    put(ch);
-    return i + n;
+    put(c.ch);
+    return i + c.size;
   }
 
   void put(char32_t ch) {

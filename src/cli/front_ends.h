@@ -1,0 +1,67 @@
+// Starting the program under one of its front-ends; each returns the exit status.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/host.h"
+#include "platform/input_file.h"
+#include "cli/options.h"
+#include "platform/run_record.h"
+#include "platform/run_report.h"
+#include "plot/font.h"
+
+namespace cw {
+
+// Keys from a script (or stdin), snapshots to the transcript.
+int runHeadless(const Options& options, const Font* font, const std::string& fontError);
+// The interactive terminal on stdin/stdout.
+int runTerminal(const Options& options, const Font* font, const std::string& fontError);
+// A desktop window of its own (X11 or Wayland); needs the font for its text screen.
+int runWindow(const Options& options, const Font* font, const std::string& fontError);
+
+// The threads a plot's path is computed on: --threads, else one per core.
+int threadCountFor(const Options& options);
+
+// Where the transcript goes when no --transcript is given.
+enum class DefaultTranscript { Stdout, None };
+
+// The outputs of one run (the plots folder, the transcript) and what the run tells at its end.
+// Every front-end builds its run on it.
+class RunOutputs {
+ public:
+  // Opens the outputs the options ask for; nullptr after a usage error told on stderr (a plots
+  // folder that cannot be made, a transcript that cannot be opened or is the key script itself).
+  static std::unique_ptr<RunOutputs> open(const Options& options, DefaultTranscript byDefault,
+                                          const std::optional<FileIdentity>& keyScript);
+
+  RunRecord& record() { return record_; }
+  // Where the plots' data goes: nullptr without --data.
+  PlotDataSink* plotData() { return data_.enabled() ? &data_ : nullptr; }
+  // Messages for stderr that must wait until the terminal is given back.
+  RunReport& report() { return report_; }
+
+  // After the run, with the terminal given back: closes the transcript, tells on stderr what was
+  // held back (why the plot could not be shown, what was lost) and gives the exit status.
+  int finish(EndReason end, const Font* font, const std::string& fontError);
+
+  // Where the snapshots go: a file of the run's own, or a borrowed descriptor (fd, or -1 for none).
+  struct TranscriptTarget {
+    UniqueFd file;
+    int borrowedFd = -1;
+    std::string name;  // as messages name it
+  };
+  RunOutputs(const std::string& plotsDir, const std::string& dataDir, TranscriptTarget transcript);
+  RunOutputs(const RunOutputs&) = delete;
+  RunOutputs& operator=(const RunOutputs&) = delete;
+
+ private:
+  RunReport report_;
+  PlotSaver plots_;
+  PlotDataWriter data_;
+  std::optional<TranscriptSink> transcript_;
+  RunRecord record_;
+};
+
+}  // namespace cw

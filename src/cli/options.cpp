@@ -1,0 +1,127 @@
+// Parses the command line into Options; anything unknown is a usage error.
+#include "cli/options.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/key_script.h"
+#include "plot/path_work.h"
+
+namespace cw {
+namespace {
+
+struct ValueOption {
+  std::string_view name;
+  void (*store)(Options&, const std::string&);
+};
+
+// A whole number from 1 to kMaxThreads, else -1.
+int threadCountOf(const std::string& v) {
+  if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const int n = std::stoi(v);
+  return n >= 1 && n <= kMaxThreads ? n : -1;
+}
+
+constexpr std::array<ValueOption, 7> kValueOptions = {{
+    {"--keys", [](Options& o, const std::string& v) { o.keysPath = v; }},
+    {"--transcript", [](Options& o, const std::string& v) { o.transcriptPath = v; }},
+    {"--plots", [](Options& o, const std::string& v) { o.plotsDir = v; }},
+    {"--data", [](Options& o, const std::string& v) { o.dataDir = v; }},
+    {"--graphics", [](Options& o, const std::string& v) { o.graphics = v; }},
+    {"--font", [](Options& o, const std::string& v) { o.fontPath = v; }},
+    {"--threads", [](Options& o, const std::string& v) { o.threads = threadCountOf(v); }},
+}};
+
+constexpr std::array<std::string_view, 4> kGraphicsModes = {"auto", "kitty", "sixel", "symbols"};
+
+OptionsResult usageError(std::string message) { return OptionsResult{{}, std::move(message)}; }
+
+}  // namespace
+
+OptionsResult parseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      o.action = Options::Action::Help;
+      continue;
+    }
+    if (arg == "--version") {
+      o.action = Options::Action::Version;
+      continue;
+    }
+    if (arg == "--window") {
+      o.frontEnd = Options::FrontEnd::Window;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    const ValueOption* found = nullptr;
+    for (const ValueOption& v : kValueOptions)
+      if (name == v.name) found = &v;
+    if (found == nullptr) return usageError("unknown option '" + arg + "'");
+    if (!value) {
+      if (i + 1 >= args.size()) return usageError("option '" + name + "' needs a value");
+      value = args[++i];
+    }
+    found->store(o, *value);
+  }
+  bool knownMode = false;
+  for (std::string_view m : kGraphicsModes) knownMode = knownMode || o.graphics == m;
+  if (!knownMode) return usageError("--graphics takes auto, kitty, sixel or symbols, not '" + o.graphics + "'");
+  if (o.frontEnd == Options::FrontEnd::Window && o.keysPath)
+    return usageError("--window and --keys do not go together (a key script runs headless)");
+  if (o.threads < 0) return usageError("--threads takes a whole number from 1 to " + std::to_string(kMaxThreads));
+  return OptionsResult{o, std::nullopt};
+}
+
+std::string usageText() {
+  return "Usage: cwtracer [OPTION]...\n"
+         "   or: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [OPTION]...\n"
+         "Plots the motion of a satellite relative to a target in a circular Earth orbit\n"
+         "(free motion, a synchronous orbit, a two-impulse rendezvous).\n"
+         "'cwtracer sweep' tabulates and charts the rendezvous delta-V against the transfer\n"
+         "time without a terminal; 'cwtracer sweep --help' describes it.\n"
+         "\n"
+         "In a terminal it runs interactively. With --keys, or when stdin is not a terminal,\n"
+         "it runs headless: keys come from the script and snapshots of the screen go to the\n"
+         "transcript. With --window it opens a desktop window of its own (X11 or Wayland):\n"
+         "the 640 x 400 text screen and the 640 x 480 plot, scaled by whole multiples.\n"
+         "\n"
+         "  --window            run in a desktop window instead of the terminal\n"
+         "  --keys FILE         read keystrokes from FILE ('-' = stdin)\n"
+         "  --transcript FILE   write snapshots to FILE (headless default: stdout)\n"
+         "  --plots DIR         save every plot as DIR/plot-001.png, plot-002.png, ...\n"
+         "  --data DIR          save every plot's path as DIR/plot-001.csv, ... (below)\n"
+         "  --graphics MODE     how a terminal shows the plot: auto, kitty, sixel, symbols\n"
+         "  --font FILE         8x16 code page 437 font (PSF or unifont .hex; also CWTRACER_FONT)\n"
+         "  --threads N         compute long paths on N threads (default: one per core)\n"
+         "  --help              show this help\n"
+         "  --version           show the version\n"
+         "\n"
+         "Key scripts: every UTF-8 character is one key, a line end is Enter, and these\n"
+         "names stand for keys: " +
+         keyScriptNames() +
+         "\n"
+         "(<Scan N> is the key without a character of PC scan code N, <lt> a literal '<').\n"
+         "When the keys run out the program ends as after Ctrl+Break.\n"
+         "\n"
+         "Plot data: with --data, every plot shown writes DIR/plot-NNN.csv, a header\n"
+         "t_min,x_km,y_km,vx_mps,vy_mps and one row per dot drawn (its time, the very\n"
+         "position the plot used and the velocity there, each in the shortest form that\n"
+         "reads back as the same double); a rendezvous (mode 3) also writes\n"
+         "DIR/plot-NNN.json, its impulses in m/s. NNN is the number of the plot's PNG\n"
+         "when --plots is given, else the plot's place in the run (001 first); a file\n"
+         "of that name is replaced. Example:\n"
+         "  printf ' 3\\n400\\n10\\n0\\n30\\n0.5\\n kn\\n' | cwtracer --data data >/dev/null\n"
+         "\n"
+         "Exit status: 0 after 'N', Ctrl+Break or the end of the keys; 1 after a fatal error;\n"
+         "2 for a usage error (nothing ran); 3 when the run finished but a plot, its data or\n"
+         "the transcript could not be written (told on stderr at the end).\n";
+}
+
+}  // namespace cw

@@ -1,0 +1,272 @@
+// The sweep command's edge: its arguments, the font, and the CSV, summary and chart written out.
+#include "cli/sweep_command.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "app/sweep_text.h"
+#include "cli/options.h"
+#include "console/shortest_number.h"
+#include "mechanics/orbit.h"
+#include "mechanics/rendezvous_sweep.h"
+#include "platform/atomic_file.h"
+#include "platform/exit_status.h"
+#include "platform/font_file.h"
+#include "platform/png_writer.h"
+#include "plot/sweep_chart.h"
+
+namespace cw {
+namespace {
+
+constexpr std::size_t kCsvChunkBytes = std::size_t{1} << 20;
+// A step finer than this fraction of the times' size would let rounding merge neighbouring times.
+constexpr double kMinStepFraction = 1e-9;
+
+struct SweepArgs {
+  std::optional<double> altitudeKm, x0Km, y0Km, fromMin, toMin, stepMin;
+  std::optional<std::string> pngPath, csvPath, fontPath;
+  bool help = false;
+};
+
+// A bad argument: one line for stderr.
+struct ArgError {
+  std::string message;
+};
+
+using NumberSlot = std::optional<double> SweepArgs::*;
+using PathSlot = std::optional<std::string> SweepArgs::*;
+
+struct NumberOption {
+  std::string_view name;
+  std::string_view unit;
+  NumberSlot slot;
+  bool required;
+};
+
+constexpr std::array<NumberOption, 6> kNumberOptions = {{
+    {"--alt", "KM", &SweepArgs::altitudeKm, true},
+    {"--x0", "KM", &SweepArgs::x0Km, true},
+    {"--y0", "KM", &SweepArgs::y0Km, true},
+    {"--from", "MIN", &SweepArgs::fromMin, true},
+    {"--to", "MIN", &SweepArgs::toMin, true},
+    {"--step", "MIN", &SweepArgs::stepMin, false},
+}};
+
+struct PathOption {
+  std::string_view name;
+  PathSlot slot;
+};
+
+constexpr std::array<PathOption, 3> kPathOptions = {{
+    {"--png", &SweepArgs::pngPath},
+    {"--csv", &SweepArgs::csvPath},
+    {"--font", &SweepArgs::fontPath},
+}};
+
+// The whole text as a finite number, or nullopt.
+std::optional<double> parseFiniteNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+// Stores one option's value; an error names the option.
+std::optional<ArgError> store(SweepArgs& args, std::string_view name, const std::string& value) {
+  for (const NumberOption& o : kNumberOptions) {
+    if (name != o.name) continue;
+    const auto v = parseFiniteNumber(value);
+    if (!v) return ArgError{std::string(name) + " takes a number (" + std::string(o.unit) + "), not " + quoted(value)};
+    args.*o.slot = *v;
+    return std::nullopt;
+  }
+  for (const PathOption& o : kPathOptions) {
+    if (name != o.name) continue;
+    if (value.empty()) return ArgError{std::string(name) + " needs a file name"};
+    args.*o.slot = value;
+    return std::nullopt;
+  }
+  return ArgError{"unknown option " + quoted(name)};
+}
+
+std::optional<ArgError> parseArgs(const std::vector<std::string>& argv, SweepArgs& args) {
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      args.help = true;
+      continue;
+    }
+    if (arg.rfind("--", 0) != 0) return ArgError{"unexpected argument " + quoted(arg)};
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const auto eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    if (!value) {
+      if (i + 1 >= argv.size()) return ArgError{name + " needs a value"};
+      value = argv[++i];
+    }
+    if (auto error = store(args, name, *value)) return error;
+  }
+  return std::nullopt;
+}
+
+Scenario orbitAt(double altitudeKm) {
+  Scenario s;
+  s.altitudeKm = altitudeKm;
+  computeOrbit(s);
+  return s;
+}
+
+// The checks that need every value: what is missing, and the rules between them.
+std::optional<ArgError> checkArgs(const SweepArgs& a) {
+  for (const NumberOption& o : kNumberOptions)
+    if (o.required && !(a.*o.slot)) return ArgError{std::string(o.name) + " " + std::string(o.unit) + " is missing"};
+  if (!(*a.altitudeKm > 0)) return ArgError{"--alt must be greater than 0 km, not " + shortestText(*a.altitudeKm)};
+  if (*a.fromMin < 0) return ArgError{"--from must not be negative, not " + shortestText(*a.fromMin)};
+  if (!(*a.fromMin < *a.toMin))
+    return ArgError{"--from (" + shortestText(*a.fromMin) + ") must be less than --to (" + shortestText(*a.toMin) + ")"};
+  if (a.stepMin && !(*a.stepMin > 0)) return ArgError{"--step must be greater than 0, not " + shortestText(*a.stepMin)};
+  const double step = a.stepMin ? *a.stepMin : defaultSweepStepMin(*a.fromMin, *a.toMin);
+  const std::string stepName = a.stepMin ? "--step" : "the default step";
+  if (step < kMinStepFraction * std::max(std::fabs(*a.fromMin), std::fabs(*a.toMin)))
+    return ArgError{stepName + " (" + shortestText(step) + ") is too fine for times up to --to (" + shortestText(*a.toMin) +
+                    "): it must be at least " + shortestText(kMinStepFraction) + " of them"};
+  if (!sweepRowCount({*a.fromMin, *a.toMin, step}))
+    return ArgError{stepName + " (" + shortestText(step) + ") gives more than " + std::to_string(kMaxSweepRows) +
+                    " rows from --from to --to"};
+  if (const double periodMin = orbitAt(*a.altitudeKm).periodSec / kSecondsPerMinute;
+      *a.toMin - *a.fromMin > kMaxSweepPeriods * periodMin)
+    return ArgError{"--to lies more than " + shortestText(kMaxSweepPeriods) + " orbital periods (of " + shortestText(periodMin) +
+                    " minutes) after --from"};
+  return std::nullopt;
+}
+
+bool writeStdout(std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+}
+
+// The CSV to the file or to stdout, produced in chunks so that no more than one is held.
+bool writeCsv(const RendezvousSweep& sweep, const std::optional<std::string>& path, std::string* error) {
+  AtomicFile file;
+  if (path && !file.open(*path, error)) return false;
+  const auto put = [&](std::string_view bytes) {
+    if (path) return file.write(bytes, error);
+    if (writeStdout(bytes)) return true;
+    *error = "cannot write the CSV to stdout";
+    return false;
+  };
+  std::string chunk(kSweepCsvHeader);
+  for (std::int64_t i = 0; i < sweep.rowCount(); ++i) {
+    appendSweepCsvRow(chunk, sweep.row(i));
+    if (chunk.size() >= kCsvChunkBytes) {
+      if (!put(chunk)) return false;
+      chunk.clear();
+    }
+  }
+  if (!put(chunk)) return false;
+  if (path) return file.commit(error);
+  if (std::fflush(stdout) == 0) return true;
+  *error = "cannot write the CSV to stdout";
+  return false;
+}
+
+bool writeChart(const RendezvousSweep& sweep, const SweepSummary& summary, const Font& font, const std::string& path,
+                std::string* error) {
+  GraphicsScreen screen(font);
+  drawSweepChart(screen, sweep, summary);
+  return writePng(path, PixelView{screen.pixels().data(), kPixelWidth, kPixelHeight}, error);
+}
+
+int usageError(const ArgError& e) {
+  std::cerr << "cwtracer sweep: " << e.message << '\n';
+  return kExitUsage;
+}
+
+}  // namespace
+
+int runSweepCommand(const std::vector<std::string>& argv) {
+  SweepArgs args;
+  if (const auto error = parseArgs(argv, args)) return usageError(*error);
+  if (args.help) {
+    std::cout << sweepUsageText();
+    return kExitOk;
+  }
+  if (const auto error = checkArgs(args)) return usageError(*error);
+
+  std::optional<Font> font;
+  if (args.pngPath) {
+    const std::string fontOverride = namedFontPath(args.fontPath.value_or(""));
+    if (const auto refusal = fontOverride.empty() ? std::nullopt : namedFontRefusal(fontOverride))
+      return usageError(ArgError{"cannot use the font '" + fontOverride + "': " + *refusal});
+    std::string fontError;
+    font = loadFont(fontOverride, &fontError);
+    if (!font) {
+      std::cerr << "cwtracer sweep: the chart needs a font: " << fontError << '\n';
+      return kExitFatal;
+    }
+  }
+
+  Scenario scenario = orbitAt(*args.altitudeKm);
+  scenario.x0Km = *args.x0Km;
+  scenario.y0Km = *args.y0Km;
+  const double step = args.stepMin ? *args.stepMin : defaultSweepStepMin(*args.fromMin, *args.toMin);
+  const RendezvousSweep sweep(scenario, SweepRange{*args.fromMin, *args.toMin, step});
+  const SweepSummary summary = summarizeSweep(sweep);
+
+  int status = kExitOk;
+  std::string error;
+  // The chart first: a reader of stdout that stops early (head) ends the program with SIGPIPE.
+  if (font && !writeChart(sweep, summary, *font, *args.pngPath, &error)) {
+    std::cerr << "cwtracer sweep: cannot write the chart: " << error << '\n';
+    status = kExitFatal;
+  }
+  if (!writeCsv(sweep, args.csvPath, &error)) {
+    std::cerr << "cwtracer sweep: " << error << '\n';
+    status = kExitFatal;
+  }
+  std::cerr << sweepSummaryText(sweep, summary);
+  return status;
+}
+
+std::string sweepUsageText() {
+  return "Usage: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [--step MIN]\n"
+         "                      [--csv FILE] [--png FILE] [--font FILE]\n"
+         "Solves the mode-3 rendezvous (the same solver and units) for every transfer time\n"
+         "from --from to --to minutes and writes one CSV row per time:\n"
+         "  t_min,tpi_dvx_mps,tpi_dvy_mps,tpi_dv_mps,arrive_vx_mps,arrive_vy_mps,brake_dv_mps,total_dv_mps\n"
+         "(the TPI impulse, the arrival velocity that the braking impulse cancels, their\n"
+         "magnitudes and the total, in m/s; a time with no two-impulse solution has empty\n"
+         "impulse fields). A summary goes to stderr: the least total delta-V and its time,\n"
+         "and the singular times in the range, where the solver's determinant vanishes.\n"
+         "\n"
+         "  --alt KM      altitude of the target's circular orbit (greater than 0)\n"
+         "  --x0 KM       start of the secondary, along-track\n"
+         "  --y0 KM       start of the secondary, radial (up)\n"
+         "  --from MIN    first transfer time (0 or more)\n"
+         "  --to MIN      last transfer time (more than --from, and at most 2500000\n"
+         "                orbital periods after it)\n"
+         "  --step MIN    between the times (default: a thousandth of the range);\n"
+         "                at most 10000000 rows\n"
+         "  --csv FILE    write the CSV to FILE instead of stdout\n"
+         "  --png FILE    draw a 640x480 chart of the total delta-V against the time\n"
+         "  --font FILE   8x16 code page 437 font for the chart (also CWTRACER_FONT)\n"
+         "\n"
+         "Files are written whole or not at all. Exit status: 0 done; 1 a file could not be\n"
+         "written or no font was found for the chart; 2 a bad argument (one line on stderr).\n"
+         "\n"
+         "Example: cwtracer sweep --alt 400 --x0 10 --y0 0 --from 1 --to 300 --png dv.png >dv.csv\n";
+}
+
+}  // namespace cw

@@ -1,0 +1,54 @@
+// Runs the program in the terminal on stdin and stdout.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
+#include "app/driver.h"
+#include "cli/front_ends.h"
+#include "console/console.h"
+#include "platform/exit_status.h"
+#include "platform/terminal_host.h"
+
+extern char** environ;
+
+namespace cw {
+namespace {
+
+std::map<std::string, std::string> environmentMap() {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const std::string entry(*e);
+    const auto eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  return env;
+}
+
+}  // namespace
+
+int runTerminal(const Options& options, const Font* font, const std::string& fontError) {
+  const auto outputs = RunOutputs::open(options, DefaultTranscript::None, std::nullopt);
+  if (!outputs) return kExitUsage;
+  EndReason end = EndReason::Normal;
+  try {
+    const auto environment = environmentMap();
+    auto forced = parseGraphicsProtocol(options.graphics);
+    // Inside tmux or screen no image passes, and nothing is asked that they would mistake.
+    if (!forced && insideMultiplexer(environment)) forced = GraphicsProtocol::Symbols;
+    // The environment is consulted only when the protocol is left to detection.
+    const GraphicsProtocol fallback = forced ? *forced : detectGraphicsProtocol(environment);
+    TerminalHost host(STDIN_FILENO, STDOUT_FILENO, forced, fallback, outputs->record());
+    Console console(host);
+    Program program(console, font, threadCountFor(options), outputs->plotData());
+    end = program.run();
+  } catch (const std::runtime_error& e) {
+    std::cerr << "cwtracer: " << e.what() << '\n';
+    return kExitUsage;
+  }
+  return outputs->finish(end, font, fontError);  // the host has given the terminal back
+}
+
+}  // namespace cw

@@ -1,0 +1,35 @@
+// Runs the program in a desktop window of its own.
+#include <iostream>
+#include <optional>
+
+#include "app/driver.h"
+#include "cli/front_ends.h"
+#include "console/console.h"
+#include "platform/exit_status.h"
+#include "platform/window_host.h"
+
+namespace cw {
+
+int runWindow(const Options& options, const Font* font, const std::string& fontError) {
+  if (font == nullptr) {
+    std::cerr << "cwtracer: the window needs the font for its text: " << fontError << '\n';
+    return kExitFatal;
+  }
+  const auto outputs = RunOutputs::open(options, DefaultTranscript::None, std::nullopt);
+  if (!outputs) return kExitUsage;
+  std::optional<WindowHost> host;
+  try {
+    host.emplace(*font, outputs->record());
+  } catch (const WindowUnavailable& e) {
+    std::cerr << "cwtracer: cannot open a window: " << e.what() << ".\n"
+              << "To run in this terminal instead, start cwtracer without --window.\n";
+    return kExitFatal;
+  }
+  Console console(*host);
+  Program program(console, font, threadCountFor(options), outputs->plotData());
+  const EndReason end = program.run();
+  host.reset();  // the window closes before what was lost is told
+  return outputs->finish(end, font, fontError);
+}
+
+}  // namespace cw

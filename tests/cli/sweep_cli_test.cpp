@@ -1,0 +1,137 @@
+// `cwtracer sweep` run for real: the README's chart as a golden PNG, the CSV and summary, the files
+// it writes, and the bad arguments.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/golden_png.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cw::test::ProgramResult;
+using cw::test::slurp;
+
+const std::string kSpecCase = "sweep --alt 400 --x0 10 --y0 0 --from 1 --to 300";
+constexpr std::string_view kHeader =
+    "t_min,tpi_dvx_mps,tpi_dvy_mps,tpi_dv_mps,arrive_vx_mps,arrive_vy_mps,brake_dv_mps,total_dv_mps\n";
+
+class SweepCli : public ::testing::Test {
+ protected:
+  ProgramResult run(const std::string& args) { return cw::test::runProgram(dir_, args); }
+  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+  // Everything in the folder but the runner's own stdin, stdout and stderr files.
+  std::vector<std::string> writtenFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string n = e.path().filename().string();
+      if (n != "stdin" && n != "stdout" && n != "stderr") names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  cw::test::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
+};
+
+// The chart in the README is this very file: the test keeps it current.
+TEST_F(SweepCli, ChartOfThe400KmCaseMatchesTheReadmesPicture) {
+  const ProgramResult r = run(kSpecCase + " --csv " + file("dv.csv") + " --png " + file("dv.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  cw::test::expectMatchesGolden(dir_ / "dv.png", fs::path(CW_SOURCE_DIR) / "doc" / "sweep-400km-x10-y0.png");
+}
+
+TEST_F(SweepCli, CsvGoesToStdoutOrTheFileAndTheSummaryToStderr) {
+  const ProgramResult toStdout = run(kSpecCase);
+  ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+  EXPECT_EQ(toStdout.out.rfind(kHeader, 0), 0u);
+  EXPECT_EQ(std::count(toStdout.out.begin(), toStdout.out.end(), '\n'), 1002);
+  EXPECT_EQ(toStdout.err,
+            "Swept 1001 transfer times from 1 to 300 minutes in steps of 0.299 (orbital period 92.560461 minutes).\n"
+            "Least total delta-V: 0.4000763 m/s at 277.420819 minutes.\n"
+            "Singular times (no two-impulse solution), minutes:\n"
+            "  92.560460956\n  130.207541546\n  185.120921912\n  226.337922215\n  277.681382867\n");
+
+  const ProgramResult toFile = run(kSpecCase + " --csv " + file("dv.csv"));
+  ASSERT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_TRUE(toFile.out.empty());
+  EXPECT_EQ(slurp(dir_ / "dv.csv"), toStdout.out);
+  EXPECT_EQ(toFile.err, toStdout.err);
+}
+
+TEST_F(SweepCli, FilesAreReplacedWholeAndSymlinksNotFollowed) {
+  std::ofstream(dir_ / "elsewhere.txt") << "must stay";
+  fs::create_symlink(dir_ / "elsewhere.txt", dir_ / "dv.csv");
+  fs::create_symlink(dir_ / "elsewhere.txt", dir_ / "dv.png");
+  const ProgramResult r = run(kSpecCase + " --step 30 --csv " + file("dv.csv") + " --png " + file("dv.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(dir_ / "elsewhere.txt"), "must stay");
+  EXPECT_FALSE(fs::is_symlink(dir_ / "dv.csv"));
+  EXPECT_EQ(slurp(dir_ / "dv.csv").rfind(kHeader, 0), 0u);
+  EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"dv.csv", "dv.png", "elsewhere.txt"}));
+}
+
+TEST_F(SweepCli, AFileThatCannotBeWrittenIsReportedWithStatus1) {
+  for (const std::string& where : {" --csv " + file("no/such/dv.csv"), " --png " + file("no/such/dv.png")}) {
+    const ProgramResult r = run(kSpecCase + " --step 30" + where);
+    EXPECT_EQ(r.status, 1) << where;
+    EXPECT_NE(r.err.find("cwtracer sweep: cannot"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Least total delta-V"), std::string::npos) << "the summary still comes";
+  }
+  EXPECT_TRUE(writtenFiles().empty());
+}
+
+TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
+  const std::string base = "sweep --alt 400 --x0 10 --y0 0";
+  struct Case {
+    std::string args;
+    std::string named;  // the message must contain this
+  };
+  const Case cases[] = {
+      {"sweep", "--alt KM is missing"},
+      {"sweep --alt 400 --x0 10 --from 1 --to 300", "--y0 KM is missing"},
+      {base + " --from 1", "--to MIN is missing"},
+      {base + " --from 1 --to 300 --alt abc", "--alt takes a number (KM), not 'abc'"},
+      {base + " --from 1 --to 300 --x0 10km", "--x0 takes a number"},
+      {base + " --from 1 --to nan", "--to takes a number"},
+      {base + " --from 1 --to inf", "--to takes a number"},
+      {base + " --from 1 --to 300 --alt 0", "--alt must be greater than 0"},
+      {base + " --from 1 --to 300 --alt -400", "--alt must be greater than 0"},
+      {base + " --from 300 --to 1", "--from (300) must be less than --to (1)"},
+      {base + " --from 5 --to 5", "--from (5) must be less than --to (5)"},
+      {base + " --from -1 --to 5", "--from must not be negative"},
+      {base + " --from 1 --to 300 --step 0", "--step must be greater than 0"},
+      {base + " --from 1 --to 300 --step -2", "--step must be greater than 0"},
+      {base + " --from 0 --to 300 --step 1e-5", "--step (1e-05) gives more than 10000000 rows"},
+      {base + " --from 1e12 --to 1.000001e12 --step 1", "--step (1) is too fine"},
+      {base + " --from 0 --to 3e8 --step 1e5", "--to lies more than 2500000 orbital periods"},
+      {base + " --from 1 --to 300 --step", "--step needs a value"},
+      {base + " --from 1 --to 300 --png ''", "--png needs a file name"},
+      {base + " --from 1 --to 300 --bogus 1", "unknown option '--bogus'"},
+      {base + " --from 1 --to 300 300", "unexpected argument '300'"},
+      {base + " --from 1 --to 300 --png chart.png --font /tmp", "cannot use the font '/tmp': a folder"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err.rfind("cwtracer sweep: ", 0), 0u) << c.args << ": " << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.args;
+  }
+}
+
+TEST_F(SweepCli, HelpDescribesTheCommand) {
+  const ProgramResult sweepHelp = run("sweep --help");
+  EXPECT_EQ(sweepHelp.status, 0);
+  EXPECT_EQ(sweepHelp.out.rfind("Usage: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN", 0), 0u) << sweepHelp.out;
+  const ProgramResult help = run("--help");
+  EXPECT_NE(help.out.find("cwtracer sweep"), std::string::npos);
+}
+
+}  // namespace
