@@ -230,11 +230,11 @@ int runSweepCommand(const std::vector<std::string>& argv) {
   // The chart first: a reader of stdout that stops early (head) ends the program with SIGPIPE.
   if (font && !writeChart(sweep, summary, *font, *args.pngPath, &error)) {
     std::cerr << "cwtracer sweep: cannot write the chart: " << error << '\n';
-    status = kExitFatal;
+    status = kExitOutputLost;
   }
   if (!writeCsv(sweep, args.csvPath, &error)) {
     std::cerr << "cwtracer sweep: " << error << '\n';
-    status = kExitFatal;
+    status = kExitOutputLost;
   }
   std::cerr << sweepSummaryText(sweep, summary);
   return status;
@@ -263,8 +263,8 @@ std::string sweepUsageText() {
          "  --png FILE    draw a 640x480 chart of the total delta-V against the time\n"
          "  --font FILE   8x16 code page 437 font for the chart (also CWTRACER_FONT)\n"
          "\n"
-         "Files are written whole or not at all. Exit status: 0 done; 1 a file could not be\n"
-         "written or no font was found for the chart; 2 a bad argument (one line on stderr).\n"
+         "Files are written whole or not at all. Exit status: 0 done; 1 no font was found for\n"
+         "the chart; 2 a bad argument (one line on stderr); 3 a file could not be written.\n"
          "\n"
          "Example: cwtracer sweep --alt 400 --x0 10 --y0 0 --from 1 --to 300 --png dv.png >dv.csv\n";
 }

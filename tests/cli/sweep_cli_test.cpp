@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using cw::test::ProgramResult;
 using cw::test::slurp;
 
-const std::string kSpecCase = "sweep --alt 400 --x0 10 --y0 0 --from 1 --to 300";
+const std::string kCase400Km = "sweep --alt 400 --x0 10 --y0 0 --from 1 --to 300";
 constexpr std::string_view kHeader =
     "t_min,tpi_dvx_mps,tpi_dvy_mps,tpi_dv_mps,arrive_vx_mps,arrive_vy_mps,brake_dv_mps,total_dv_mps\n";
 
@@ -41,13 +41,13 @@ class SweepCli : public ::testing::Test {
 
 // The chart in the README is this very file: the test keeps it current.
 TEST_F(SweepCli, ChartOfThe400KmCaseMatchesTheReadmesPicture) {
-  const ProgramResult r = run(kSpecCase + " --csv " + file("dv.csv") + " --png " + file("dv.png"));
+  const ProgramResult r = run(kCase400Km + " --csv " + file("dv.csv") + " --png " + file("dv.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   cw::test::expectMatchesGolden(dir_ / "dv.png", fs::path(CW_SOURCE_DIR) / "doc" / "sweep-400km-x10-y0.png");
 }
 
 TEST_F(SweepCli, CsvGoesToStdoutOrTheFileAndTheSummaryToStderr) {
-  const ProgramResult toStdout = run(kSpecCase);
+  const ProgramResult toStdout = run(kCase400Km);
   ASSERT_EQ(toStdout.status, 0) << toStdout.err;
   EXPECT_EQ(toStdout.out.rfind(kHeader, 0), 0u);
   EXPECT_EQ(std::count(toStdout.out.begin(), toStdout.out.end(), '\n'), 1002);
@@ -57,7 +57,7 @@ TEST_F(SweepCli, CsvGoesToStdoutOrTheFileAndTheSummaryToStderr) {
             "Singular times (no two-impulse solution), minutes:\n"
             "  92.560460956\n  130.207541546\n  185.120921912\n  226.337922215\n  277.681382867\n");
 
-  const ProgramResult toFile = run(kSpecCase + " --csv " + file("dv.csv"));
+  const ProgramResult toFile = run(kCase400Km + " --csv " + file("dv.csv"));
   ASSERT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_TRUE(toFile.out.empty());
   EXPECT_EQ(slurp(dir_ / "dv.csv"), toStdout.out);
@@ -68,7 +68,7 @@ TEST_F(SweepCli, FilesAreReplacedWholeAndSymlinksNotFollowed) {
   std::ofstream(dir_ / "elsewhere.txt") << "must stay";
   fs::create_symlink(dir_ / "elsewhere.txt", dir_ / "dv.csv");
   fs::create_symlink(dir_ / "elsewhere.txt", dir_ / "dv.png");
-  const ProgramResult r = run(kSpecCase + " --step 30 --csv " + file("dv.csv") + " --png " + file("dv.png"));
+  const ProgramResult r = run(kCase400Km + " --step 30 --csv " + file("dv.csv") + " --png " + file("dv.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(slurp(dir_ / "elsewhere.txt"), "must stay");
   EXPECT_FALSE(fs::is_symlink(dir_ / "dv.csv"));
@@ -76,10 +76,10 @@ TEST_F(SweepCli, FilesAreReplacedWholeAndSymlinksNotFollowed) {
   EXPECT_EQ(writtenFiles(), (std::vector<std::string>{"dv.csv", "dv.png", "elsewhere.txt"}));
 }
 
-TEST_F(SweepCli, AFileThatCannotBeWrittenIsReportedWithStatus1) {
+TEST_F(SweepCli, AFileThatCannotBeWrittenIsReportedAsOutputLost) {
   for (const std::string& where : {" --csv " + file("no/such/dv.csv"), " --png " + file("no/such/dv.png")}) {
-    const ProgramResult r = run(kSpecCase + " --step 30" + where);
-    EXPECT_EQ(r.status, 1) << where;
+    const ProgramResult r = run(kCase400Km + " --step 30" + where);
+    EXPECT_EQ(r.status, 3) << where;
     EXPECT_NE(r.err.find("cwtracer sweep: cannot"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Least total delta-V"), std::string::npos) << "the summary still comes";
   }
