@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <termios.h>
 #include <time.h>
@@ -60,20 +61,27 @@ void poke() {
   [[maybe_unused]] const ssize_t n = ::write(gWake[1], &c, 1);
 }
 
-// A description of screenFd's terminal of the program's own, so that it can be made non-blocking
-// without touching the shell's; failing that, screenFd itself, its flags put back on leaving.
+// Opens path for writing, non-blocking, when it is the very terminal of fd; -1 otherwise.
+int openSameTerminal(const char* path, int fd) {
+  struct stat want {};
+  struct stat got {};
+  const int own = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0) return -1;
+  if (isatty(own) && fstat(fd, &want) == 0 && fstat(own, &got) == 0 && want.st_rdev == got.st_rdev) return own;
+  ::close(own);
+  return -1;
+}
+
+// A description of screenFd's terminal of the program's own (through /proc, or the controlling
+// terminal when it is that one), so that it can be made non-blocking without touching the shell's;
+// failing both, screenFd itself, its flags put back on leaving.
 void openScreen(int screenFd) {
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", screenFd);
-  const int own = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (own >= 0 && isatty(own)) {
-    gScreen = own;
-    gBorrowedFlags = -1;
-    return;
-  }
-  if (own >= 0) ::close(own);
-  gScreen = screenFd;
-  gBorrowedFlags = fcntl(screenFd, F_GETFL);
+  int own = openSameTerminal(path, screenFd);
+  if (own < 0) own = openSameTerminal("/dev/tty", screenFd);
+  gScreen = own >= 0 ? own : screenFd;
+  gBorrowedFlags = own >= 0 ? -1 : fcntl(screenFd, F_GETFL);
 }
 
 void setScreenNonBlocking() {
