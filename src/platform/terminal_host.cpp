@@ -109,7 +109,9 @@ void TerminalHost::presentImage(const Frame& frame) {
 }
 
 void TerminalHost::present(const Frame& frame) {
-  if (terminal::takeResized() | terminal::takeResumed()) refreshSize();
+  const bool resized = terminal::takeResized();
+  const bool resumed = terminal::takeResumed();  // both taken: neither may linger for the next frame
+  if (resized || resumed) refreshSize();
   if (!largeEnough()) {
     if (!noticeShown_) {
       const std::string lines[] = {"cwtracer needs 80 x 25;",

@@ -66,7 +66,6 @@ class TerminalHost final : public Host {
   bool breakSeen_ = false;
   bool suspendWanted_ = false;
   bool inputClosed_ = false;
-  bool finished_ = false;
   int cols_ = 80;
   int rows_ = 25;
   int cellWidthPx_ = 8;
