@@ -14,13 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "support/pty_process.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -251,8 +250,7 @@ TEST(TerminalEndToEnd, CtrlCAtAPauseEndsTooAndTheTranscriptIsKept) {
   t.send("\x03");
   EXPECT_EQ(t.waitExit(), 0);
   expectRestored(t);
-  std::ifstream in(transcript);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = cw::test::slurp(transcript);
   EXPECT_EQ(text.rfind("=== text cursor 25,54 wait pause\n", 0), 0u) << text;
   EXPECT_NE(text.find("=== end cursor "), std::string::npos);
   std::remove(transcript.c_str());
@@ -314,8 +312,7 @@ TEST(TerminalEndToEnd, WithStdoutAFileTheRunIsInteractiveAndStdoutTakesTheTransc
   t.send("\x03");
   EXPECT_EQ(t.waitExit(), 0);
   expectRestored(t);
-  std::ifstream in(out);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = cw::test::slurp(out);
   EXPECT_EQ(text.rfind("=== text cursor 25,54 wait pause\n", 0), 0u) << text;
   EXPECT_NE(text.find("=== text cursor 16,3 wait entry\n"), std::string::npos) << text;
   EXPECT_NE(text.find("=== end cursor 16,3 break\n"), std::string::npos) << text;
