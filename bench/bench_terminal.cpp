@@ -1,5 +1,6 @@
 // Times the real program in a pseudo-terminal: the start to the title screen, and 1 MB pastes
-// into an entry and at the menu, from the first byte sent to the screen that follows them.
+// into an entry and at the menu (from the first byte sent to the screen that follows them), and an
+// end while the terminal reads nothing.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
@@ -19,14 +20,29 @@ class Session {
  public:
   Session() : p_(cw::test::startInPty(CW_BINARY, {"--graphics", "symbols"}, kRows, kCols)) {}
   ~Session() {
-    kill(p_.pid, SIGKILL);
-    waitpid(p_.pid, nullptr, 0);
+    if (p_.pid > 0) {
+      kill(p_.pid, SIGKILL);
+      waitpid(p_.pid, nullptr, 0);
+    }
     close(p_.master);
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   void send(std::string_view bytes) { [[maybe_unused]] auto n = ::write(p_.master, bytes.data(), bytes.size()); }
+  void stopReading() { cw::test::fillOutput(p_.master); }
+  pid_t pid() const { return p_.pid; }
+  // Waits for the program to end without reading its output; false after 10 s.
+  bool waitExitUnread() {
+    for (int i = 0; i < 10000; ++i) {
+      if (waitpid(p_.pid, nullptr, WNOHANG) == p_.pid) {
+        p_.pid = -1;
+        return true;
+      }
+      usleep(1000);
+    }
+    return false;
+  }
   void paste(std::string_view bytes) { cw::test::pasteInto(p_.master, bytes, [this] { take(0); }); }
   // Reads until text has been written (since the last call); false after 60 s without it.
   bool waitFor(std::string_view text) {
@@ -90,6 +106,23 @@ void BM_PasteOfMenuAnswers(benchmark::State& state) {
   timePaste(state, " ", "Selection", answers + "1\r", "altitude");
 }
 BENCHMARK(BM_PasteOfMenuAnswers)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// SIGTERM while the program's terminal has stopped reading and the menu waits to be written: to
+// the end of the program (its terminal settings given back, the rest given up after 100 ms).
+void BM_SigtermInAStalledTerminal(benchmark::State& state) {
+  for (auto _ : state) {
+    Session s;
+    if (!s.waitFor("Press any key")) state.SkipWithError("no title");
+    s.stopReading();
+    s.send(" ");
+    usleep(100 * 1000);
+    const auto start = std::chrono::steady_clock::now();
+    kill(s.pid(), SIGTERM);
+    if (!s.waitExitUnread()) state.SkipWithError("it did not end");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_SigtermInAStalledTerminal)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -74,16 +74,8 @@ class Terminal {
     cw::test::pasteInto(master_, bytes, [this] { pump(0); });
   }
 
-  // The terminal stops reading: what the program writes from now on finds no room. Fills the way
-  // from the program to the emulator (as a stalled connection leaves it) with blanks.
-  void stopReading() {
-    const int slave = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(slave, 0);
-    const std::string blanks(4096, ' ');
-    while (::write(slave, blanks.data(), blanks.size()) > 0) {
-    }
-    close(slave);
-  }
+  // The terminal stops reading: what the program writes from now on finds no room.
+  void stopReading() { ASSERT_TRUE(cw::test::fillOutput(master_)); }
 
   // Feeds the terminal's output to the emulator for up to ms milliseconds or until pred holds.
   bool waitFor(const std::function<bool()>& pred, int ms = 5000) {

@@ -90,4 +90,17 @@ inline void pasteInto(int master, std::string_view bytes, const std::function<vo
   }
 }
 
+// Fills the way from the program to the terminal (as a stalled connection leaves it) with blanks:
+// what the program writes next finds no room while nobody reads the master. False when the
+// terminal could not be opened.
+inline bool fillOutput(int master) {
+  const int slave = open(ptsname(master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (slave < 0) return false;
+  const std::string blanks(4096, ' ');
+  while (::write(slave, blanks.data(), blanks.size()) > 0) {
+  }
+  close(slave);
+  return true;
+}
+
 }  // namespace cw::test
