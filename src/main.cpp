@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   const cw::Font* fontPtr = font ? &*font : nullptr;
 
   if (options.frontEnd == cw::Options::FrontEnd::Window) return cw::runWindow(options, fontPtr, fontError);
-  const bool headless = options.keysPath.has_value() || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+  // Keys typed at a terminal make the run interactive, wherever stdout goes.
+  const bool headless = options.keysPath.has_value() || !isatty(STDIN_FILENO);
   return headless ? cw::runHeadless(options, fontPtr, fontError) : cw::runTerminal(options, fontPtr, fontError);
 }

@@ -16,7 +16,8 @@ namespace cw {
 
 // Keys from a script (or stdin), snapshots to the transcript.
 int runHeadless(const Options& options, const Font* font, const std::string& fontError);
-// The interactive terminal on stdin/stdout.
+// The interactive terminal on stdin: the screen on stdout, or on stdin's terminal when stdout is
+// none (which then takes the transcript).
 int runTerminal(const Options& options, const Font* font, const std::string& fontError);
 // A desktop window of its own (X11 or Wayland); needs the font for its text screen.
 int runWindow(const Options& options, const Font* font, const std::string& fontError);

@@ -30,7 +30,10 @@ std::map<std::string, std::string> environmentMap() {
 }  // namespace
 
 int runTerminal(const Options& options, const Font* font, const std::string& fontError) {
-  const auto outputs = RunOutputs::open(options, DefaultTranscript::None, std::nullopt);
+  // The screen goes to the terminal the keys come from when stdout is none; stdout then takes the transcript.
+  const bool stdoutIsTerminal = isatty(STDOUT_FILENO) != 0;
+  const auto outputs =
+      RunOutputs::open(options, stdoutIsTerminal ? DefaultTranscript::None : DefaultTranscript::Stdout, std::nullopt);
   if (!outputs) return kExitUsage;
   EndReason end = EndReason::Normal;
   try {
@@ -40,7 +43,7 @@ int runTerminal(const Options& options, const Font* font, const std::string& fon
     if (!forced && insideMultiplexer(environment)) forced = GraphicsProtocol::Symbols;
     // The environment is consulted only when the protocol is left to detection.
     const GraphicsProtocol fallback = forced ? *forced : detectGraphicsProtocol(environment);
-    TerminalHost host(STDIN_FILENO, STDOUT_FILENO, forced, fallback, outputs->record());
+    TerminalHost host(STDIN_FILENO, stdoutIsTerminal ? STDOUT_FILENO : STDIN_FILENO, forced, fallback, outputs->record());
     Console console(host);
     Program program(console, font, threadCountFor(options), outputs->plotData());
     end = program.run();

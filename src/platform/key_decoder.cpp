@@ -287,12 +287,15 @@ Step decodeSs3(std::string_view s) {
   return skip(size);
 }
 
-// ESC ] / P / _ / ^ / X ...: a string a terminal sends as a reply, ended by BEL or ESC \.
+// ESC ] / P / _ / ^ / X ...: a string a terminal sends as a reply, ended by BEL or ESC \. Ctrl+C
+// and Ctrl+Z end it too, unfinished, and keep their meaning: no reply holds them, and a key that
+// ends the program must never vanish into one that broke off.
 Step decodeString(std::string_view s) {
   for (std::size_t i = 2; i < s.size(); ++i) {
     if (i >= kMaxStringBytes) return skip(i);
     const std::uint8_t b = byteAt(s, i);
     if (b == kBel) return skip(i + 1);
+    if (b == kCtrlC || b == kCtrlZ) return skip(i);
     if (b != kEscByte) continue;
     if (i + 1 >= s.size()) return needMore();
     return s[i + 1] == '\\' ? skip(i + 2) : skip(i);  // another ESC ends the string and starts anew

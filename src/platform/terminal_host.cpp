@@ -20,6 +20,9 @@ constexpr int kProbeWaitMs = 300;  // how long the first plot waits for the term
 // Where the hidden cursor rests while the plot is shown: a resize cannot push the screen away from
 // row 1, as it can from a row near the bottom.
 constexpr Pos kCursorAtPlot{1, 1};
+// Between two looks at the terminal for a Ctrl+C while the program works or writes its screen: often
+// enough that the key acts at once, seldom enough that a redraw per key typed ahead costs no system calls.
+constexpr auto kBreakLookInterval = std::chrono::milliseconds(1);
 constexpr int kProgressRow = 7;    // the progress note's place: under "Working ...." (row 5, column 5)
 constexpr int kProgressCol = 5;
 // Before the plot, and before the notice that the terminal is too small: the screen cleared, no cursor.
@@ -35,10 +38,11 @@ std::string questionsFor(std::optional<GraphicsProtocol> forced) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(int inFd, int outFd, std::optional<GraphicsProtocol> forced, GraphicsProtocol fallback,
+TerminalHost::TerminalHost(int inFd, int screenFd, std::optional<GraphicsProtocol> forced, GraphicsProtocol fallback,
                            RunRecord& record)
-    : in_(inFd), out_(outFd), protocol_(forced), fallback_(fallback), record_(record) {
-  if (!terminal::take(inFd, outFd)) throw std::runtime_error("stdin is not a terminal");
+    : in_(inFd), protocol_(forced), fallback_(fallback), record_(record) {
+  if (!terminal::take(inFd, screenFd)) throw std::runtime_error("stdin is not a terminal");
+  screen_ = terminal::screenFd();
   write(questionsFor(forced));  // the answers come back with the keys
   refreshSize();
 }
@@ -57,11 +61,28 @@ GraphicsProtocol TerminalHost::protocol() {
 
 TerminalHost::~TerminalHost() { terminal::giveBack(); }
 
-void TerminalHost::write(const std::string& bytes) const { terminal::writeAll(out_, bytes.data(), bytes.size()); }
+// Waits in poll() while the terminal takes no more, reading its keys meanwhile: a Break (or the
+// terminal hanging up) gives up the rest, which would only delay the end.
+void TerminalHost::write(std::string_view bytes) {
+  while (!bytes.empty() && !breakSeen_ && !inputClosed_) {
+    const ssize_t n = ::write(screen_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;  // the terminal is gone
+    struct pollfd fds[2] = {{screen_, POLLOUT, 0}, {in_, POLLIN, 0}};
+    if (::poll(fds, 2, kForever) < 0 && errno != EINTR) break;
+    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) break;
+    if (fds[1].revents != 0) readOnce(0);
+  }
+  if (!bytes.empty()) renderer_.invalidate();  // the terminal shows only part of it
+}
 
 void TerminalHost::refreshSize() {
   struct winsize ws {};
-  if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+  if (ioctl(screen_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     cols_ = ws.ws_col;
     rows_ = ws.ws_row;
     const bool pixelsKnown = ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row;
@@ -91,7 +112,9 @@ void TerminalHost::presentImage(const Frame& frame) {
 }
 
 void TerminalHost::present(const Frame& frame) {
-  if (terminal::takeResized() | terminal::takeResumed()) refreshSize();
+  const bool resized = terminal::takeResized();
+  const bool resumed = terminal::takeResumed();  // both taken: neither may linger for the next frame
+  if (resized || resumed) refreshSize();
   if (!largeEnough()) {
     if (!noticeShown_) {
       const std::string lines[] = {"cwtracer needs 80 x 25;",
@@ -128,20 +151,27 @@ void TerminalHost::take(const std::vector<TerminalInput>& inputs) {
         queue_.clear();
         break;
       case TerminalInput::Kind::Suspend:
-        suspend();
+        suspendWanted_ = true;  // once the screen's bytes are written whole
         break;
     }
   }
 }
 
 void TerminalHost::suspend() {
+  suspendWanted_ = false;
   terminal::suspendSelf();
   terminal::takeResumed();
   refreshSize();
 }
 
-// Waits in poll(), never spinning; a held Esc shortens the wait to what is left of its pause.
 void TerminalHost::readInput(int waitMs) {
+  readOnce(waitMs);
+  if (suspendWanted_) suspend();
+}
+
+// Waits in poll(), never spinning; a held Esc shortens the wait to what is left of its pause.
+void TerminalHost::readOnce(int waitMs) {
+  lastLook_ = std::chrono::steady_clock::now();
   std::vector<TerminalInput> inputs;
   for (;;) {
     const auto sinceByte = std::chrono::steady_clock::now() - lastByte_;
@@ -192,9 +222,13 @@ std::optional<KeyEvent> TerminalHost::takeQueued() {
 
 void TerminalHost::show(const Frame& frame) { present(frame); }
 
+// Keys already sent are taken without presenting the screen for each: it is presented when no key
+// waits, so a paste costs one frame, not one a key.
 KeyEvent TerminalHost::waitKey(const Frame& frame, WaitReason reason) {
   record_.atWait(frame, reason);
+  if (queue_.empty()) readInput(0);
   for (;;) {
+    if (const auto ev = takeQueued()) return *ev;
     present(frame);
     if (const auto ev = takeQueued()) return *ev;
     readInput(kForever);
@@ -202,13 +236,14 @@ KeyEvent TerminalHost::waitKey(const Frame& frame, WaitReason reason) {
 }
 
 KeyEvent TerminalHost::pollKey(const Frame& frame) {
+  if (queue_.empty()) readInput(0);
+  if (const auto ev = takeQueued()) return *ev;
   present(frame);
-  readInput(0);
   return takeQueued().value_or(KeyEvent::none());
 }
 
 bool TerminalHost::breakRequested() {
-  readInput(0);
+  if (std::chrono::steady_clock::now() - lastLook_ >= kBreakLookInterval) readInput(0);
   return breakSeen_ || inputClosed_;
 }
 
@@ -225,10 +260,9 @@ void TerminalHost::showProgress(std::string_view note) {
 
 void TerminalHost::finish(const Frame& frame, EndReason reason, std::string_view report) {
   record_.atEnd(frame, reason);
-  if (imageShown_) write(clearImages(protocol()));
-  terminal::giveBack();
+  terminal::giveBack(imageShown_ ? clearImages(protocol()) : std::string{});
   // The screen that led to the error goes with the alternate screen: its text is told again.
-  if (reason == EndReason::Fatal && !report.empty()) write(textWithReport(*frame.text, report));
+  if (reason == EndReason::Fatal && !report.empty()) terminal::writeWithin(screen_, textWithReport(*frame.text, report), kForever);
 }
 
 }  // namespace cw

@@ -19,10 +19,11 @@ namespace cw {
 
 class TerminalHost final : public Host {
  public:
-  // Takes over the terminal on inFd/outFd; throws std::runtime_error when it is not a terminal.
+  // Takes over the terminal: keys from inFd, the screen on screenFd's terminal (the same one, or
+  // another when stdout is no terminal); throws std::runtime_error when inFd is not a terminal.
   // Without a forced protocol the terminal is asked what it can show; `fallback` is what its
   // environment suggests when it does not say.
-  TerminalHost(int inFd, int outFd, std::optional<GraphicsProtocol> forced, GraphicsProtocol fallback, RunRecord& record);
+  TerminalHost(int inFd, int screenFd, std::optional<GraphicsProtocol> forced, GraphicsProtocol fallback, RunRecord& record);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -42,16 +43,19 @@ class TerminalHost final : public Host {
   void presentImage(const Frame& frame);
   bool largeEnough() const;
   // Reads what the terminal has sent, waiting up to waitMs (kForever: until something comes).
+  // then suspends the program if Ctrl+Z came.
   void readInput(int waitMs);
+  void readOnce(int waitMs);
   GraphicsProtocol protocol();
   void take(const std::vector<TerminalInput>& inputs);
   void suspend();
   void refreshSize();
-  void write(const std::string& bytes) const;
+  // Writes the screen's bytes whole, unless a Break comes first.
+  void write(std::string_view bytes);
   std::optional<KeyEvent> takeQueued();
 
   int in_;
-  int out_;
+  int screen_ = -1;
   std::optional<GraphicsProtocol> protocol_;
   GraphicsProtocol fallback_;
   TerminalProbe probe_;
@@ -60,8 +64,8 @@ class TerminalHost final : public Host {
   TerminalRenderer renderer_;
   std::deque<Key> queue_;
   bool breakSeen_ = false;
+  bool suspendWanted_ = false;
   bool inputClosed_ = false;
-  bool finished_ = false;
   int cols_ = 80;
   int rows_ = 25;
   int cellWidthPx_ = 8;
@@ -69,6 +73,7 @@ class TerminalHost final : public Host {
   bool noticeShown_ = false;
   bool imageShown_ = false;
   std::chrono::steady_clock::time_point lastByte_{};
+  std::chrono::steady_clock::time_point lastLook_{};  // the last look for keys
 };
 
 }  // namespace cw

@@ -2,22 +2,33 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace cw::terminal {
 
-// Saves the terminal's settings, switches to raw mode and the alternate screen, and installs the
-// handlers that give the terminal back on SIGTERM, SIGHUP, SIGINT, SIGQUIT, a crash and a suspend.
-// False when inFd is not a terminal.
-bool take(int inFd, int outFd);
-// Gives the terminal back as it was; safe to call twice and from a signal handler.
-void giveBack();
+// How long giving the terminal back may wait for a terminal that does not read: its settings are
+// put back at once, the sequences that leave the alternate screen as far as it takes them by then.
+constexpr int kGiveBackMs = 100;
+
+// Saves the settings of the terminal on keysFd, switches it to raw mode and screenFd's terminal to
+// the alternate screen, and installs the handlers that give the terminal back first on every signal
+// whose default action ends the process, and on a suspend. False when keysFd is not a terminal.
+bool take(int keysFd, int screenFd);
+// Where the screen is written: a description of screenFd's terminal of the program's own, which
+// never blocks (its flags are not the shell's).
+int screenFd();
+// Gives the terminal back as it was: its settings, then `first` (what the screen still needs, such
+// as clearing an image) and the leaving sequences, as far as the terminal takes them within
+// kGiveBackMs. Safe to call twice, and from a signal handler with `first` empty.
+void giveBack(std::string_view first = {});
+// Writes bytes to fd, waiting in poll() while it takes no more, for at most timeoutMs (negative:
+// without limit); safe in a signal handler. False when not all of them were written.
+bool writeWithin(int fd, std::string_view bytes, int timeoutMs);
 // Stops the program like Ctrl+Z in a shell; on resume the terminal is taken again.
 void suspendSelf();
 // Readable when a resize or a resume happened; read it empty with drainWake().
 int wakeFd();
 void drainWake();
-// Writes all of size bytes to fd, going on after interruptions; safe in a signal handler.
-void writeAll(int fd, const char* data, std::size_t size);
 // Whether a resize or a resume happened since the last call.
 bool takeResized();
 bool takeResumed();

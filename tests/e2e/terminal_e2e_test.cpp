@@ -24,6 +24,7 @@
 
 #include "console/cp437.h"
 #include "plot/path_times.h"
+#include "support/pty_process.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -32,30 +33,17 @@ namespace {
 constexpr int kRows = 25;
 constexpr int kCols = 80;
 
+using cw::test::PtyStart;
+
 class Terminal {
  public:
   // env: extra NAME=VALUE settings for the program.
   explicit Terminal(const std::vector<std::string>& args, int rows = kRows, int cols = kCols,
-                    const std::vector<std::string>& env = {}) {
-    struct winsize ws {};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(cols);
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      unsetenv("KONSOLE_VERSION");
-      unsetenv("TMUX");
-      unsetenv("STY");
-      for (const std::string& e : env) putenv(strdup(e.c_str()));
-      std::vector<char*> argv;
-      std::string bin = CW_BINARY;
-      argv.push_back(bin.data());
-      std::vector<std::string> copy = args;
-      for (std::string& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(bin.c_str(), argv.data());
-      _exit(127);
-    }
+                    const std::vector<std::string>& env = {}, PtyStart start = {}) {
+    start.env.insert(start.env.end(), env.begin(), env.end());
+    const cw::test::PtyProcess p = cw::test::startInPty(CW_BINARY, args, rows, cols, start);
+    pid_ = p.pid;
+    master_ = p.master;
     vt_ = vterm_new(rows, cols);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(
@@ -87,6 +75,14 @@ class Terminal {
   }
 
   void send(std::string_view bytes) { [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size()); }
+
+  // Sends many bytes as a paste does, taking the program's output meanwhile.
+  void paste(std::string_view bytes) {
+    cw::test::pasteInto(master_, bytes, [this] { pump(0); });
+  }
+
+  // The terminal stops reading: what the program writes from now on finds no room.
+  void stopReading() { ASSERT_TRUE(cw::test::fillOutput(master_)); }
 
   // Feeds the terminal's output to the emulator for up to ms milliseconds or until pred holds.
   bool waitFor(const std::function<bool()>& pred, int ms = 5000) {
@@ -141,11 +137,16 @@ class Terminal {
     return t.c_lflag;
   }
 
-  // Waits for the program to end; its exit status, or -1.
-  int waitExit(int ms = 5000) {
+  // Waits for the program to end; its exit status, or -1. Unread: the terminal still reads nothing.
+  enum class Output { Read, Unread };
+  int waitExit(int ms = 5000, Output output = Output::Read) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
-      pump(20);
+      if (output == Output::Read) {
+        pump(20);
+      } else {
+        usleep(1000);
+      }
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
@@ -235,8 +236,7 @@ TEST(TerminalEndToEnd, CtrlCAtAPauseEndsTooAndTheTranscriptIsKept) {
   t.send("\x03");
   EXPECT_EQ(t.waitExit(), 0);
   expectRestored(t);
-  std::ifstream in(transcript);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = cw::test::slurp(transcript);
   EXPECT_EQ(text.rfind("=== text cursor 25,54 wait pause\n", 0), 0u) << text;
   EXPECT_NE(text.find("=== end cursor "), std::string::npos);
   std::remove(transcript.c_str());
@@ -259,14 +259,114 @@ TEST(TerminalEndToEnd, CtrlCDuringALongPathEndsAtOnce) {
   expectRestored(t);
 }
 
+// Every signal whose default action ends the process gives the terminal back first, then ends it.
 TEST(TerminalEndToEnd, SignalsAndCrashesRestoreTheTerminal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGUSR1,
+                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7,
+                  SIGRTMAX}) {
     Terminal t({});
     ASSERT_TRUE(t.waitForText(25, "Press any key"));
     kill(t.pid(), sig);
     EXPECT_EQ(t.waitExit(), 128 + sig) << strsignal(sig);
     expectRestored(t);
   }
+}
+
+// Signals the program does not end on: SIGPIPE and SIGXFSZ (a write that fails instead is told as
+// lost output), and one ignored when it started, as nohup leaves SIGHUP.
+TEST(TerminalEndToEnd, SignalsThatDoNotEndItLeaveItRunning) {
+  Terminal t({}, kRows, kCols, {}, PtyStart{.env = {}, .stdoutPath = {}, .ignored = {SIGHUP}});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  for (int sig : {SIGPIPE, SIGXFSZ, SIGHUP}) kill(t.pid(), sig);
+  t.send(" ");
+  ASSERT_TRUE(t.waitForText(5, "Relative Motion Menu"));
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(), 0);
+  expectRestored(t);
+}
+
+// Keys typed at a terminal make the run interactive even when stdout is a file: the screen goes to
+// the terminal, the transcript to stdout.
+TEST(TerminalEndToEnd, WithStdoutAFileTheRunIsInteractiveAndStdoutTakesTheTranscript) {
+  const std::string out = "/tmp/cwtracer-e2e-stdout-" + std::to_string(getpid());
+  Terminal t({}, kRows, kCols, {}, PtyStart{.env = {}, .stdoutPath = out, .ignored = {}});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  EXPECT_TRUE(t.altScreen());
+  EXPECT_EQ(t.localFlags() & (ICANON | ECHO), 0u);
+  t.send(" ");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(16) == "?" && t.cursorVisible(); }));
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(), 0);
+  expectRestored(t);
+  const std::string text = cw::test::slurp(out);
+  EXPECT_EQ(text.rfind("=== text cursor 25,54 wait pause\n", 0), 0u) << text;
+  EXPECT_NE(text.find("=== text cursor 16,3 wait entry\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("=== end cursor 16,3 break\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no terminal bytes in the transcript";
+  std::remove(out.c_str());
+}
+
+// Ctrl+C is Ctrl+Break wherever it comes, even in the same read as an unfinished reply string.
+TEST(TerminalEndToEnd, CtrlCEndsAnUnfinishedStringAndTheProgram) {
+  for (const char* intro : {"\x1b]11;rgb:0000", "\x1bP1$r", "\x1b_Gi=31"}) {
+    Terminal t({"--graphics", "symbols"});
+    ASSERT_TRUE(t.waitForText(25, "Press any key"));
+    t.send(std::string(intro) + "\x03");
+    EXPECT_EQ(t.waitExit(2000), 0) << intro + 1;
+    expectRestored(t);
+  }
+}
+
+// A terminal that stops reading (a stalled connection) while the program draws: an ending signal
+// or Ctrl+C still ends it at once, and its settings are given back.
+TEST(TerminalEndToEnd, AStalledTerminalDelaysNoEnd) {
+  struct Ending {
+    int signal;  // 0: Ctrl+C typed instead
+    int status;
+  };
+  for (const Ending e : {Ending{SIGTERM, 128 + SIGTERM}, Ending{SIGINT, 128 + SIGINT}, Ending{SIGHUP, 128 + SIGHUP},
+                         Ending{0, 0}}) {
+    Terminal t({"--graphics", "symbols"});
+    ASSERT_TRUE(t.waitForText(25, "Press any key"));
+    t.stopReading();
+    t.send(" ");  // the menu finds no room
+    usleep(200 * 1000);
+    const auto start = std::chrono::steady_clock::now();
+    if (e.signal != 0) {
+      kill(t.pid(), e.signal);
+    } else {
+      t.send("\x03");
+    }
+    const int status = t.waitExit(3000, Terminal::Output::Unread);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(status, e.status) << (e.signal != 0 ? strsignal(e.signal) : "Ctrl+C");
+    EXPECT_LT(ms, 1000) << "a generous bound: giving back waits at most 100 ms for the terminal";
+    EXPECT_NE(t.localFlags() & ICANON, 0u);
+    EXPECT_NE(t.localFlags() & ECHO, 0u);
+  }
+}
+
+// Keys already sent are taken without a frame each: a 1 MB paste costs a few frames, not one a key.
+TEST(TerminalEndToEnd, APasteIsTakenWithoutAFrameForEachKey) {
+  Terminal t({"--graphics", "symbols"});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.send(" ");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(16) == "?" && t.cursorVisible(); }));
+  std::string menuAnswers;  // a wrong selection, over and over: the menu each time
+  for (int i = 0; i < (1 << 19); ++i) menuAnswers += "5\r";
+  std::size_t before = t.bytesSeen();
+  t.paste(menuAnswers + "1\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(6) == "?"; }, 30000)) << "a generous bound: bench_terminal measures it";
+  EXPECT_EQ(t.row(5), "Please input the altitude of the target satellite (kilometers)");
+  EXPECT_LT(t.bytesSeen() - before, std::size_t{1} << 16) << "a frame a key is some 30 bytes a menu, 2^19 menus";
+
+  before = t.bytesSeen();
+  t.paste(std::string(1 << 20, '7') + "\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(9) == "Please input the initial X-position of the secondary satellite (km)"; }, 30000))
+      << "the keys an entry holds fill rows 6 to 8";
+  EXPECT_LT(t.bytesSeen() - before, std::size_t{1} << 14);
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(), 0);
 }
 
 TEST(TerminalEndToEnd, FatalErrorLeavesItsScreenOnTheNormalScreen) {
