@@ -14,6 +14,7 @@
 
 #include "platform/png_writer.h"
 #include "support/run_program.h"
+#include "support/unwritable_folder.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -36,15 +37,6 @@ std::vector<std::string> namesIn(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-bool canCreateIn(const fs::path& dir) {
-  const fs::path probe = dir / ("cwtracer-probe-" + std::to_string(::getpid()));
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return true;
 }
 
 long lineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
@@ -185,10 +177,8 @@ TEST(FilesCli, UnwritablePlotsFolderIsToldOnceAtTheEnd) {
   const fs::path ro = temp.path() / "ro";
   fs::create_directory(ro);
   fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
-  // Root writes into any folder of a disk; sysfs refuses new files even to root.
-  std::string folder = ro.string();
-  if (canCreateIn(folder)) folder = "/sys";
-  if (canCreateIn(folder)) GTEST_SKIP() << "no folder here refuses new files";
+  const std::string folder = cw::test::folderNobodyMayWrite({ro.string()});
+  if (folder.empty()) GTEST_SKIP() << "no folder here refuses new files";
   const ProgramResult r = cw::test::runInShell(temp.path(), "$CW --plots " + folder, kTwoPlots);
   fs::permissions(ro, fs::perms::owner_all);
   EXPECT_EQ(r.status, 3);

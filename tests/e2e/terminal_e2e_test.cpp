@@ -27,6 +27,7 @@
 #include "support/pty_process.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/unwritable_folder.h"
 
 namespace {
 
@@ -465,7 +466,9 @@ TEST(TerminalEndToEnd, SmallTerminalShowsANoticeAndBadBytesAreHarmless) {
 
 // Output lost while the terminal shows the program is told once, on the screen given back.
 TEST(TerminalEndToEnd, LostOutputIsToldAfterTheTerminalIsGivenBack) {
-  Terminal t({"--graphics", "symbols", "--plots", "/sys", "--data", "/sys", "--transcript", "/dev/full"});
+  const std::string folder = cw::test::folderNobodyMayWrite();
+  if (folder.empty()) GTEST_SKIP() << "no folder here refuses new files";
+  Terminal t({"--graphics", "symbols", "--plots", folder, "--data", folder, "--transcript", "/dev/full"});
   ASSERT_TRUE(t.waitForText(25, "Press any key"));
   t.send(" 1\r400\r10\r0\r0\r0\r2\r10\rkn\r");  // keys typed ahead wait their turn
   EXPECT_EQ(t.waitExit(), 3);
@@ -474,7 +477,7 @@ TEST(TerminalEndToEnd, LostOutputIsToldAfterTheTerminalIsGivenBack) {
   for (int r = 1; r <= kRows; ++r)
     if (t.row(r).rfind("cwtracer: ", 0) == 0) told.push_back(t.row(r));
   ASSERT_EQ(told.size(), 3u) << "the messages are not on the screen after the end";
-  EXPECT_EQ(told[0].rfind("cwtracer: output lost: a plot was not saved (cannot create a file beside /sys/", 0), 0u) << told[0];
+  EXPECT_EQ(told[0].rfind("cwtracer: output lost: a plot was not saved (cannot create a file beside " + folder + "/", 0), 0u) << told[0];
   EXPECT_EQ(told[1].rfind("cwtracer: output lost: the transcript is incomplete (cannot write '/dev/full': ", 0), 0u) << told[1];
   EXPECT_EQ(told[2].rfind("cwtracer: output lost: the data of a plot was not saved (cannot create a file be", 0), 0u) << told[2];
 }
