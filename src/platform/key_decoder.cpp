@@ -94,21 +94,8 @@ constexpr int kModCtrl = 4;
 constexpr int kModMeta = 8;
 constexpr int kMaxModifierParam = 16;
 
-// What ESC before a character gives: Alt with that key, by the key's PC scan code (US layout, so
-// the shifted symbol of a key gives the same code as the key). Alt+Space stays a space.
-struct AltKey {
-  std::string_view characters;
-  std::uint8_t firstScan;  // scan code of the first; each next character's is one more
-};
-constexpr std::array<AltKey, 12> kAltRuns = {{
-    {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44},
-    {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44},
-    {"1234567890-=", 120}, {"!@#$%^&*()_+", 120},
-    {"[]", 26}, {"{}", 26}, {";'`", 39}, {":\"~", 39}}};
-constexpr std::array<FinalKey, 11> kAltSingles = {{
-    {'\\', 43}, {'|', 43}, {',', 51}, {'<', 51}, {'.', 52}, {'>', 52}, {'/', 53}, {'?', 53},
-    {'\x7f', 14}, {'\x08', 14}, {'\t', 165}}};
-constexpr std::uint8_t kAltEnterScan = 28;
+// What ESC before a character gives: Alt with that key, by the key's PC scan code (scan::altScan,
+// US layout). Alt+Space stays a space.
 constexpr std::uint8_t kCtrlLetterLast = 0x1A;  // Ctrl+A..Ctrl+Z are 1..26
 constexpr std::uint8_t kCtrlC = 0x03;           // Break and suspend keep their meaning after ESC
 constexpr std::uint8_t kCtrlZ = 0x1A;
@@ -129,15 +116,12 @@ std::optional<std::uint8_t> lookupTilde(int number) {
 // Alt with the key of character c, if the PC has a code for it.
 std::optional<Key> altKey(std::uint8_t c) {
   if (c == ' ') return Key::ch(' ');
-  if (c == '\r' || c == '\n') return Key::extended(kAltEnterScan);
-  if (const auto single = lookupFinal(kAltSingles, static_cast<char>(c))) return Key::extended(*single);
+  if (c == '\n') c = '\r';  // Ctrl+J is Enter's key too
+  if (const std::uint8_t s = scan::altScan(static_cast<char>(c)); s != 0) return Key::extended(s);
   if (c == kCtrlC || c == kCtrlZ) return std::nullopt;
-  if (c >= 1 && c <= kCtrlLetterLast) c = static_cast<std::uint8_t>('a' + c - 1);  // Ctrl+Alt+letter
-  for (const AltKey& run : kAltRuns) {
-    const std::size_t at = run.characters.find(static_cast<char>(c));
-    if (at != std::string_view::npos) return Key::extended(static_cast<std::uint8_t>(run.firstScan + at));
-  }
-  return std::nullopt;
+  if (c < 1 || c > kCtrlLetterLast) return std::nullopt;
+  // Ctrl+Alt+letter: the letter's key.
+  return Key::extended(scan::altScan(static_cast<char>('a' + c - 1)));
 }
 
 // The modifier held, from xterm's parameter m (absent or out of range: none).
