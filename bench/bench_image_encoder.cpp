@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/image_encoder.h"
+#include "platform/terminal/images/image_encoder.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "console/console.h"
 #include "mechanics/orbit.h"
 #include "mechanics/units.h"
-#include "platform/font_file.h"
+#include "platform/files/font_file.h"
 #include "plot/path_data.h"
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"

@@ -15,8 +15,8 @@
 
 #include "app/driver.h"
 #include "console/console.h"
-#include "platform/font_file.h"
-#include "platform/transcript.h"
+#include "platform/files/font_file.h"
+#include "platform/run/transcript.h"
 
 namespace {
 

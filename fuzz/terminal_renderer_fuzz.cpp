@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "platform/terminal_renderer.h"
+#include "platform/terminal/terminal_renderer.h"
 
 namespace {
 

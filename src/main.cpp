@@ -8,8 +8,8 @@
 #include "cli/front_ends.h"
 #include "cli/options.h"
 #include "cli/sweep_command.h"
-#include "platform/exit_status.h"
-#include "platform/font_file.h"
+#include "platform/run/exit_status.h"
+#include "platform/files/font_file.h"
 
 #ifndef CW_VERSION
 #define CW_VERSION "1.0.0"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "console/shortest_number.h"
+#include "base/shortest_number.h"
 #include "mechanics/rendezvous.h"
 #include "mechanics/units.h"
 

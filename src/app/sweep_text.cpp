@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "console/shortest_number.h"
+#include "base/shortest_number.h"
 
 namespace cw {
 namespace {

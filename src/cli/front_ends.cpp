@@ -9,7 +9,7 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/output_file.h"
+#include "platform/files/output_file.h"
 #include "plot/path_work.h"
 
 namespace cw {

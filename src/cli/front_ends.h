@@ -6,10 +6,10 @@
 #include <string>
 
 #include "console/host.h"
-#include "platform/input_file.h"
+#include "platform/files/input_file.h"
 #include "cli/options.h"
-#include "platform/run_record.h"
-#include "platform/run_report.h"
+#include "platform/run/run_record.h"
+#include "platform/run/run_report.h"
 #include "plot/font.h"
 
 namespace cw {

@@ -6,8 +6,8 @@
 #include "app/driver.h"
 #include "cli/front_ends.h"
 #include "console/console.h"
-#include "platform/exit_status.h"
-#include "platform/headless_host.h"
+#include "platform/run/exit_status.h"
+#include "platform/headless/headless_host.h"
 
 namespace cw {
 namespace {

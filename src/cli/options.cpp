@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/key_script.h"
+#include "platform/headless/key_script.h"
 #include "plot/path_work.h"
 
 namespace cw {

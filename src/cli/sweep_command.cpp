@@ -13,13 +13,13 @@
 
 #include "app/sweep_text.h"
 #include "cli/options.h"
-#include "console/shortest_number.h"
+#include "base/shortest_number.h"
 #include "mechanics/orbit.h"
 #include "mechanics/rendezvous_sweep.h"
-#include "platform/atomic_file.h"
-#include "platform/exit_status.h"
-#include "platform/font_file.h"
-#include "platform/png_writer.h"
+#include "platform/files/atomic_file.h"
+#include "platform/run/exit_status.h"
+#include "platform/files/font_file.h"
+#include "platform/files/png_writer.h"
 #include "plot/sweep_chart.h"
 
 namespace cw {

@@ -9,8 +9,8 @@
 #include "app/driver.h"
 #include "cli/front_ends.h"
 #include "console/console.h"
-#include "platform/exit_status.h"
-#include "platform/terminal_host.h"
+#include "platform/run/exit_status.h"
+#include "platform/terminal/terminal_host.h"
 
 extern char** environ;
 

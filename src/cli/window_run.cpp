@@ -5,8 +5,8 @@
 #include "app/driver.h"
 #include "cli/front_ends.h"
 #include "console/console.h"
-#include "platform/exit_status.h"
-#include "platform/window_host.h"
+#include "platform/run/exit_status.h"
+#include "platform/window/window_host.h"
 
 namespace cw {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/faults.h"
+#include "base/faults.h"
 #include "console/graphics_surface.h"
 #include "console/host.h"
 #include "console/number_field.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "console/faults.h"
+#include "base/faults.h"
 
 namespace cw {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "console/faults.h"
+#include "base/faults.h"
 
 namespace cw {
 namespace {

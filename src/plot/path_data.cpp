@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "console/faults.h"
-#include "console/shortest_number.h"
+#include "base/faults.h"
+#include "base/shortest_number.h"
 #include "mechanics/units.h"
 
 namespace cw {

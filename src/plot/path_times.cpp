@@ -6,7 +6,7 @@
 #include <cfenv>
 #include <cmath>
 
-#include "console/faults.h"
+#include "base/faults.h"
 
 namespace cw {
 namespace {

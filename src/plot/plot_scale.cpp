@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/faults.h"
+#include "base/faults.h"
 #include "mechanics/orbit.h"
 
 namespace cw {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/png_writer.h"
+#include "platform/files/png_writer.h"
 #include "support/run_program.h"
 #include "support/unwritable_folder.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/png_writer.h"
+#include "platform/files/png_writer.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 

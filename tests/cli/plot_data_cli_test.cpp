@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "console/faults.h"
-#include "platform/png_writer.h"
+#include "base/faults.h"
+#include "platform/files/png_writer.h"
 #include "plot/graphics_screen.h"
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"

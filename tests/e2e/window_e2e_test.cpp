@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/font_file.h"
-#include "platform/png_writer.h"
+#include "platform/files/font_file.h"
+#include "platform/files/png_writer.h"
 #include "support/font_cells.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"

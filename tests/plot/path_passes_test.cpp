@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/faults.h"
+#include "base/faults.h"
 #include "mechanics/orbit.h"
 #include "mechanics/rendezvous.h"
 #include "mechanics/units.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "console/faults.h"
+#include "base/faults.h"
 
 namespace cw {
 namespace {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "console/faults.h"
+#include "base/faults.h"
 #include "mechanics/orbit.h"
 
 namespace cw {

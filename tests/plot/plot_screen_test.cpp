@@ -6,7 +6,7 @@
 #include <set>
 
 #include "mechanics/orbit.h"
-#include "platform/font_file.h"
+#include "platform/files/font_file.h"
 #include "plot/graphics_screen.h"
 #include "plot/plot_scale.h"
 #include "support/fake_host.h"

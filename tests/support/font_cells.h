@@ -7,7 +7,7 @@
 
 #include "console/cp437.h"
 #include "console/text_grid.h"
-#include "platform/vga_palette.h"
+#include "plot/vga_palette.h"
 #include "plot/font.h"
 #include "plot/graphics_screen.h"
 

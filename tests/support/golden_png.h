@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/png_writer.h"
+#include "platform/files/png_writer.h"
 
 namespace cw::test {
 

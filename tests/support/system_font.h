@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/font_file.h"
+#include "platform/files/font_file.h"
 
 namespace cw::test {
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/vga_palette.h"
+#include "plot/vga_palette.h"
 
 namespace cw::test {
 

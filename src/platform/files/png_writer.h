@@ -1,0 +1,25 @@
+// Saving the graphics frame as a 16-colour palette PNG, and reading a PNG back as colour indices.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+#include "plot/vga_palette.h"
+
+namespace cw {
+
+// The bytes of a palette PNG of frame (colour indices 0..15), or nullopt with the reason in *error.
+std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string* error);
+
+// Writes frame (colour indices 0..15) as a palette PNG of its size, replacing any file at path. The file appears whole or not
+// at all (see AtomicFile). On failure, false and the reason in *error.
+bool writePng(const std::string& path, PixelView frame, std::string* error);
+
+// One colour index per pixel, row-major, with the size in *width and *height: a colour of the VGA
+// palette gives its index, black 0, any other colour 15. nullopt when the file is not a readable PNG.
+std::optional<std::vector<std::uint8_t>> readPngIndices(const std::string& path, int* width, int* height);
+
+}  // namespace cw

@@ -1,0 +1,39 @@
+// Formats screen snapshots for the headless transcript.
+#include "platform/run/transcript.h"
+
+#include "console/cp437.h"
+
+namespace cw {
+
+std::string_view waitName(WaitReason reason) {
+  switch (reason) {
+    case WaitReason::Entry:
+    case WaitReason::EntryKey:
+      return "entry";
+    case WaitReason::Pause:
+      return "pause";
+    case WaitReason::PlotKey:
+      return "key";
+  }
+  return "key";
+}
+
+std::string formatSnapshot(const Frame& frame, std::string_view kind, std::string_view extra) {
+  std::string out = "=== ";
+  out += kind;
+  out += " cursor " + std::to_string(frame.cursor.row) + "," + std::to_string(frame.cursor.col);
+  if (!extra.empty()) {
+    out += ' ';
+    out += extra;
+  }
+  out += '\n';
+  for (int r = 1; r <= frame.text->rows(); ++r) {
+    std::string row = cp437ToUtf8(frame.text->row(r));
+    row.erase(row.find_last_not_of(' ') + 1);
+    out += row;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace cw

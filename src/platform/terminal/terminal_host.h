@@ -1,0 +1,79 @@
+// The terminal front-end: raw mode, the alternate screen, keys decoded from the terminal's bytes,
+// the plot shown as an image, and the terminal restored at every end.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+#include "platform/terminal/images/image_encoder.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/run/run_record.h"
+#include "platform/terminal/terminal_probe.h"
+#include "platform/terminal/terminal_renderer.h"
+
+namespace cw {
+
+class TerminalHost final : public Host {
+ public:
+  // Takes over the terminal: keys from inFd, the screen on screenFd's terminal (the same one, or
+  // another when stdout is no terminal); throws std::runtime_error when inFd is not a terminal.
+  // Without a forced protocol the terminal is asked what it can show; `fallback` is what its
+  // environment suggests when it does not say.
+  TerminalHost(int inFd, int screenFd, std::optional<GraphicsProtocol> forced, GraphicsProtocol fallback, RunRecord& record);
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  void show(const Frame& frame) override;
+  KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
+  KeyEvent pollKey(const Frame& frame) override;
+  bool breakRequested() override;
+  double steadySec() override;
+  // On the row under "Working ....", which stays shown until the plot is complete.
+  void showProgress(std::string_view note) override;
+  void finish(const Frame& frame, EndReason reason, std::string_view report) override;
+
+ private:
+  static constexpr int kForever = -1;
+  void present(const Frame& frame);
+  void presentImage(const Frame& frame);
+  bool largeEnough() const;
+  // Reads what the terminal has sent, waiting up to waitMs (kForever: until something comes).
+  // then suspends the program if Ctrl+Z came.
+  void readInput(int waitMs);
+  void readOnce(int waitMs);
+  GraphicsProtocol protocol();
+  void take(const std::vector<TerminalInput>& inputs);
+  void suspend();
+  void refreshSize();
+  // Writes the screen's bytes whole, unless a Break comes first.
+  void write(std::string_view bytes);
+  std::optional<KeyEvent> takeQueued();
+
+  int in_;
+  int screen_ = -1;
+  std::optional<GraphicsProtocol> protocol_;
+  GraphicsProtocol fallback_;
+  TerminalProbe probe_;
+  RunRecord& record_;
+  KeyDecoder decoder_;
+  TerminalRenderer renderer_;
+  std::deque<Key> queue_;
+  bool breakSeen_ = false;
+  bool suspendWanted_ = false;
+  bool inputClosed_ = false;
+  int cols_ = 80;
+  int rows_ = 25;
+  int cellWidthPx_ = 8;
+  int cellHeightPx_ = 16;
+  bool noticeShown_ = false;
+  bool imageShown_ = false;
+  std::chrono::steady_clock::time_point lastByte_{};
+  std::chrono::steady_clock::time_point lastLook_{};  // the last look for keys
+};
+
+}  // namespace cw

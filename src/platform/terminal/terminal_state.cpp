@@ -1,0 +1,241 @@
+// Process-wide terminal state for the signal handlers: the saved settings, the screen's own
+// descriptor and a self-pipe.
+#include "platform/terminal/terminal_state.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/terminal/terminal_sequences.h"
+
+namespace cw::terminal {
+namespace {
+
+// The alternate screen, the cursor hidden, and xterm's Alt and Meta made to send ESC before the key
+// (as other terminals do) instead of setting the eighth bit; xterm's own settings are saved first
+// and put back on leaving (other terminals ignore both).
+constexpr auto kEnterSeq = seq::join<seq::kAlternateScreenOn, seq::kHideCursor, seq::kSaveAltSendsEsc, seq::kSetAltSendsEsc>();
+constexpr auto kLeaveSeq = seq::join<seq::kResetAttributes, seq::kAutowrapOn, seq::kShowCursor, seq::kRestoreAltSendsEsc,
+                                     seq::kAlternateScreenOff>();
+// String Terminator, sent before anything else on leaving: it ends a string (an image) that a write
+// cut off left open, so what follows is read as sequences again; in the ground state it does nothing.
+constexpr std::string_view kEndOfString = seq::kSt;
+
+// Signals whose default action ends the process: each gives the terminal back, then takes its
+// course, so the exit status still tells it. One ignored when the program starts stays ignored, as
+// whoever started it meant (nohup, a background job).
+constexpr std::array<int, 15> kEndSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+                                             SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS};
+// The faults: handled whatever was set before (a sanitizer's handler would end without giving back).
+constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+// Ignored instead: a write to a closed pipe or past the file size limit then fails, and a transcript
+// or plot that fails so is told as lost output after the terminal is given back.
+constexpr std::array<int, 2> kFailingWriteSignals = {SIGPIPE, SIGXFSZ};
+
+int gKeys = -1;
+int gScreen = -1;
+int gBorrowedFlags = -1;  // the flags to put back when gScreen is the caller's own descriptor
+struct termios gSaved;
+struct termios gRaw;
+std::atomic<int> gActive{0};
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gResumed = 0;
+std::array<int, 2> gWake = {-1, -1};
+
+long long nowMs() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void poke() {
+  const char c = 1;
+  [[maybe_unused]] const ssize_t n = ::write(gWake[1], &c, 1);
+}
+
+// Opens path for writing, non-blocking, when it is the very terminal of fd; -1 otherwise.
+int openSameTerminal(const char* path, int fd) {
+  struct stat want {};
+  struct stat got {};
+  const int own = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0) return -1;
+  if (isatty(own) && fstat(fd, &want) == 0 && fstat(own, &got) == 0 && want.st_rdev == got.st_rdev) return own;
+  ::close(own);
+  return -1;
+}
+
+// A description of screenFd's terminal of the program's own (through /proc, or the controlling
+// terminal when it is that one), so that it can be made non-blocking without touching the shell's;
+// failing both, screenFd itself, its flags put back on leaving.
+void openScreen(int screenFd) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", screenFd);
+  int own = openSameTerminal(path, screenFd);
+  if (own < 0) own = openSameTerminal("/dev/tty", screenFd);
+  gScreen = own >= 0 ? own : screenFd;
+  gBorrowedFlags = own >= 0 ? -1 : fcntl(screenFd, F_GETFL);
+}
+
+void setScreenNonBlocking() {
+  if (gBorrowedFlags >= 0) fcntl(gScreen, F_SETFL, gBorrowedFlags | O_NONBLOCK);
+}
+
+void enterRaw() {
+  tcsetattr(gKeys, TCSANOW, &gRaw);
+  setScreenNonBlocking();
+  gActive = 1;
+  writeWithin(gScreen, kEnterSeq.view(), -1);
+}
+
+void reraise(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+void onEnd(int sig) {
+  giveBack();
+  reraise(sig);
+}
+
+void onWinch(int) {
+  const int saved = errno;
+  gResized = 1;
+  poke();
+  errno = saved;
+}
+
+enum class Mask { None, All };
+
+void install(int sig, void (*handler)(int), Mask mask) {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  if (mask == Mask::All) {
+    sigfillset(&sa.sa_mask);  // one ending signal at a time: their writes never mix
+  } else {
+    sigemptyset(&sa.sa_mask);
+  }
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
+bool ignoredAtStart(int sig) {
+  struct sigaction old;
+  return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
+void installEndHandlers() {
+  for (int sig : kEndSignals)
+    if (!ignoredAtStart(sig)) install(sig, onEnd, Mask::All);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    if (!ignoredAtStart(sig)) install(sig, onEnd, Mask::All);
+  for (int sig : kCrashSignals) install(sig, onEnd, Mask::All);
+  for (int sig : kFailingWriteSignals) signal(sig, SIG_IGN);
+}
+
+void onStop(int sig) {
+  const int saved = errno;
+  const bool wasActive = gActive != 0;
+  giveBack();
+  reraise(sig);  // stops here until SIGCONT
+  install(SIGTSTP, onStop, Mask::None);
+  if (wasActive) enterRaw();
+  gResumed = 1;
+  poke();
+  errno = saved;
+}
+
+}  // namespace
+
+bool writeWithin(int fd, std::string_view bytes, int timeoutMs) {
+  const long long end = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;  // the terminal is gone
+    int waitMs = -1;
+    if (end >= 0) {
+      waitMs = static_cast<int>(end - nowMs());
+      if (waitMs <= 0) return false;
+    }
+    struct pollfd p = {fd, POLLOUT, 0};
+    if (::poll(&p, 1, waitMs) < 0 && errno != EINTR) return false;
+    if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+  }
+  return true;
+}
+
+bool take(int keysFd, int screenFd) {
+  if (!isatty(keysFd) || tcgetattr(keysFd, &gSaved) != 0) return false;
+  gKeys = keysFd;
+  openScreen(screenFd);
+  gRaw = gSaved;
+  gRaw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | BRKINT | INPCK | ISTRIP);
+  gRaw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN | ISIG);
+  gRaw.c_cflag |= CS8;
+  gRaw.c_cc[VMIN] = 1;
+  gRaw.c_cc[VTIME] = 0;
+  if (gWake[0] < 0 && pipe(gWake.data()) == 0) {
+    for (int fd : gWake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    for (int fd : gWake) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  installEndHandlers();
+  install(SIGWINCH, onWinch, Mask::None);
+  install(SIGTSTP, onStop, Mask::None);
+  enterRaw();
+  return true;
+}
+
+int screenFd() { return gScreen; }
+
+void giveBack(std::string_view first) {
+  if (gActive.exchange(0) == 0) return;
+  const long long end = nowMs() + kGiveBackMs;
+  tcsetattr(gKeys, TCSANOW, &gSaved);  // first: it never waits for the terminal
+  const auto left = [end] { return std::max(0, static_cast<int>(end - nowMs())); };
+  for (std::string_view part : {kEndOfString, first, kLeaveSeq.view()}) writeWithin(gScreen, part, left());
+  if (gBorrowedFlags >= 0) fcntl(gScreen, F_SETFL, gBorrowedFlags);
+}
+
+void suspendSelf() { raise(SIGTSTP); }
+
+int wakeFd() { return gWake[0]; }
+
+void drainWake() {
+  char buf[64];
+  while (::read(gWake[0], buf, sizeof buf) > 0) {
+  }
+}
+
+bool takeResized() {
+  const bool r = gResized != 0;
+  gResized = 0;
+  return r;
+}
+
+bool takeResumed() {
+  const bool r = gResumed != 0;
+  gResumed = 0;
+  return r;
+}
+
+}  // namespace cw::terminal
