@@ -43,7 +43,6 @@ PathWork::PathWork(Console* console, int threads, std::int64_t totalItems)
 }
 
 void PathWork::between(std::int64_t doneInRun) {
-  if (console_ == nullptr) return;
   console_->checkBreak();
   if (totalItems_ > 0)
     note_->update(static_cast<double>(doneBefore_ + doneInRun) / static_cast<double>(totalItems_));
@@ -53,7 +52,7 @@ void PathWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
   assert(chunkItems > 0);
   const std::int64_t chunks = (items + chunkItems - 1) / chunkItems;
   std::atomic<std::int64_t> nextChunk{0};
-  std::atomic<std::int64_t> done{0};
+  std::atomic<std::int64_t> chunksDone{0};
   std::atomic<bool> stop{false};
   std::atomic<int> faults{0};
   // Takes chunks until none is left (or the work stops); true when it ran one.
@@ -62,10 +61,18 @@ void PathWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
     const std::int64_t c = nextChunk.fetch_add(1, std::memory_order_relaxed);
     if (c >= chunks) return false;
     const std::int64_t first = c * chunkItems;
-    const std::int64_t end = std::min(items, first + chunkItems);
-    chunk(first, end, worker);
-    done.fetch_add(end - first, std::memory_order_relaxed);
+    chunk(first, std::min(items, first + chunkItems), worker);
+    chunksDone.fetch_add(1, std::memory_order_release);
+    chunksDone.notify_one();
     return true;
+  };
+  // The calling thread looks in once for every chunk finished, whichever thread ran it, so that
+  // the note and Ctrl+Break see the same steps however the threads are scheduled.
+  std::int64_t seen = 0;
+  const auto lookIn = [&] {
+    if (console_ == nullptr) return;
+    for (const std::int64_t finished = chunksDone.load(std::memory_order_acquire); seen < finished;)
+      between(std::min(items, ++seen * chunkItems));
   };
   {
     Helpers helpers(stop);
@@ -82,7 +89,14 @@ void PathWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
         break;  // the system gives no more threads: those started do the work
       }
     }
-    while (takeOne(0)) between(done.load(std::memory_order_relaxed));
+    while (takeOne(0)) lookIn();
+    // The helpers finish the last chunks: each one finished is seen here as it ends.
+    for (std::int64_t finished = chunksDone.load(std::memory_order_acquire); finished < chunks;
+         finished = chunksDone.load(std::memory_order_acquire)) {
+      lookIn();
+      chunksDone.wait(finished, std::memory_order_acquire);
+    }
+    lookIn();
     helpers.joinAll();
   }
   if (const int raised = faults.load(); raised != 0) std::feraiseexcept(raised);

@@ -1,5 +1,6 @@
 // The long passes over a path, split into chunks on several threads; the calling thread takes
-// chunks too, and between its chunks it looks for Ctrl+Break and renews the progress note.
+// chunks too, and once for every chunk finished (on any thread) it looks for Ctrl+Break and renews
+// the progress note.
 #pragma once
 
 #include <cstdint>
