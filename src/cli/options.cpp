@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/headless/key_script.h"
+#include "platform/terminal/images/image_encoder.h"
 #include "plot/path_work.h"
 
 namespace cw {
@@ -31,8 +32,6 @@ constexpr std::array<ValueOption, 7> kValueOptions = {{
     {"--font", [](Options& o, const std::string& v) { o.fontPath = v; }},
     {"--threads", [](Options& o, const std::string& v) { o.threads = threadCountOf(v); }},
 }};
-
-constexpr std::array<std::string_view, 4> kGraphicsModes = {"auto", "kitty", "sixel", "symbols"};
 
 OptionsResult usageError(std::string message) { return OptionsResult{{}, std::move(message)}; }
 
@@ -70,9 +69,12 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     }
     found->store(o, *value);
   }
-  bool knownMode = false;
-  for (std::string_view m : kGraphicsModes) knownMode = knownMode || o.graphics == m;
-  if (!knownMode) return usageError("--graphics takes auto, kitty, sixel or symbols, not '" + o.graphics + "'");
+  if (o.graphics != "auto" && !parseGraphicsProtocol(o.graphics)) {
+    std::string names = "auto";
+    for (std::size_t k = 0; k < kGraphicsProtocolNames.size(); ++k)
+      names += std::string(k + 1 < kGraphicsProtocolNames.size() ? ", " : " or ") + std::string(kGraphicsProtocolNames[k].name);
+    return usageError("--graphics takes " + names + ", not '" + o.graphics + "'");
+  }
   if (o.frontEnd == Options::FrontEnd::Window && o.keysPath)
     return usageError("--window and --keys do not go together (a key script runs headless)");
   if (o.threads < 0) return usageError("--threads takes a whole number from 1 to " + std::to_string(kMaxThreads));

@@ -37,13 +37,8 @@ int runTerminal(const Options& options, const Font* font, const std::string& fon
   if (!outputs) return kExitUsage;
   EndReason end = EndReason::Normal;
   try {
-    const auto environment = environmentMap();
-    auto forced = parseGraphicsProtocol(options.graphics);
-    // Inside tmux or screen no image passes, and nothing is asked that they would mistake.
-    if (!forced && insideMultiplexer(environment)) forced = GraphicsProtocol::Symbols;
-    // The environment is consulted only when the protocol is left to detection.
-    const GraphicsProtocol fallback = forced ? *forced : detectGraphicsProtocol(environment);
-    TerminalHost host(STDIN_FILENO, stdoutIsTerminal ? STDOUT_FILENO : STDIN_FILENO, forced, fallback, outputs->record());
+    const GraphicsChoice graphics = chooseGraphics(parseGraphicsProtocol(options.graphics), environmentMap());
+    TerminalHost host(STDIN_FILENO, stdoutIsTerminal ? STDOUT_FILENO : STDIN_FILENO, graphics, outputs->record());
     Console console(host);
     Program program(console, font, threadCountFor(options), outputs->plotData());
     end = program.run();

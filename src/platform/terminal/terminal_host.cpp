@@ -29,21 +29,13 @@ constexpr int kProgressCol = 5;
 constexpr auto kPlotScreen = seq::join<seq::kGreyOnBlack, seq::kClearScreen, seq::kHideCursor>();
 constexpr auto kNoticeScreen = seq::join<seq::kResetAttributes, seq::kClearScreen, seq::kHideCursor>();
 
-// What the terminal is asked at the start: nothing once symbols are chosen, only its cell size
-// once another protocol is.
-std::string questionsFor(std::optional<GraphicsProtocol> forced) {
-  if (!forced) return TerminalProbe::query(ProbeQuestions::All);
-  return *forced == GraphicsProtocol::Symbols ? std::string{} : TerminalProbe::query(ProbeQuestions::CellSize);
-}
-
 }  // namespace
 
-TerminalHost::TerminalHost(int inFd, int screenFd, std::optional<GraphicsProtocol> forced, GraphicsProtocol fallback,
-                           RunRecord& record)
-    : in_(inFd), protocol_(forced), fallback_(fallback), record_(record) {
+TerminalHost::TerminalHost(int inFd, int screenFd, const GraphicsChoice& graphics, RunRecord& record)
+    : in_(inFd), graphics_(graphics), protocol_(graphics.forced), record_(record) {
   if (!terminal::take(inFd, screenFd)) throw std::runtime_error("stdin is not a terminal");
   screen_ = terminal::screenFd();
-  write(questionsFor(forced));  // the answers come back with the keys
+  write(probeQuestionsFor(graphics));  // the answers come back with the keys
   refreshSize();
 }
 
@@ -55,7 +47,7 @@ GraphicsProtocol TerminalHost::protocol() {
     if (left <= 0) break;
     readInput(static_cast<int>(left));
   }
-  protocol_ = probe_.kitty() ? GraphicsProtocol::Kitty : probe_.sixel() ? GraphicsProtocol::Sixel : fallback_;
+  protocol_ = protocolFromAnswers(probe_, graphics_);
   return *protocol_;
 }
 

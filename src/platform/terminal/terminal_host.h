@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "platform/terminal/graphics_detection.h"
 #include "platform/terminal/images/image_encoder.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/run/run_record.h"
@@ -21,9 +22,9 @@ class TerminalHost final : public Host {
  public:
   // Takes over the terminal: keys from inFd, the screen on screenFd's terminal (the same one, or
   // another when stdout is no terminal); throws std::runtime_error when inFd is not a terminal.
-  // Without a forced protocol the terminal is asked what it can show; `fallback` is what its
-  // environment suggests when it does not say.
-  TerminalHost(int inFd, int screenFd, std::optional<GraphicsProtocol> forced, GraphicsProtocol fallback, RunRecord& record);
+  // Without a forced protocol the terminal is asked what it can show; the choice's fallback is what
+  // its environment suggests when it does not say.
+  TerminalHost(int inFd, int screenFd, const GraphicsChoice& graphics, RunRecord& record);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -56,8 +57,8 @@ class TerminalHost final : public Host {
 
   int in_;
   int screen_ = -1;
-  std::optional<GraphicsProtocol> protocol_;
-  GraphicsProtocol fallback_;
+  GraphicsChoice graphics_;
+  std::optional<GraphicsProtocol> protocol_;  // once chosen
   TerminalProbe probe_;
   RunRecord& record_;
   KeyDecoder decoder_;

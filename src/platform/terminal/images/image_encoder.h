@@ -1,7 +1,7 @@
 // Encodes the 640 x 480 graphics frame for a terminal: kitty graphics, sixel, or text and braille symbols.
 #pragma once
 
-#include <map>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +12,13 @@
 namespace cw {
 
 enum class GraphicsProtocol { Kitty, Sixel, Symbols };
+
+// Each protocol's name, as --graphics takes it.
+struct GraphicsProtocolName {
+  std::string_view name;
+  GraphicsProtocol protocol;
+};
+extern const std::array<GraphicsProtocolName, 3> kGraphicsProtocolNames;
 
 std::optional<GraphicsProtocol> parseGraphicsProtocol(std::string_view name);  // "kitty", "sixel", "symbols"
 
@@ -36,12 +43,5 @@ std::string encodeFrame(GraphicsProtocol protocol, const Frame& frame, const Ima
 
 // Bytes that remove every image shown with protocol (kitty: delete all; others: nothing needed).
 std::string clearImages(GraphicsProtocol protocol);
-
-// The protocol libchafa's terminal database finds for this environment (TERM, KONSOLE_VERSION, ...).
-GraphicsProtocol detectGraphicsProtocol(const std::map<std::string, std::string>& environment);
-
-// Whether the program runs inside tmux or screen (TMUX or STY set, TERM tmux* or screen*): no image
-// protocol passes there, and a kitty query would become the pane's title.
-bool insideMultiplexer(const std::map<std::string, std::string>& environment);
 
 }  // namespace cw

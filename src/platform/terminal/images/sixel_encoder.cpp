@@ -9,7 +9,6 @@
 namespace cw {
 namespace {
 
-constexpr int kBandPx = 6;               // pixel rows of one sixel band
 constexpr char kSixelZero = '?';         // sixel character of six unset pixels; the others follow it
 constexpr int kShortestRun = 4;          // shorter runs are cheaper written out
 constexpr double kPercent = 100.0;
@@ -69,7 +68,7 @@ class BandBits {
     for (auto& b : bits_) std::fill(b.begin(), b.end(), std::uint8_t{0});
     last_.fill(-1);
     const int width = image.size.width;
-    for (int r = 0; r < kBandPx && top + r < image.size.height; ++r) {
+    for (int r = 0; r < kSixelBandPx && top + r < image.size.height; ++r) {
       const std::uint8_t* row = image.indices.data() + static_cast<std::size_t>(top + r) * static_cast<std::size_t>(width);
       for (int x = 0; x < width; ++x) {
         const std::uint8_t c = paletteIndex(row[x]);
@@ -108,7 +107,7 @@ std::string sixelImage(const IndexImage& image, const Palette& palette) {
   appendNumber(out, image.size.height);
   const Registers painted = appendPalette(out, image, palette);
   BandBits bits(image.size.width);
-  for (int top = 0; top < image.size.height; top += kBandPx) {
+  for (int top = 0; top < image.size.height; top += kSixelBandPx) {
     if (top > 0) out += '-';  // the next band
     bits.take(image, top, painted);
     bits.append(out);

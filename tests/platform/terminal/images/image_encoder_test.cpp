@@ -653,37 +653,5 @@ TEST(ImageEncoder, ParsesProtocolNames) {
   }
 }
 
-TEST(ImageEncoder, DetectsTheProtocolFromTheEnvironment) {
-  struct Case {
-    std::map<std::string, std::string> environment;
-    GraphicsProtocol expected;
-  };
-  const std::array<Case, 5> cases{{
-      {{{"TERM", "xterm-kitty"}}, GraphicsProtocol::Kitty},
-      {{{"TERM", "xterm-256color"}, {"KONSOLE_VERSION", "220400"}}, GraphicsProtocol::Sixel},
-      {{{"TERM", "xterm-256color"}}, GraphicsProtocol::Symbols},
-      {{{"TERM", "tmux-256color"}}, GraphicsProtocol::Symbols},
-      {{}, GraphicsProtocol::Symbols},
-  }};
-  for (const auto& c : cases) EXPECT_EQ(detectGraphicsProtocol(c.environment), c.expected);
-}
-
-TEST(ImageEncoder, KnowsTmuxAndScreen) {
-  struct Case {
-    std::map<std::string, std::string> environment;
-    bool inside;
-  };
-  const std::array<Case, 7> cases{{
-      {{{"TMUX", "/tmp/tmux-1000/default,123,0"}, {"TERM", "xterm-256color"}}, true},
-      {{{"TERM", "tmux-256color"}}, true},
-      {{{"TERM", "screen"}}, true},
-      {{{"TERM", "screen.xterm-256color"}}, true},
-      {{{"TERM", "xterm-kitty"}, {"KONSOLE_VERSION", "220400"}}, false},
-      {{{"TERM", "xterm-256color"}, {"STY", "1234.pts-0.host"}}, true},
-      {{}, false},
-  }};
-  for (const auto& c : cases) EXPECT_EQ(insideMultiplexer(c.environment), c.inside);
-}
-
 }  // namespace
 }  // namespace cw
