@@ -241,7 +241,7 @@ void GraphicsScreen::drawGlyph(PixelPoint topLeft, std::uint8_t code) {
 }
 
 void GraphicsScreen::setInk(std::uint8_t colour) {
-  assert(colour < kColourCount);
+  assert(colour < kPaletteSize);
   ink_ = colour;
 }
 

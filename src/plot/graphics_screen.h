@@ -9,16 +9,13 @@
 
 #include "console/geometry.h"
 #include "plot/font.h"
+#include "plot/vga_palette.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace cw {
-
-constexpr std::uint8_t kColourBlack = 0;
-constexpr std::uint8_t kColourWhite = 15;  // the plot draws everything in bright white
-constexpr std::uint8_t kColourCount = 16;
 
 struct PixelPoint {
   int col = 0;  // 0 at the left edge

@@ -44,12 +44,12 @@ constexpr int kMaxPlainDecade = 6;  // decades beyond 10^-6 .. 10^6 are labelled
 constexpr int kMaxLabelDecimals = 15;
 constexpr double kStepSlack = 1e-9;  // tick counts and decimals are taken with this slack
 
-// VGA palette indices.
+// What each part of the chart is drawn in.
 constexpr std::uint8_t kInkText = kColourWhite;
-constexpr std::uint8_t kInkCurve = 14;     // yellow
-constexpr std::uint8_t kInkSingular = 12;  // light red
-constexpr std::uint8_t kInkLeast = 10;     // light green
-constexpr std::uint8_t kInkPeriod = 11;    // light cyan
+constexpr std::uint8_t kInkCurve = kColourYellow;
+constexpr std::uint8_t kInkSingular = kColourLightRed;
+constexpr std::uint8_t kInkLeast = kColourLightGreen;
+constexpr std::uint8_t kInkPeriod = kColourLightCyan;
 
 constexpr std::string_view kTitle = "Rendezvous Delta-V against Transfer Time";
 constexpr std::string_view kTimeTitle = "Transfer time (minutes)";

@@ -25,6 +25,13 @@ inline constexpr Palette kVgaPalette = {{
     {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 }};
 
-inline constexpr std::uint8_t kColourLightGrey = 7;  // the text screen's characters
+// The palette's colours by name, as indices into it.
+inline constexpr std::uint8_t kColourBlack = 0;
+inline constexpr std::uint8_t kColourLightGrey = 7;    // the text screen's characters
+inline constexpr std::uint8_t kColourLightGreen = 10;
+inline constexpr std::uint8_t kColourLightCyan = 11;
+inline constexpr std::uint8_t kColourLightRed = 12;
+inline constexpr std::uint8_t kColourYellow = 14;
+inline constexpr std::uint8_t kColourWhite = 15;       // bright white: the plot draws everything in it
 
 }  // namespace cw

@@ -10,16 +10,13 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/files/file_system.h"
 #include "platform/files/output_file.h"
 
 namespace cw {
 namespace {
 
 constexpr int kMaxNameAttempts = 100;
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as for any new file
-
-std::string systemReason() { return std::strerror(errno); }
-
 void setError(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
 }

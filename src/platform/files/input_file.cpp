@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/file_system.h"
+
 namespace cw {
 namespace {
 
@@ -61,15 +63,15 @@ void UniqueFd::reset() {
 OpenedInput openInput(const std::string& path, std::size_t maxBytes, Pipes pipes) {
   // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; it is refused below.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd) return refuse(errno == ENXIO ? InputProblem::WrongKind : InputProblem::Unreadable, std::strerror(errno));
+  if (!fd) return refuse(errno == ENXIO ? InputProblem::WrongKind : InputProblem::Unreadable, systemReason());
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return refuse(InputProblem::Unreadable, std::strerror(errno));
+  if (::fstat(fd.get(), &st) != 0) return refuse(InputProblem::Unreadable, systemReason());
   const bool pipeTaken = pipes == Pipes::Take && isUnnamedPipe(fd.get());
   if (std::string kind = kindOtherThanFile(st.st_mode); !kind.empty() && !pipeTaken) return refuse(InputProblem::WrongKind, kind);
   if (static_cast<unsigned long long>(st.st_size) > maxBytes) return refuse(InputProblem::TooLarge, tooLarge(maxBytes));
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
-    return refuse(InputProblem::Unreadable, std::strerror(errno));
+    return refuse(InputProblem::Unreadable, systemReason());
   }
   return OpenedInput{std::move(fd), InputProblem::None, {}};
 }
@@ -84,7 +86,7 @@ InputBytes readAtMost(int fd, std::size_t maxBytes) {
   for (;;) {
     const ssize_t got = ::read(fd, chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return InputBytes{std::nullopt, InputProblem::Unreadable, std::strerror(errno)};
+    if (got < 0) return InputBytes{std::nullopt, InputProblem::Unreadable, systemReason()};
     if (got == 0) return InputBytes{std::move(bytes), InputProblem::None, {}};
     if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
       return InputBytes{std::nullopt, InputProblem::TooLarge, tooLarge(maxBytes)};

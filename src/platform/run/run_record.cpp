@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/file_system.h"
 #include "platform/files/output_file.h"
 #include "platform/run/transcript.h"
 
@@ -34,7 +35,7 @@ void TranscriptSink::write(std::string_view text) {
 void TranscriptSink::close() {
   const int fd = owned_.release();
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) fail(std::strerror(errno));
+  if (fd >= 0 && ::close(fd) != 0) fail(systemReason());
 }
 
 void RunRecord::atWait(const Frame& frame, WaitReason reason) {

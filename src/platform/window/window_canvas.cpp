@@ -20,7 +20,7 @@ PixelRect scaledRect(PixelRect r, const ScreenFit& fit, const Canvas& canvas) {
   return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
-void paintScaled(const IndexedScreen& screen, PixelRect region, const ScreenFit& fit, const std::array<std::uint32_t, 16>& colours,
+void paintScaled(const PixelView& screen, PixelRect region, const ScreenFit& fit, const std::array<std::uint32_t, kPaletteSize>& colours,
                  const Canvas& canvas) {
   const PixelRect out = scaledRect(region, fit, canvas);
   if (out.width <= 0 || out.height <= 0) return;
@@ -38,7 +38,7 @@ void paintScaled(const IndexedScreen& screen, PixelRect region, const ScreenFit&
   }
 }
 
-void paintWindow(const IndexedScreen& screen, const ScreenFit& fit, const std::array<std::uint32_t, 16>& colours,
+void paintWindow(const PixelView& screen, const ScreenFit& fit, const std::array<std::uint32_t, kPaletteSize>& colours,
                  std::uint32_t black, const Canvas& canvas) {
   for (int y = 0; y < canvas.height; ++y) {
     std::uint32_t* row = canvas.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.pitchPx);

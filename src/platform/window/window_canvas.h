@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "console/host.h"
+#include "plot/vga_palette.h"
+
 namespace cw {
 
 // Where the screen lands in the window: each screen pixel becomes scale x scale window pixels, the
@@ -27,13 +30,6 @@ struct PixelRect {
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-// The screen: one colour index (0..15) per pixel, row-major.
-struct IndexedScreen {
-  const std::uint8_t* indices = nullptr;
-  int width = 0;
-  int height = 0;
-};
-
 // A window's pixels, 32 bits each, rows pitchPx pixels apart.
 struct Canvas {
   std::uint32_t* pixels = nullptr;
@@ -47,11 +43,11 @@ PixelRect scaledRect(PixelRect screenRect, const ScreenFit& fit, const Canvas& c
 
 // Paints the screen pixels of `region` into the canvas as fit says; colours maps the 16 indices to
 // the canvas's pixel format. Window pixels outside the canvas are skipped.
-void paintScaled(const IndexedScreen& screen, PixelRect region, const ScreenFit& fit, const std::array<std::uint32_t, 16>& colours,
+void paintScaled(const PixelView& screen, PixelRect region, const ScreenFit& fit, const std::array<std::uint32_t, kPaletteSize>& colours,
                  const Canvas& canvas);
 
 // Paints the whole screen and makes every window pixel around it `black`.
-void paintWindow(const IndexedScreen& screen, const ScreenFit& fit, const std::array<std::uint32_t, 16>& colours,
+void paintWindow(const PixelView& screen, const ScreenFit& fit, const std::array<std::uint32_t, kPaletteSize>& colours,
                  std::uint32_t black, const Canvas& canvas);
 
 }  // namespace cw

@@ -161,10 +161,10 @@ void WindowHost::paint(std::optional<PixelRect> region) {
   if (heightPx_ == 0) return;  // nothing drawn yet
   SDL_Surface* canvas = canvasSurface();
   if (canvas == nullptr) return;
-  std::array<std::uint32_t, 16> colours{};
+  std::array<std::uint32_t, kPaletteSize> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i)
     colours[i] = SDL_MapRGB(canvas->format, kVgaPalette[i].red, kVgaPalette[i].green, kVgaPalette[i].blue);
-  const IndexedScreen screen{shown_.data(), kPixelWidth, heightPx_};
+  const PixelView screen{shown_.data(), kPixelWidth, heightPx_};
   const Canvas pixels{static_cast<std::uint32_t*>(canvas->pixels), canvas->w, canvas->h,
                       canvas->pitch / static_cast<int>(sizeof(std::uint32_t))};
   const ScreenFit fit = fitScreen(canvas->w, canvas->h, kPixelWidth, heightPx_);

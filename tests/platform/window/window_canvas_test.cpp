@@ -9,7 +9,7 @@
 namespace {
 
 using cw::Canvas;
-using cw::IndexedScreen;
+using cw::PixelView;
 using cw::PixelRect;
 using cw::ScreenFit;
 
@@ -42,8 +42,8 @@ class Paint : public ::testing::Test {
   std::uint32_t at(const Canvas& c, int x, int y) const { return pixels_[static_cast<std::size_t>(y * c.pitchPx + x)]; }
 
   std::vector<std::uint8_t> screen_ = std::vector<std::uint8_t>(12);
-  IndexedScreen view_{screen_.data(), 4, 3};
-  std::array<std::uint32_t, 16> colours_{};
+  PixelView view_{screen_.data(), 4, 3};
+  std::array<std::uint32_t, cw::kPaletteSize> colours_{};
   std::vector<std::uint32_t> pixels_;
 };
 
