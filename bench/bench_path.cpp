@@ -46,9 +46,7 @@ int allThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_co
 // dots on every pixel. Sparse: a synchronous ellipse at 400 steps a period, every dot on a pixel
 // of its own, the most work a dot can be.
 Scenario pathOf(std::int64_t dots, bool sparse) {
-  Scenario s;
-  s.altitudeKm = 400;
-  computeOrbit(s);
+  Scenario s = circularOrbitAt(400);
   if (sparse) {
     s.x0Km = 3;
     s.y0Km = 1;

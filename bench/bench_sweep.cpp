@@ -13,9 +13,7 @@ namespace {
 
 // The README's case, 400 km from x0 = 10 km, over 1 to 300 minutes in the given number of rows.
 cw::RendezvousSweep readmeSweep(std::int64_t rows) {
-  cw::Scenario s;
-  s.altitudeKm = 400;
-  cw::computeOrbit(s);
+  cw::Scenario s = cw::circularOrbitAt(400);
   s.x0Km = 10;
   return cw::RendezvousSweep(s, {1, 300, 299.0 / static_cast<double>(rows - 1)});
 }

@@ -33,14 +33,13 @@ int main(int argc, char** argv) {
     return cw::kExitOk;
   }
 
-  const std::string fontOverride = cw::namedFontPath(options.fontPath);
-  if (const auto refusal = fontOverride.empty() ? std::nullopt : cw::namedFontRefusal(fontOverride)) {
-    std::cerr << "cwtracer: cannot use the font '" << fontOverride << "': " << *refusal << '\n';
+  const cw::RunFont font = cw::loadRunFont(options.fontPath);
+  if (font.refused) {
+    std::cerr << "cwtracer: " << font.error << '\n';
     return cw::kExitUsage;
   }
-  std::string fontError;
-  const std::optional<cw::Font> font = cw::loadFont(fontOverride, &fontError);
-  const cw::Font* fontPtr = font ? &*font : nullptr;
+  const cw::Font* fontPtr = font.font ? &*font.font : nullptr;
+  const std::string& fontError = font.error;
 
   if (options.frontEnd == cw::Options::FrontEnd::Window) return cw::runWindow(options, fontPtr, fontError);
   // Keys typed at a terminal make the run interactive, wherever stdout goes.

@@ -53,20 +53,12 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
       o.frontEnd = Options::FrontEnd::Window;
       continue;
     }
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    }
+    const auto [name, value] = readNamedArg(args, i);
     const ValueOption* found = nullptr;
     for (const ValueOption& v : kValueOptions)
       if (name == v.name) found = &v;
     if (found == nullptr) return usageError("unknown option '" + arg + "'");
-    if (!value) {
-      if (i + 1 >= args.size()) return usageError("option '" + name + "' needs a value");
-      value = args[++i];
-    }
+    if (!value) return usageError("option '" + name + "' needs a value");
     found->store(o, *value);
   }
   if (o.graphics != "auto" && !parseGraphicsProtocol(o.graphics)) {
@@ -79,6 +71,14 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     return usageError("--window and --keys do not go together (a key script runs headless)");
   if (o.threads < 0) return usageError("--threads takes a whole number from 1 to " + std::to_string(kMaxThreads));
   return OptionsResult{o, std::nullopt};
+}
+
+NamedArg readNamedArg(const std::vector<std::string>& args, std::size_t& i) {
+  const std::string& arg = args[i];
+  if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos)
+    return {arg.substr(0, eq), arg.substr(eq + 1)};
+  if (i + 1 >= args.size()) return {arg, std::nullopt};
+  return {arg, args[++i]};
 }
 
 std::string usageText() {

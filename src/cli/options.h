@@ -29,6 +29,15 @@ struct OptionsResult {
 
 OptionsResult parseOptions(const std::vector<std::string>& args);
 
+// One option with a value, as the program and `cwtracer sweep` both take it: "--name=value"
+// (split at the first '='), or "--name" with the value in the next argument.
+struct NamedArg {
+  std::string name;
+  std::optional<std::string> value;  // nullopt when no argument follows
+};
+// The option at args[i]; i moves past a value taken from the next argument.
+NamedArg readNamedArg(const std::vector<std::string>& args, std::size_t& i);
+
 std::string usageText();
 
 }  // namespace cw

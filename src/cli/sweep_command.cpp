@@ -107,26 +107,11 @@ std::optional<ArgError> parseArgs(const std::vector<std::string>& argv, SweepArg
       continue;
     }
     if (arg.rfind("--", 0) != 0) return ArgError{"unexpected argument " + quoted(arg)};
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (const auto eq = arg.find('='); eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    }
-    if (!value) {
-      if (i + 1 >= argv.size()) return ArgError{name + " needs a value"};
-      value = argv[++i];
-    }
+    const auto [name, value] = readNamedArg(argv, i);
+    if (!value) return ArgError{name + " needs a value"};
     if (auto error = store(args, name, *value)) return error;
   }
   return std::nullopt;
-}
-
-Scenario orbitAt(double altitudeKm) {
-  Scenario s;
-  s.altitudeKm = altitudeKm;
-  computeOrbit(s);
-  return s;
 }
 
 // The checks that need every value: what is missing, and the rules between them.
@@ -146,7 +131,7 @@ std::optional<ArgError> checkArgs(const SweepArgs& a) {
   if (!sweepRowCount({*a.fromMin, *a.toMin, step}))
     return ArgError{stepName + " (" + shortestText(step) + ") gives more than " + std::to_string(kMaxSweepRows) +
                     " rows from --from to --to"};
-  if (const double periodMin = orbitAt(*a.altitudeKm).periodSec / kSecondsPerMinute;
+  if (const double periodMin = circularOrbitAt(*a.altitudeKm).periodSec / kSecondsPerMinute;
       *a.toMin - *a.fromMin > kMaxSweepPeriods * periodMin)
     return ArgError{"--to lies more than " + shortestText(kMaxSweepPeriods) + " orbital periods (of " + shortestText(periodMin) +
                     " minutes) after --from"};
@@ -207,18 +192,16 @@ int runSweepCommand(const std::vector<std::string>& argv) {
 
   std::optional<Font> font;
   if (args.pngPath) {
-    const std::string fontOverride = namedFontPath(args.fontPath.value_or(""));
-    if (const auto refusal = fontOverride.empty() ? std::nullopt : namedFontRefusal(fontOverride))
-      return usageError(ArgError{"cannot use the font '" + fontOverride + "': " + *refusal});
-    std::string fontError;
-    font = loadFont(fontOverride, &fontError);
-    if (!font) {
-      std::cerr << "cwtracer sweep: the chart needs a font: " << fontError << '\n';
+    RunFont loaded = loadRunFont(args.fontPath.value_or(""));
+    if (loaded.refused) return usageError(ArgError{loaded.error});
+    if (!loaded.font) {
+      std::cerr << "cwtracer sweep: the chart needs a font: " << loaded.error << '\n';
       return kExitFatal;
     }
+    font = std::move(loaded.font);
   }
 
-  Scenario scenario = orbitAt(*args.altitudeKm);
+  Scenario scenario = circularOrbitAt(*args.altitudeKm);
   scenario.x0Km = *args.x0Km;
   scenario.y0Km = *args.y0Km;
   const double step = args.stepMin ? *args.stepMin : defaultSweepStepMin(*args.fromMin, *args.toMin);

@@ -6,8 +6,8 @@
 
 namespace cw {
 
-// Runs the command with the arguments that follow "sweep"; returns the exit status (0, 1 when a
-// file could not be written or the chart has no font, 2 for a bad argument).
+// Runs the command with the arguments that follow "sweep"; returns the exit status: 0 done, 1 when
+// the chart has no font, 2 for a bad argument, 3 when a file could not be written.
 int runSweepCommand(const std::vector<std::string>& args);
 
 std::string sweepUsageText();

@@ -9,6 +9,13 @@
 namespace cw {
 
 // Orbit radius (km), mean motion (rad/s) and period (s) of a circular orbit at altitudeKm (km).
+Scenario circularOrbitAt(double altitudeKm) {
+  Scenario s;
+  s.altitudeKm = altitudeKm;
+  computeOrbit(s);
+  return s;
+}
+
 void computeOrbit(Scenario& s) {
   s.orbitRadiusKm = s.altitudeKm + EARTH_RADIUS_KM;
   // The cube is one correctly rounded power, not two rounded products.

@@ -16,6 +16,10 @@ constexpr double TWO_PI = 2.0 * kPi;
 // Circular orbit of the target from altitudeKm: sets orbitRadiusKm (km), meanMotion (rad/s), periodSec (s).
 void computeOrbit(Scenario& s);
 
+// A scenario whose target is in the circular orbit at altitudeKm (km), every other field as a
+// fresh Scenario has it.
+Scenario circularOrbitAt(double altitudeKm);
+
 // Along-track velocity (km/s) that gives a closed relative orbit from y0Km (km) and meanMotion; sets vx0KmS.
 void synchronousVx0(Scenario& s);
 

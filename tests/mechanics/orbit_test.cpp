@@ -11,13 +11,6 @@
 namespace cw {
 namespace {
 
-Scenario atAltitude(double altitudeKm) {
-  Scenario s;
-  s.altitudeKm = altitudeKm;
-  computeOrbit(s);
-  return s;
-}
-
 struct OrbitCase {
   double altitudeKm;
   double radiusKm;
@@ -32,16 +25,16 @@ TEST(OrbitTest, WorkedAltitudesGiveRadiusAndPeriod) {
       {35786.0, 42164.14, 86164.0, 0.05},
   };
   for (const OrbitCase& c : cases) {
-    const Scenario s = atAltitude(c.altitudeKm);
+    const Scenario s = circularOrbitAt(c.altitudeKm);
     EXPECT_NEAR(s.orbitRadiusKm, c.radiusKm, 1e-9) << c.altitudeKm;
     EXPECT_NEAR(s.periodSec, c.periodSec, c.periodTolSec) << c.altitudeKm;
     EXPECT_DOUBLE_EQ(s.periodSec * s.meanMotion, TWO_PI) << c.altitudeKm;
   }
-  EXPECT_NEAR(atAltitude(400.0).meanMotion, 0.00113137, 5e-9);
+  EXPECT_NEAR(circularOrbitAt(400.0).meanMotion, 0.00113137, 5e-9);
 }
 
 TEST(OrbitTest, SecondaryBelowTargetDriftsAhead) {
-  Scenario s = atAltitude(400.0);
+  Scenario s = circularOrbitAt(400.0);
   s.y0Km = -1.0;
   struct Expected {
     double periods, xKm, yKm;
@@ -57,7 +50,7 @@ TEST(OrbitTest, SecondaryBelowTargetDriftsAhead) {
 
 TEST(OrbitTest, SynchronousEllipseFromOneKilometreAbove) {
   for (double altitudeKm : {200.0, 400.0, 35786.0}) {
-    Scenario s = atAltitude(altitudeKm);
+    Scenario s = circularOrbitAt(altitudeKm);
     s.y0Km = 1.0;
     synchronousVx0(s);
     EXPECT_EQ(s.vx0KmS, -2.0 * s.meanMotion);
@@ -79,7 +72,7 @@ Scenario randomScenario(std::mt19937& rng) {
   std::uniform_real_distribution<double> altitude(100.0, 40000.0);
   std::uniform_real_distribution<double> position(-100.0, 100.0);
   std::uniform_real_distribution<double> velocity(-0.1, 0.1);
-  Scenario s = atAltitude(altitude(rng));
+  Scenario s = circularOrbitAt(altitude(rng));
   s.x0Km = position(rng);
   s.y0Km = position(rng);
   s.vx0KmS = velocity(rng);
@@ -108,7 +101,7 @@ TEST(OrbitTest, StartsAtInitialPositionForAnyVelocity) {
 TEST(OrbitTest, AllZeroStateStaysOnTarget) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> time(0.0, 1e6);
-  const Scenario s = atAltitude(400.0);
+  const Scenario s = circularOrbitAt(400.0);
   for (int i = 0; i < 50; ++i) {
     double x = 1.0;
     double y = 1.0;
@@ -202,7 +195,7 @@ TEST(OrbitTest, BoxAroundHoldsEveryPositionOfItsSpan) {
 // Near the top of a closed path the velocity is small: the box is far narrower than the motion's
 // largest speed times the span.
 TEST(OrbitTest, BoxAroundIsTightNearAnExtreme) {
-  Scenario s = atAltitude(400.0);
+  Scenario s = circularOrbitAt(400.0);
   s.x0Km = 3.0;
   s.y0Km = 1.0;
   synchronousVx0(s);
@@ -215,7 +208,7 @@ TEST(OrbitTest, BoxAroundIsTightNearAnExtreme) {
 }
 
 TEST(OrbitTest, BoxAroundRefusesWhatMightOverflow) {
-  Scenario s = atAltitude(400.0);
+  Scenario s = circularOrbitAt(400.0);
   s.y0Km = 1.0;
   const RelativeMotion motion(s);
   const PositionAndVelocity ok = motion.positionAndVelocity(10.0);

@@ -150,9 +150,7 @@ TEST(ChoosePlotRangeTest, SpanThatUnderflowsCountsAsZero) {
 }
 
 Scenario driftingScenario(double x0Km, double y0Km) {
-  Scenario s;
-  s.altitudeKm = 400.0;
-  computeOrbit(s);
+  Scenario s = circularOrbitAt(400.0);
   s.x0Km = x0Km;
   s.y0Km = y0Km;
   return s;

@@ -55,12 +55,7 @@ void scale(Scenario& s) {
   computePlotScale(s, steps, work);
 }
 
-Scenario scenarioAt400() {
-  Scenario s;
-  s.altitudeKm = 400;
-  computeOrbit(s);
-  return s;
-}
+Scenario scenarioAt400() { return circularOrbitAt(400); }
 
 // A scenario whose path stays far off the window, so that only the frame is drawn.
 Scenario frameOnly(double halfRangeKm) {

@@ -8,9 +8,7 @@
 namespace cw::test {
 
 inline Scenario orbitAt(double altitudeKm, double x0Km = 0.0, double y0Km = 0.0) {
-  Scenario s;
-  s.altitudeKm = altitudeKm;
-  computeOrbit(s);
+  Scenario s = circularOrbitAt(altitudeKm);
   s.x0Km = x0Km;
   s.y0Km = y0Km;
   return s;

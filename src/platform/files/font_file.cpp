@@ -102,6 +102,18 @@ std::optional<std::string> namedFontRefusal(const std::string& path) {
   return std::nullopt;
 }
 
+RunFont loadRunFont(const std::string& optionValue) {
+  RunFont run;
+  const std::string named = namedFontPath(optionValue);
+  if (const auto refusal = named.empty() ? std::nullopt : namedFontRefusal(named)) {
+    run.error = "cannot use the font '" + named + "': " + *refusal;
+    run.refused = true;
+    return run;
+  }
+  run.font = loadFont(named, &run.error);
+  return run;
+}
+
 std::optional<Font> loadFont(const std::string& overridePath, std::string* error) {
   // A font asked for by name is the only one tried: falling back would hide that it is unusable.
   if (!overridePath.empty()) return loadFirstFont({overridePath}, error);

@@ -21,6 +21,17 @@ std::string namedFontPath(const std::string& optionValue);
 // device, far too large), or nullopt. A missing file or one that is not a font is loadFont's to tell.
 std::optional<std::string> namedFontRefusal(const std::string& path);
 
+// The font of a run: the one the user names (--font's value, else CWTRACER_FONT), else the first
+// system font found.
+struct RunFont {
+  std::optional<Font> font;
+  // Without a font: "cannot use the font 'NAME': why" when the named file can be no font (a usage
+  // error: nothing should run), else loadFont's account of the paths tried.
+  std::string error;
+  bool refused = false;
+};
+RunFont loadRunFont(const std::string& optionValue);
+
 // The first usable font among paths, tried in order; the same error text as loadFont.
 std::optional<Font> loadFirstFont(const std::vector<std::string>& paths, std::string* error);
 

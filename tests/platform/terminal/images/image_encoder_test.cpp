@@ -94,9 +94,7 @@ const TestFrame& realPlot() {
     std::string error;
     static const auto font = loadFont("", &error);
     if (!font) throw std::runtime_error(error);
-    Scenario s;
-    s.altitudeKm = 1234.56;
-    computeOrbit(s);
+    Scenario s = circularOrbitAt(1234.56);
     s.x0Km = 78.9;
     s.vy0KmS = 0.012;
     s.runTimeSec = 5400;
