@@ -56,20 +56,14 @@ TerminalHost::~TerminalHost() { terminal::giveBack(); }
 // Waits in poll() while the terminal takes no more, reading its keys meanwhile: a Break (or the
 // terminal hanging up) gives up the rest, which would only delay the end.
 void TerminalHost::write(std::string_view bytes) {
-  while (!bytes.empty() && !breakSeen_ && !inputClosed_) {
-    const ssize_t n = ::write(screen_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;  // the terminal is gone
-    struct pollfd fds[2] = {{screen_, POLLOUT, 0}, {in_, POLLIN, 0}};
-    if (::poll(fds, 2, kForever) < 0 && errno != EINTR) break;
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) break;
-    if (fds[1].revents != 0) readOnce(0);
-  }
-  if (!bytes.empty()) renderer_.invalidate();  // the terminal shows only part of it
+  struct KeysMeanwhile final : terminal::WhileWriting {
+    explicit KeysMeanwhile(TerminalHost& h) : host(h) {}
+    int keysFd() const override { return host.in_; }
+    void readKeys() override { host.readOnce(0); }
+    bool giveUp() const override { return host.breakSeen_ || host.inputClosed_; }
+    TerminalHost& host;
+  } meanwhile(*this);
+  if (!terminal::writeWithin(screen_, bytes, kForever, &meanwhile)) renderer_.invalidate();  // it shows only part
 }
 
 void TerminalHost::refreshSize() {

@@ -162,9 +162,10 @@ void onStop(int sig) {
 
 }  // namespace
 
-bool writeWithin(int fd, std::string_view bytes, int timeoutMs) {
+bool writeWithin(int fd, std::string_view bytes, int timeoutMs, WhileWriting* meanwhile) {
   const long long end = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
   while (!bytes.empty()) {
+    if (meanwhile != nullptr && meanwhile->giveUp()) return false;
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -177,9 +178,10 @@ bool writeWithin(int fd, std::string_view bytes, int timeoutMs) {
       waitMs = static_cast<int>(end - nowMs());
       if (waitMs <= 0) return false;
     }
-    struct pollfd p = {fd, POLLOUT, 0};
-    if (::poll(&p, 1, waitMs) < 0 && errno != EINTR) return false;
-    if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+    struct pollfd p[2] = {{fd, POLLOUT, 0}, {meanwhile != nullptr ? meanwhile->keysFd() : -1, POLLIN, 0}};
+    if (::poll(p, meanwhile != nullptr ? 2 : 1, waitMs) < 0 && errno != EINTR) return false;
+    if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+    if (meanwhile != nullptr && p[1].revents != 0) meanwhile->readKeys();
   }
   return true;
 }

@@ -21,9 +21,21 @@ int screenFd();
 // as clearing an image) and the leaving sequences, as far as the terminal takes them within
 // kGiveBackMs. Safe to call twice, and from a signal handler with `first` empty.
 void giveBack(std::string_view first = {});
+// What a write does while it waits for the terminal: reads the keys that come meanwhile, and gives
+// up the rest when they say so (a Break, or the terminal hanging up).
+class WhileWriting {
+ public:
+  virtual int keysFd() const = 0;
+  virtual void readKeys() = 0;  // keysFd() is readable
+  virtual bool giveUp() const = 0;
+
+ protected:
+  ~WhileWriting() = default;
+};
 // Writes bytes to fd, waiting in poll() while it takes no more, for at most timeoutMs (negative:
-// without limit); safe in a signal handler. False when not all of them were written.
-bool writeWithin(int fd, std::string_view bytes, int timeoutMs);
+// without limit); safe in a signal handler when `meanwhile` is null. False when not all of them
+// were written.
+bool writeWithin(int fd, std::string_view bytes, int timeoutMs, WhileWriting* meanwhile = nullptr);
 // Stops the program like Ctrl+Z in a shell; on resume the terminal is taken again.
 void suspendSelf();
 // Readable when a resize or a resume happened; read it empty with drainWake().
