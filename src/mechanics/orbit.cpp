@@ -17,10 +17,10 @@ Scenario circularOrbitAt(double altitudeKm) {
 }
 
 void computeOrbit(Scenario& s) {
-  s.orbitRadiusKm = s.altitudeKm + EARTH_RADIUS_KM;
+  s.orbitRadiusKm = s.altitudeKm + kEarthRadiusKm;
   // The cube is one correctly rounded power, not two rounded products.
-  s.meanMotion = std::sqrt(MU_KM3_PER_S2 / std::pow(s.orbitRadiusKm, 3.0));
-  s.periodSec = TWO_PI / s.meanMotion;
+  s.meanMotion = std::sqrt(kEarthMuKm3PerS2 / std::pow(s.orbitRadiusKm, 3.0));
+  s.periodSec = kTwoPi / s.meanMotion;
 }
 
 // Target-centred frame: vx0KmS (km/s) that cancels the along-track drift for y0Km (km).

@@ -9,9 +9,12 @@
 
 namespace cw {
 
-constexpr double EARTH_RADIUS_KM = 6378.14;
-constexpr double MU_KM3_PER_S2 = 398600.485;
-constexpr double TWO_PI = 2.0 * kPi;
+// The Earth's equatorial radius, km (6378.140 km in the IAU 1976 system of astronomical constants).
+constexpr double kEarthRadiusKm = 6378.14;
+// The Earth's gravitational parameter GM, km^3/s^2: the value the program has always used (the
+// IAU 1976 system gives 398600.5); every shown orbit and transcript depends on its digits.
+constexpr double kEarthMuKm3PerS2 = 398600.485;
+constexpr double kTwoPi = 2.0 * kPi;  // radians in one revolution
 
 // Circular orbit of the target from altitudeKm: sets orbitRadiusKm (km), meanMotion (rad/s), periodSec (s).
 void computeOrbit(Scenario& s);

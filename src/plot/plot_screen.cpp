@@ -160,8 +160,8 @@ void drawPlot(Console& console, const Scenario& s, const Font* font, const PathT
   GraphicsSession session(console, surface);
 
   const double r = s.plotScale.halfRangeKm;
-  screen.setWorldWindow(static_cast<float>(-PLOT_ASPECT * r), static_cast<float>(-r),
-                        static_cast<float>(PLOT_ASPECT * r), static_cast<float>(r));
+  screen.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r),
+                        static_cast<float>(kPlotAspect * r), static_cast<float>(r));
   writeTitle(console);
   writePanels(console, s);
   screen.drawLine(-r, 0, r, 0);

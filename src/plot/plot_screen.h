@@ -13,7 +13,8 @@
 
 namespace cw {
 
-constexpr double PLOT_ASPECT = 1.32;
+// The plot's world window: this many times as wide as high (x from -1.32 r to 1.32 r, y from -r to r).
+constexpr double kPlotAspect = 1.32;
 
 // Shows the plot of the scenario's path on a fresh graphics screen, waits for a key and returns
 // with the text screen blank. Without a font the graphics screen cannot be shown: fatal error 5.

@@ -43,7 +43,7 @@ LitRows litRows(const std::vector<test::PathCsvRow>& rows, Scenario s, const std
   if (font == nullptr) return {};
   GraphicsScreen g(*font);
   const double r = s.plotScale.halfRangeKm;
-  g.setWorldWindow(static_cast<float>(-PLOT_ASPECT * r), static_cast<float>(-r), static_cast<float>(PLOT_ASPECT * r),
+  g.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r), static_cast<float>(kPlotAspect * r),
                    static_cast<float>(r));
   LitRows count;
   for (const test::PathCsvRow& row : rows) {

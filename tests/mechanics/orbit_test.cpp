@@ -28,7 +28,7 @@ TEST(OrbitTest, WorkedAltitudesGiveRadiusAndPeriod) {
     const Scenario s = circularOrbitAt(c.altitudeKm);
     EXPECT_NEAR(s.orbitRadiusKm, c.radiusKm, 1e-9) << c.altitudeKm;
     EXPECT_NEAR(s.periodSec, c.periodSec, c.periodTolSec) << c.altitudeKm;
-    EXPECT_DOUBLE_EQ(s.periodSec * s.meanMotion, TWO_PI) << c.altitudeKm;
+    EXPECT_DOUBLE_EQ(s.periodSec * s.meanMotion, kTwoPi) << c.altitudeKm;
   }
   EXPECT_NEAR(circularOrbitAt(400.0).meanMotion, 0.00113137, 5e-9);
 }
@@ -122,7 +122,7 @@ TEST(OrbitTest, SynchronousVelocityClosesThePath) {
     synchronousVx0(s);
     EXPECT_EQ(s.vy0KmS, vy0);
     const double n = s.meanMotion;
-    const double tol = 1e-12 * positionScale(s) * (1.0 + 5.0 * TWO_PI);
+    const double tol = 1e-12 * positionScale(s) * (1.0 + 5.0 * kTwoPi);
 
     double x = 0.0;
     double y = 0.0;

@@ -41,7 +41,7 @@ int faultSoFar() {
 }
 
 void setPlotWindow(GraphicsScreen& g, double r) {
-  g.setWorldWindow(static_cast<float>(-PLOT_ASPECT * r), static_cast<float>(-r), static_cast<float>(PLOT_ASPECT * r),
+  g.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r), static_cast<float>(kPlotAspect * r),
                    static_cast<float>(r));
 }
 

@@ -129,7 +129,7 @@ std::set<std::pair<int, int>> added(const Plot& a, const Plot& b) {
 
 GraphicsScreen plotMapper(double r) {
   GraphicsScreen mapper(font());
-  mapper.setWorldWindow(static_cast<float>(-PLOT_ASPECT * r), static_cast<float>(-r), static_cast<float>(PLOT_ASPECT * r),
+  mapper.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r), static_cast<float>(kPlotAspect * r),
                         static_cast<float>(r));
   return mapper;
 }

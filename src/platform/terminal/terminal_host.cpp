@@ -15,7 +15,7 @@ namespace cw {
 namespace {
 
 constexpr int kEscWaitMs = 40;  // a lone Esc is told from a sequence by this pause after it
-constexpr std::size_t kReadChunk = 4096;
+constexpr std::size_t kReadChunkBytes = 4096;
 constexpr int kProbeWaitMs = 300;  // how long the first plot waits for the terminal's answers
 // Where the hidden cursor rests while the plot is shown: a resize cannot push the screen away from
 // row 1, as it can from a row near the bottom.
@@ -182,7 +182,7 @@ void TerminalHost::readOnce(int waitMs) {
       return;  // a resize or a resume: the caller presents again
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char buf[kReadChunk];
+      char buf[kReadChunkBytes];
       const ssize_t got = ::read(in_, buf, sizeof buf);
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (got <= 0) {
