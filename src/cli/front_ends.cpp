@@ -56,7 +56,7 @@ std::unique_ptr<RunOutputs> RunOutputs::open(const Options& options, DefaultTran
     const std::string& path = *options.transcriptPath;
     OpenedOutput opened = openOutputStream(path, keyScript, "the same file as the key script");
     if (!opened.fd) {
-      std::cerr << "cwtracer: cannot write the transcript to '" << path << "': " << opened.problem << '\n';
+      std::cerr << "cwtracer: cannot write the transcript to '" << path << "': " << opened.reason << '\n';
       return nullptr;
     }
     target.file = std::move(opened.fd);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
-#include <stdexcept>
+#include <optional>
 
 #include "app/driver.h"
 #include "cli/front_ends.h"
@@ -35,18 +35,19 @@ int runTerminal(const Options& options, const Font* font, const std::string& fon
   const auto outputs =
       RunOutputs::open(options, stdoutIsTerminal ? DefaultTranscript::None : DefaultTranscript::Stdout, std::nullopt);
   if (!outputs) return kExitUsage;
-  EndReason end = EndReason::Normal;
+  const GraphicsChoice graphics = chooseGraphics(parseGraphicsProtocol(options.graphics), environmentMap());
+  std::optional<TerminalHost> host;
   try {
-    const GraphicsChoice graphics = chooseGraphics(parseGraphicsProtocol(options.graphics), environmentMap());
-    TerminalHost host(STDIN_FILENO, stdoutIsTerminal ? STDOUT_FILENO : STDIN_FILENO, graphics, outputs->record());
-    Console console(host);
-    Program program(console, font, threadCountFor(options), outputs->plotData());
-    end = program.run();
-  } catch (const std::runtime_error& e) {
+    host.emplace(STDIN_FILENO, stdoutIsTerminal ? STDOUT_FILENO : STDIN_FILENO, graphics, outputs->record());
+  } catch (const TerminalUnavailable& e) {
     std::cerr << "cwtracer: " << e.what() << '\n';
     return kExitUsage;
   }
-  return outputs->finish(end, font, fontError);  // the host has given the terminal back
+  Console console(*host);
+  Program program(console, font, threadCountFor(options), outputs->plotData());
+  const EndReason end = program.run();
+  host.reset();  // the terminal is given back before what was lost is told
+  return outputs->finish(end, font, fontError);
 }
 
 }  // namespace cw

@@ -17,12 +17,12 @@ bool writeAllTo(int fd, std::string_view bytes, std::string* reason);
 // An output the user names for a stream of text (the transcript), opened for writing.
 struct OpenedOutput {
   UniqueFd fd;
-  std::string problem;  // empty when fd is open: otherwise why the name cannot be used
+  std::string reason;  // empty when fd is open: otherwise why the name cannot be used
 };
 
 // Opens path for writing, truncating a regular file. A folder, a named FIFO, a block device or a
 // socket is refused (a FIFO would wait for a reader), and so is the regular file `notThisFile` (an
-// input of the run, which the truncation would destroy: the problem is then `whatItIs`). Character
+// input of the run, which the truncation would destroy: the reason is then `whatItIs`). Character
 // devices (/dev/null, a terminal) and unnamed pipes are taken.
 OpenedOutput openOutputStream(const std::string& path, const std::optional<FileIdentity>& notThisFile,
                               std::string_view whatItIs);

@@ -39,8 +39,8 @@ std::uint8_t indexOfColour(Rgb colour) {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string* error) {
-  if (const std::string problem = checkFrame(frame); !problem.empty()) {
-    setError(error, problem);
+  if (const std::string reason = checkFrame(frame); !reason.empty()) {
+    setError(error, reason);
     return std::nullopt;
   }
   std::array<png_byte, 3 * kVgaPalette.size()> colormap{};

@@ -33,7 +33,7 @@ constexpr auto kNoticeScreen = seq::join<seq::kResetAttributes, seq::kClearScree
 
 TerminalHost::TerminalHost(int inFd, int screenFd, const GraphicsChoice& graphics, RunRecord& record)
     : in_(inFd), graphics_(graphics), protocol_(graphics.forced), record_(record) {
-  if (!terminal::take(inFd, screenFd)) throw std::runtime_error("stdin is not a terminal");
+  if (!terminal::take(inFd, screenFd)) throw TerminalUnavailable("stdin is not a terminal");
   screen_ = terminal::screenFd();
   write(probeQuestionsFor(graphics));  // the answers come back with the keys
   refreshSize();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,15 @@
 
 namespace cw {
 
+// The terminal cannot be taken (stdin is none); what() names the cause.
+struct TerminalUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 class TerminalHost final : public Host {
  public:
   // Takes over the terminal: keys from inFd, the screen on screenFd's terminal (the same one, or
-  // another when stdout is no terminal); throws std::runtime_error when inFd is not a terminal.
+  // another when stdout is no terminal); throws TerminalUnavailable when inFd is not a terminal.
   // Without a forced protocol the terminal is asked what it can show; the choice's fallback is what
   // its environment suggests when it does not say.
   TerminalHost(int inFd, int screenFd, const GraphicsChoice& graphics, RunRecord& record);
