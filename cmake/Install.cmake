@@ -19,4 +19,5 @@ add_test(NAME Package.InstallIntoPrefixAndRun
          COMMAND bash ${CW_PACKAGE_TESTS}/install_check.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${CW_CHECK_PATHS})
 add_test(NAME Package.ManualAgreesWithHelp
          COMMAND bash ${CW_PACKAGE_TESTS}/manual_check.sh $<TARGET_FILE:cwtracer> ${CMAKE_SOURCE_DIR}/doc/cwtracer.1)
+add_test(NAME Package.MapListsEveryFile COMMAND bash ${CW_PACKAGE_TESTS}/map_check.sh ${CMAKE_SOURCE_DIR})
 set_tests_properties(Package.InstallIntoPrefixAndRun PROPERTIES RESOURCE_LOCK cw_install_manifest TIMEOUT 300)

@@ -11,9 +11,11 @@
 
 namespace cw {
 
+// The numbers each fault gets in the fatal error report ("Error 11 at pgm-ctr: N"), as the
+// program has always numbered them: transcripts and users' notes depend on them.
 constexpr int kFaultDivisionByZero = 11;
 constexpr int kFaultOverflow = 6;
-constexpr int kFaultIntegerStore = 6;
+constexpr int kFaultIntegerStore = 6;  // a value that does not fit a 16-bit integer: an overflow too
 constexpr int kFaultInvalidOperation = 5;
 
 class FaultRecorder {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/error_text.h"
 #include "console/cp437.h"
 
 namespace cw {
@@ -18,10 +19,6 @@ constexpr unsigned kPsf1Mode512 = 0x01;  // mode bit: 512 glyphs instead of 256
 constexpr std::size_t kPsf1HeaderBytes = 4;
 constexpr std::size_t kHexDigitsPerGlyph = Font::kHeight * 2;  // one byte per row, two hex digits each
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
-
-void setError(std::string* error, std::string text) {
-  if (error != nullptr) *error = std::move(text);
-}
 
 std::uint8_t byteAt(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
 

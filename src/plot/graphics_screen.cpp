@@ -13,8 +13,8 @@
 namespace cw {
 namespace {
 
-constexpr double kMinPixelCoord = -32768.0;       // a pixel coordinate must fit a 16-bit integer
-constexpr double kMaxPixelCoord = 32767.0;
+constexpr double kMinPixelCoord = -32768.0;       // pixels: a pixel coordinate must fit a 16-bit integer
+constexpr double kMaxPixelCoord = 32767.0;        // pixels
 
 // Pixel coordinate before rounding: (v - lo) * scale, with v taken to single precision first as
 // world values are, the rest in double. nullopt when v, lo or scale is not finite. Raises no

@@ -27,7 +27,7 @@ constexpr double kPixelSpanX = kPixelWidth - 1;   // 639: pixels from xmin to xm
 constexpr double kPixelSpanY = kPixelHeight - 1;  // 479: pixels from ymin to ymax
 // Doubles below this magnitude convert to a finite float; from it on they round to infinity.
 constexpr double kFloatOverflowBound = 0x1.ffffffp+127;
-// Beyond this a pixel position is far off the screen; it keeps the rounding in int range.
+// Beyond this many pixels a pixel position is far off the screen; it keeps the rounding in int range.
 constexpr double kFarOffScreen = 1.0e6;
 
 // v rounded to the nearest integer, halfway to even; |v| < 2^31.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/error_text.h"
 #include "platform/files/file_system.h"
 #include "platform/files/output_file.h"
 
@@ -17,10 +18,6 @@ namespace cw {
 namespace {
 
 constexpr int kMaxNameAttempts = 100;
-void setError(std::string* error, std::string text) {
-  if (error != nullptr) *error = std::move(text);
-}
-
 // "DIR/.NAME.PID.N.tmp" beside "DIR/NAME" (or ".NAME.PID.N.tmp" for a bare name).
 std::string temporaryName(const std::string& path, int attempt) {
   const std::size_t slash = path.rfind('/');

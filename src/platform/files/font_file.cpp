@@ -8,10 +8,11 @@
 #include <cerrno>
 #include <memory>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
 #include <vector>
 
+#include "base/error_text.h"
+#include "platform/files/file_system.h"
 #include "platform/files/input_file.h"
 
 namespace cw {
@@ -43,7 +44,7 @@ std::optional<std::string> readFileBytes(const std::string& path, std::string* r
   errno = 0;
   const GzHandle file(gzdopen(opened.fd.get(), "rb"));
   if (!file) {
-    *reason = errno != 0 ? std::generic_category().message(errno) : "cannot open";
+    *reason = errno != 0 ? systemReason() : "cannot open";
     return std::nullopt;
   }
   opened.fd.release();  // gzclose closes it
@@ -54,7 +55,7 @@ std::optional<std::string> readFileBytes(const std::string& path, std::string* r
     if (got < 0) {
       int code = 0;
       const char* message = gzerror(file.get(), &code);
-      *reason = code == Z_ERRNO ? std::generic_category().message(errno) : std::string(message);
+      *reason = code == Z_ERRNO ? systemReason() : std::string(message);
       return std::nullopt;
     }
     if (got == 0) break;
@@ -86,7 +87,7 @@ std::optional<Font> loadFirstFont(const std::vector<std::string>& paths, std::st
     if (auto font = loadOne(path, &reason)) return font;
     tried += (tried.empty() ? "" : "; ") + path + ": " + reason;
   }
-  if (error != nullptr) *error = "no usable 8x16 font (tried " + (tried.empty() ? std::string("nothing") : tried) + "; install console-data)";
+  setError(error, "no usable 8x16 font (tried " + (tried.empty() ? std::string("nothing") : tried) + "; install console-data)");
   return std::nullopt;
 }
 

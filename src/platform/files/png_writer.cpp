@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/error_text.h"
 #include "platform/files/atomic_file.h"
 
 namespace cw {
@@ -15,10 +16,6 @@ namespace {
 constexpr int kMaxSidePx = 1 << 14;                  // far above any frame; keeps sizes in range
 constexpr std::size_t kMaxReadPixels = std::size_t{1} << 26;
 constexpr std::size_t kRgbaBytes = 4;
-
-void setError(std::string* error, std::string text) {
-  if (error != nullptr) *error = std::move(text);
-}
 
 std::string checkFrame(PixelView frame) {
   if (frame.indices == nullptr || frame.width <= 0 || frame.height <= 0 || frame.width > kMaxSidePx || frame.height > kMaxSidePx) {
