@@ -1,16 +1,17 @@
-// Runs the program in a desktop window of its own.
+// Runs the program in a desktop window of its own (inside the window module).
 #include <iostream>
 #include <optional>
 
 #include "app/driver.h"
 #include "cli/front_ends.h"
+#include "cli/window_module.h"
 #include "console/console.h"
 #include "platform/run/exit_status.h"
 #include "platform/window/window_host.h"
 
 namespace cw {
 
-int runWindow(const Options& options, const Font* font, const std::string& fontError) {
+int runWindowInModule(const Options& options, const Font* font, const std::string& fontError) {
   if (font == nullptr) {
     std::cerr << "cwtracer: the window needs the font for its text: " << fontError << '\n';
     return kExitFatal;
