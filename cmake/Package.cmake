@@ -21,8 +21,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # cwtracer_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CW_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the libraries' packages, from dpkg-shlibdeps
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-data | unifont")  # the font, read at run time
+# The font, read at run time, then the libraries' packages (cmake/DebDepends.cmake).
+set(CPACK_CW_DEB_FONT_DEPENDS "console-data | unifont")
+set(CPACK_CW_DEB_PROGRAM ${CMAKE_BINARY_DIR}/cwtracer)
+set(CPACK_CW_DEB_WINDOW_MODULE ${CMAKE_BINARY_DIR}/cwtracer-window.so)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/DebDepends.cmake)
 set(CPACK_STRIP_FILES ON)
 # Debian keeps manuals and changelogs compressed: done on the staged files, so that a plain
 # `cmake --install` still gives share/man/man1/cwtracer.1.

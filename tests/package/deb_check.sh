@@ -23,14 +23,19 @@ grep -qE '^[^<>]+ <[^@<> ]+@[^@<> ]+>$' <<<"$(field Maintainer)" || fail "Mainta
 depends=$(field Depends)
 # The font, then the libraries dpkg-shlibdeps found for the program.
 [[ "$depends" == "console-data | unifont, "* ]] || fail "Depends does not start with the font: $depends"
-for lib in libc6 libstdc++6 libchafa0 libpng16-16 zlib1g libsdl2-2.0-0; do
+for lib in libc6 libstdc++6 libchafa0 libpng16-16 zlib1g; do
   [[ "$depends, " == *", $lib (>= "*")"* ]] || fail "Depends lacks $lib with its version: $depends"
 done
+# The window's libraries only recommended: every run but --window goes without them.
+recommends=$(field Recommends)
+[[ "$recommends, " == *"libsdl2-2.0-0 (>= "*")"* ]] || fail "Recommends lacks libsdl2-2.0-0 with its version: $recommends"
+[[ "$depends" != *libsdl2* && "$depends" != *libx11* ]] || fail "Depends holds the window's libraries: $depends"
 
 # Files (not folders) with their modes and owners, exactly.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort)
 expected=$(sort <<'LIST'
 -rwxr-xr-x root/root ./usr/bin/cwtracer
+-rw-r--r-- root/root ./usr/lib/cwtracer/cwtracer-window.so
 -rw-r--r-- root/root ./usr/share/doc/cwtracer/README.md
 -rw-r--r-- root/root ./usr/share/doc/cwtracer/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/cwtracer/copyright
@@ -46,8 +51,23 @@ top=$(member ./usr/share/doc/cwtracer/changelog.gz | gzip -dc | head -n 1)
 member ./usr/bin/cwtracer >"$out/cwtracer"
 file -b "$out/cwtracer" | grep -q ', stripped' || fail "the program is not stripped"
 
+# Its files unpacked anywhere: --window finds its module beside the program (no display here, so
+# it gets as far as SDL2 saying so).
+dpkg-deb -x "$deb" "$out/root"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$out/root/usr/bin/cwtracer" --window >/dev/null 2>"$out/err" || status=$?
+[ "$status" = 1 ] && grep -q 'no X11 or Wayland display' "$out/err" || fail "--window from the package's files: status $status: $(cat "$out/err")"
+
+# Hardened as Debian's own: relro and bindnow.
+for f in usr/bin/cwtracer usr/lib/cwtracer/cwtracer-window.so; do
+  member "./$f" >"$out/elf"
+  readelf -lW "$out/elf" | grep -q GNU_RELRO || fail "$f: no relro"
+  readelf -dW "$out/elf" | grep -q 'BIND_NOW' || fail "$f: no bindnow"
+done
+
 if command -v lintian >/dev/null; then
-  lintian --fail-on error "$deb" || fail "lintian reports errors"
+  lintian --fail-on error -I "$deb" >"$out/lintian" || { cat "$out/lintian"; fail "lintian reports errors"; }
+  if grep 'hardening-' "$out/lintian"; then fail "lintian finds the program not hardened"; fi
 else
   echo "lintian is not installed: not run (./build.sh package runs it)"
 fi

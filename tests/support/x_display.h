@@ -35,8 +35,7 @@ class Xvfb {
       prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
+      if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
       _exit(127);
