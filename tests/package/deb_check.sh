@@ -48,6 +48,11 @@ member() { dpkg-deb --fsys-tarfile "$deb" | tar -xO "$1"; }
 member ./usr/share/man/man1/cwtracer.1.gz | gzip -dc | grep -q '^\.TH CWTRACER 1 ' || fail "the manual is not a gzip'd page"
 top=$(member ./usr/share/doc/cwtracer/changelog.gz | gzip -dc | head -n 1)
 [[ "$top" == "cwtracer ($version) "* ]] || fail "the changelog's latest entry is not $version: $top"
+# The licence, in Debian's machine-readable form.
+copyright=$(member ./usr/share/doc/cwtracer/copyright)
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' <<<"$copyright" || fail "the copyright file is not machine-readable"
+grep -qx ' Copyright the cwtracer developers' <<<"$copyright" && grep -qx 'License: Expat' <<<"$copyright" \
+  || fail "the copyright file does not give the MIT (Expat) licence of the cwtracer developers"
 member ./usr/bin/cwtracer >"$out/cwtracer"
 file -b "$out/cwtracer" | grep -q ', stripped' || fail "the program is not stripped"
 
