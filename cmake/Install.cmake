@@ -1,8 +1,8 @@
-# What `cmake --install` puts where: the program, its window module, its manual, its README; and the tests of that.
+# What `cmake --install` puts where: the program, its front-end modules, its manual, its README; and the tests of that.
 include(GNUInstallDirs)
 
 install(TARGETS cwtracer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS cwtracer-window LIBRARY DESTINATION ${CW_WINDOW_MODULE_INSTALL_DIR})
+install(TARGETS ${CW_FRONT_END_MODULES} LIBRARY DESTINATION ${CW_MODULE_INSTALL_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/doc/cwtracer.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/doc/copyright ${CMAKE_SOURCE_DIR}/doc/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

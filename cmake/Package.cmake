@@ -23,8 +23,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The font, read at run time, then the libraries' packages (cmake/DebDepends.cmake).
 set(CPACK_CW_DEB_FONT_DEPENDS "console-data | unifont")
-set(CPACK_CW_DEB_PROGRAM ${CMAKE_BINARY_DIR}/cwtracer)
-set(CPACK_CW_DEB_WINDOW_MODULE ${CMAKE_BINARY_DIR}/cwtracer-window.so)
+set(CPACK_CW_DEB_NEEDED ${CMAKE_BINARY_DIR}/cwtracer ${CMAKE_BINARY_DIR}/cwtracer-terminal.so)
+set(CPACK_CW_DEB_RECOMMENDED ${CMAKE_BINARY_DIR}/cwtracer-window.so)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/DebDepends.cmake)
 set(CPACK_STRIP_FILES ON)
 # Debian keeps manuals and changelogs compressed: done on the staged files, so that a plain

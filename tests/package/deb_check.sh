@@ -35,6 +35,7 @@ recommends=$(field Recommends)
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort)
 expected=$(sort <<'LIST'
 -rwxr-xr-x root/root ./usr/bin/cwtracer
+-rw-r--r-- root/root ./usr/lib/cwtracer/cwtracer-terminal.so
 -rw-r--r-- root/root ./usr/lib/cwtracer/cwtracer-window.so
 -rw-r--r-- root/root ./usr/share/doc/cwtracer/README.md
 -rw-r--r-- root/root ./usr/share/doc/cwtracer/changelog.gz
@@ -64,7 +65,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$out/root/usr/bin/cwtracer" --window >/dev/nu
 [ "$status" = 1 ] && grep -q 'no X11 or Wayland display' "$out/err" || fail "--window from the package's files: status $status: $(cat "$out/err")"
 
 # Hardened as Debian's own: relro and bindnow.
-for f in usr/bin/cwtracer usr/lib/cwtracer/cwtracer-window.so; do
+for f in usr/bin/cwtracer usr/lib/cwtracer/cwtracer-terminal.so usr/lib/cwtracer/cwtracer-window.so; do
   member "./$f" >"$out/elf"
   readelf -lW "$out/elf" | grep -q GNU_RELRO || fail "$f: no relro"
   readelf -dW "$out/elf" | grep -q 'BIND_NOW' || fail "$f: no bindnow"

@@ -24,14 +24,16 @@ grep -q '^=== graphics cursor .* wait key png plot-001.png$' transcript || fail 
 grep -q '^=== end cursor .* normal$' transcript || fail "the session did not end normally"
 [ -s plots/plot-001.png ] || fail "no plots/plot-001.png"
 
-# The window's libraries are loaded for --window only: a headless run maps none of them, and the
-# program itself needs few.
+# The terminal's and the window's libraries are loaded for their runs only: a headless run maps
+# none of them, and the program itself needs few.
 module=$(find "$prefix/usr/lib" -name cwtracer-window.so)
 [ -n "$module" ] || fail "no window module cwtracer-window.so under lib/"
+terminal_module=$(find "$prefix/usr/lib" -name cwtracer-terminal.so)
+[ -n "$terminal_module" ] || fail "no terminal module cwtracer-terminal.so under lib/"
 printf ' 3\n400\n10\n0\n30\n0.5\n kn\n' | LD_DEBUG=files LD_DEBUG_OUTPUT="$prefix/ld" "$program" >/dev/null \
   || fail "headless session under LD_DEBUG: status $?"
 ls "$prefix"/ld.* >/dev/null 2>&1 || fail "LD_DEBUG wrote nothing"
-if grep -hE 'file=[^ ]*(SDL|X11|xcb|wayland|cwtracer-window)' "$prefix"/ld.*; then fail "a headless run loaded the window's libraries"; fi
+if grep -hE 'file=[^ ]*(SDL|X11|xcb|wayland|chafa|glib|cwtracer-)' "$prefix"/ld.*; then fail "a headless run loaded a front-end's libraries"; fi
 # With no display, --window loads its module (and SDL2) from the installation, then says there is none.
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files LD_DEBUG_OUTPUT="$prefix/ldw" "$program" --window 2>err >/dev/null || status=$?
@@ -50,9 +52,11 @@ mv "$prefix/module.away" "$module"
 # Nothing of the build tree in the program: no run path, and no path in its code or data
 # (debug information, which only a debugger reads, is stripped first).
 if readelf -d "$program" | grep -Eq '\((RPATH|RUNPATH)\)'; then fail "the installed program has a run path"; fi
-if readelf -d "$module" | grep -Eq '\((RPATH|RUNPATH)\)'; then fail "the window module has a run path"; fi
+for file in "$module" "$terminal_module"; do
+  if readelf -d "$file" | grep -Eq '\((RPATH|RUNPATH)\)'; then fail "$(basename "$file") has a run path"; fi
+done
 if [ "$check_paths" = 1 ]; then
-  for file in "$program" "$module"; do
+  for file in "$program" "$module" "$terminal_module"; do
     strip -o "$prefix/stripped" "$file"
     for dir in "$source" "$build"; do
       if grep -qaF "$(realpath "$dir")" "$prefix/stripped"; then fail "the installed $(basename "$file") holds the path $dir"; fi

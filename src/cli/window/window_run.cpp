@@ -1,10 +1,11 @@
-// Runs the program in a desktop window of its own (inside the window module).
+// Runs the program in a desktop window of its own: the window module, loaded for --window only.
 #include <iostream>
 #include <optional>
+#include <type_traits>
 
 #include "app/driver.h"
+#include "cli/front_end_module.h"
 #include "cli/front_ends.h"
-#include "cli/window_module.h"
 #include "console/console.h"
 #include "platform/run/exit_status.h"
 #include "platform/window/window_host.h"
@@ -34,3 +35,8 @@ int runWindowInModule(const Options& options, const Font* font, const std::strin
 }
 
 }  // namespace cw
+
+CW_FRONT_END_ENTRY cwtracer_window_run(const cw::FrontEndCall* call) noexcept {
+  static_assert(std::is_same_v<decltype(&cwtracer_window_run), cw::FrontEndEntry>);
+  return cw::enterModule(call, cw::runWindowInModule);
+}

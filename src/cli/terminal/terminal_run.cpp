@@ -1,12 +1,15 @@
-// Runs the program in the terminal on stdin and stdout.
+// Runs the program in the terminal on stdin and stdout: the terminal module, loaded for that run only.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <stdexcept>
+#include <type_traits>
 
 #include "app/driver.h"
+#include "cli/front_end_module.h"
 #include "cli/front_ends.h"
 #include "console/console.h"
 #include "platform/run/exit_status.h"
@@ -29,7 +32,7 @@ std::map<std::string, std::string> environmentMap() {
 
 }  // namespace
 
-int runTerminal(const Options& options, const Font* font, const std::string& fontError) {
+int runTerminalInModule(const Options& options, const Font* font, const std::string& fontError) {
   // The screen goes to the terminal the keys come from when stdout is none; stdout then takes the transcript.
   const bool stdoutIsTerminal = isatty(STDOUT_FILENO) != 0;
   const auto outputs =
@@ -51,3 +54,8 @@ int runTerminal(const Options& options, const Font* font, const std::string& fon
 }
 
 }  // namespace cw
+
+CW_FRONT_END_ENTRY cwtracer_terminal_run(const cw::FrontEndCall* call) noexcept {
+  static_assert(std::is_same_v<decltype(&cwtracer_terminal_run), cw::FrontEndEntry>);
+  return cw::enterModule(call, cw::runTerminalInModule);
+}

@@ -1,0 +1,62 @@
+// What the program and its front-end modules (the terminal's, the window's: loaded only for the run
+// that needs them, with their libraries) hand each other.
+#pragma once
+
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "cli/options.h"
+#include "platform/run/exit_status.h"
+#include "plot/font.h"
+
+namespace cw {
+
+// Everything a front-end's run takes from the program. A module keeps no state of the program's:
+// the run's outputs, report and threads are made inside it from these.
+struct FrontEndCall {
+  const char* version;  // the program's version: a module of another build refuses to run
+  const Options* options;
+  const Font* font;  // nullptr when no font was found
+  const std::string* fontError;
+};
+
+// A module's one entry point: runs the whole program under its front-end and gives the exit
+// status; no exception leaves it.
+using FrontEndEntry = int (*)(const FrontEndCall* call) noexcept;
+
+struct FrontEndModule {
+  const char* file;   // the module's file name
+  const char* entry;  // its entry point's name
+  const char* what;   // as messages name the front-end
+};
+inline constexpr FrontEndModule kTerminalModule{"cwtracer-terminal.so", "cwtracer_terminal_run", "the terminal"};
+inline constexpr FrontEndModule kWindowModule{"cwtracer-window.so", "cwtracer_window_run", "a window"};
+
+// The runs themselves, inside their modules.
+int runTerminalInModule(const Options& options, const Font* font, const std::string& fontError);
+int runWindowInModule(const Options& options, const Font* font, const std::string& fontError);
+
+// The body of an entry point: the version checked, and every exception caught on this side.
+#ifdef CW_VERSION
+inline int enterModule(const FrontEndCall* call, int (*run)(const Options&, const Font*, const std::string&)) noexcept {
+  try {
+    if (std::strcmp(call->version, CW_VERSION) != 0) {
+      std::cerr << "cwtracer: a front-end module of version " CW_VERSION " with the program of version " << call->version
+                << ": install them together\n";
+      return kExitFatal;
+    }
+    return run(*call->options, call->font, *call->fontError);
+  } catch (const std::exception& e) {
+    std::cerr << "cwtracer: " << e.what() << '\n';
+  } catch (...) {
+    std::cerr << "cwtracer: the front-end failed\n";
+  }
+  return kExitFatal;
+}
+#endif
+
+}  // namespace cw
+
+#define CW_FRONT_END_ENTRY extern "C" __attribute__((visibility("default"))) int
