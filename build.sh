@@ -14,6 +14,8 @@ PACKAGES=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
   groff-base file dpkg-dev libsdl2-dev libx11-dev xvfb xdotool clang libclang-rt-14-dev)
 # Only `./build.sh package` needs these.
 PACKAGE_TOOLS=(lintian)
+# Only `./build.sh bench` needs these: the numpy + matplotlib script bench_startup compares with.
+BENCH_TOOLS=(python3-numpy python3-matplotlib)
 
 install_missing() {  # install_missing [EXTRA_PACKAGE...]
   local missing=()
@@ -92,9 +94,9 @@ case "$cmd" in
     run_fuzzers "${1:-300}" "${2:-1}"
     ;;
   bench)
-    install_missing
+    install_missing "${BENCH_TOOLS[@]}"
     build build -DCMAKE_BUILD_TYPE=Release
-    for b in build/bench/*; do "$b"; done
+    for b in build/bench/bench_*; do "$b"; done
     ;;
   package)
     install_missing "${PACKAGE_TOOLS[@]}"
