@@ -23,7 +23,7 @@ grep -qE '^[^<>]+ <[^@<> ]+@[^@<> ]+>$' <<<"$(field Maintainer)" || fail "Mainta
 depends=$(field Depends)
 # The font, then the libraries dpkg-shlibdeps found for the program.
 [[ "$depends" == "console-data | unifont, "* ]] || fail "Depends does not start with the font: $depends"
-for lib in libc6 libstdc++6 libchafa0 libpng16-16 zlib1g; do
+for lib in libc6 libstdc++6 libchafa0 zlib1g; do
   [[ "$depends, " == *", $lib (>= "*")"* ]] || fail "Depends lacks $lib with its version: $depends"
 done
 # The window's libraries only recommended: every run but --window goes without them.

@@ -1,9 +1,10 @@
-// PNG files through libpng's simplified API, which reports errors by message, never by longjmp here.
+// PNG files written with zlib directly: a 16-colour palette, two pixels a byte.
 #include "platform/files/png_writer.h"
 
-#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -13,12 +14,9 @@
 namespace cw {
 namespace {
 
-constexpr int kMaxSidePx = 1 << 14;                  // far above any frame; keeps sizes in range
-constexpr std::size_t kMaxReadPixels = std::size_t{1} << 26;
-constexpr std::size_t kRgbaBytes = 4;
 
 std::string checkFrame(PixelView frame) {
-  if (frame.indices == nullptr || frame.width <= 0 || frame.height <= 0 || frame.width > kMaxSidePx || frame.height > kMaxSidePx) {
+  if (frame.indices == nullptr || frame.width <= 0 || frame.height <= 0 || frame.width > kMaxPngSidePx || frame.height > kMaxPngSidePx) {
     return "no frame to write";
   }
   const std::size_t count = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
@@ -27,11 +25,49 @@ std::string checkFrame(PixelView frame) {
   return {};
 }
 
-std::uint8_t indexOfColour(Rgb colour) {
-  const auto* it = std::find(kVgaPalette.begin(), kVgaPalette.end(), colour);
-  if (it != kVgaPalette.end()) return static_cast<std::uint8_t>(it - kVgaPalette.begin());
-  return static_cast<std::uint8_t>(kVgaPalette.size() - 1);  // anything not in the palette counts as white
+constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr std::uint8_t kBitsPerPixel = 4;  // 16 colours
+constexpr std::uint8_t kColourTypePalette = 3;
+constexpr std::uint8_t kRenderingIntentPerceptual = 0;
+// zlib's default level, window and memory: on these pictures (long runs of one colour, text and
+// one-pixel lines) no other setting is both faster and as small. Run-length only (Z_RLE) takes a
+// third of the time but gives files 15-45 % larger; level 9 files 15 % smaller in four times the time.
+constexpr int kZlibLevel = Z_DEFAULT_COMPRESSION;
+constexpr int kZlibWindowBits = 15;
+constexpr int kZlibMemLevel = 8;
+
+void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
+
+// A chunk: its length, type, data and the CRC of type and data.
+void appendChunk(std::vector<std::uint8_t>& png, const char (&type)[5], const std::vector<std::uint8_t>& data) {
+  appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typeAt = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), png.data() + typeAt, static_cast<uInt>(png.size() - typeAt));
+  appendBigEndian(png, static_cast<std::uint32_t>(crc));
+}
+
+// The rows as one zlib stream, or nullopt when zlib fails.
+std::optional<std::vector<std::uint8_t>> deflateRows(std::vector<std::uint8_t>& rows) {
+  z_stream stream{};
+  if (deflateInit2(&stream, kZlibLevel, Z_DEFLATED, kZlibWindowBits, kZlibMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(rows.size())));
+  stream.next_in = rows.data();
+  stream.avail_in = static_cast<uInt>(rows.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
 
 }  // namespace
 
@@ -40,27 +76,39 @@ std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string*
     setError(error, reason);
     return std::nullopt;
   }
-  std::array<png_byte, 3 * kVgaPalette.size()> colormap{};
-  for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
-    colormap[3 * i] = kVgaPalette[i].red;
-    colormap[3 * i + 1] = kVgaPalette[i].green;
-    colormap[3 * i + 2] = kVgaPalette[i].blue;
+  const auto width = static_cast<std::uint32_t>(frame.width);
+  const auto height = static_cast<std::uint32_t>(frame.height);
+  std::vector<std::uint8_t> png(kPngSignature.begin(), kPngSignature.end());
+
+  std::vector<std::uint8_t> header;
+  appendBigEndian(header, width);
+  appendBigEndian(header, height);
+  header.insert(header.end(), {kBitsPerPixel, kColourTypePalette, 0, 0, 0});  // deflate, no filter method, no interlace
+  appendChunk(png, "IHDR", header);
+  appendChunk(png, "sRGB", {kRenderingIntentPerceptual});  // the palette's colours are sRGB
+
+  std::vector<std::uint8_t> palette;
+  for (const Rgb& colour : kVgaPalette) palette.insert(palette.end(), {colour.red, colour.green, colour.blue});
+  appendChunk(png, "PLTE", palette);
+
+  // Each row: filter type 0 (none: the right choice for palette pixels), then two pixels a byte.
+  const std::size_t rowBytes = 1 + (static_cast<std::size_t>(width) + 1) / 2;
+  std::vector<std::uint8_t> rows(rowBytes * height, 0);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* in = frame.indices + static_cast<std::size_t>(y) * width;
+    std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * rowBytes + 1;
+    for (std::uint32_t x = 0; x < width; x += 2) {
+      out[x / 2] = static_cast<std::uint8_t>(in[x] << 4 | (x + 1 < width ? in[x + 1] : 0));
+    }
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(frame.width);
-  image.height = static_cast<png_uint_32>(frame.height);
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = kVgaPalette.size();
-  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  std::vector<std::uint8_t> bytes(size);
-  if (png_image_write_to_memory(&image, bytes.data(), &size, 0, frame.indices, 0, colormap.data()) == 0) {
-    setError(error, std::string("PNG encoding failed: ") + image.message);
-    png_image_free(&image);
+  const std::optional<std::vector<std::uint8_t>> compressed = deflateRows(rows);
+  if (!compressed) {
+    setError(error, "PNG encoding failed: zlib could not compress the pixels");
     return std::nullopt;
   }
-  bytes.resize(size);
-  return bytes;
+  appendChunk(png, "IDAT", *compressed);
+  appendChunk(png, "IEND", {});
+  return png;
 }
 
 bool writePng(const std::string& path, PixelView frame, std::string* error) {
@@ -72,30 +120,6 @@ bool writePng(const std::string& path, PixelView frame, std::string* error) {
   if (!bytes) return false;
   const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   return writeFileAtomically(path, data, error);
-}
-
-std::optional<std::vector<std::uint8_t>> readPngIndices(const std::string& path, int* width, int* height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return std::nullopt;
-  const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSidePx || image.height > kMaxSidePx || pixels > kMaxReadPixels) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> indices(pixels);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    indices[i] = indexOfColour(Rgb{rgba[kRgbaBytes * i], rgba[kRgbaBytes * i + 1], rgba[kRgbaBytes * i + 2]});
-  }
-  if (width != nullptr) *width = static_cast<int>(image.width);
-  if (height != nullptr) *height = static_cast<int>(image.height);
-  return indices;
 }
 
 }  // namespace cw

@@ -11,6 +11,9 @@
 
 namespace cw {
 
+// The largest side written or read, px: far above any frame; keeps sizes in range.
+constexpr int kMaxPngSidePx = 1 << 14;
+
 // The bytes of a palette PNG of frame (colour indices 0..15), or nullopt with the reason in *error.
 std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string* error);
 
