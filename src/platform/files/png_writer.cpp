@@ -35,6 +35,7 @@ constexpr std::uint8_t kRenderingIntentPerceptual = 0;
 constexpr int kZlibLevel = Z_DEFAULT_COMPRESSION;
 constexpr int kZlibWindowBits = 15;
 constexpr int kZlibMemLevel = 8;
+constexpr std::size_t kDeflateOutputStepBytes = std::size_t{16} << 10;  // a plot's PNG is 3 to 6 kB
 
 void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -50,24 +51,44 @@ void appendChunk(std::vector<std::uint8_t>& png, const char (&type)[5], const st
   appendBigEndian(png, static_cast<std::uint32_t>(crc));
 }
 
-// The rows as one zlib stream, or nullopt when zlib fails.
-std::optional<std::vector<std::uint8_t>> deflateRows(std::vector<std::uint8_t>& rows) {
+// The frame's rows as one zlib stream, or nullopt when zlib fails. Each row is filter type 0 (none:
+// the right choice for palette pixels), then two pixels a byte; rows go to zlib one at a time, so
+// no copy of the whole picture is made.
+std::optional<std::vector<std::uint8_t>> deflateRows(PixelView frame) {
   z_stream stream{};
   if (deflateInit2(&stream, kZlibLevel, Z_DEFLATED, kZlibWindowBits, kZlibMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
     return std::nullopt;
   }
-  std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(rows.size())));
-  stream.next_in = rows.data();
-  stream.avail_in = static_cast<uInt>(rows.size());
+  const auto width = static_cast<std::size_t>(frame.width);
+  std::vector<std::uint8_t> row(1 + (width + 1) / 2);
+  std::vector<std::uint8_t> out(kDeflateOutputStepBytes);
   stream.next_out = out.data();
   stream.avail_out = static_cast<uInt>(out.size());
-  const int status = deflate(&stream, Z_FINISH);
+  int status = Z_OK;
+  for (int y = 0; y < frame.height && status == Z_OK; ++y) {
+    const std::uint8_t* in = frame.indices + static_cast<std::size_t>(y) * width;
+    row[0] = 0;
+    for (std::size_t x = 0; x < width; x += 2) {
+      row[1 + x / 2] = static_cast<std::uint8_t>(in[x] << 4 | (x + 1 < width ? in[x + 1] : 0));
+    }
+    stream.next_in = row.data();
+    stream.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == frame.height ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      if (stream.avail_out == 0) {
+        const std::size_t used = out.size();
+        out.resize(used + kDeflateOutputStepBytes);
+        stream.next_out = out.data() + used;
+        stream.avail_out = static_cast<uInt>(kDeflateOutputStepBytes);
+      }
+      status = deflate(&stream, flush);
+    } while (status == Z_OK && (stream.avail_in > 0 || flush == Z_FINISH));  // Z_STREAM_END at the end
+  }
   out.resize(stream.total_out);
   deflateEnd(&stream);
   if (status != Z_STREAM_END) return std::nullopt;
   return out;
 }
-
 
 }  // namespace
 
@@ -91,17 +112,7 @@ std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string*
   for (const Rgb& colour : kVgaPalette) palette.insert(palette.end(), {colour.red, colour.green, colour.blue});
   appendChunk(png, "PLTE", palette);
 
-  // Each row: filter type 0 (none: the right choice for palette pixels), then two pixels a byte.
-  const std::size_t rowBytes = 1 + (static_cast<std::size_t>(width) + 1) / 2;
-  std::vector<std::uint8_t> rows(rowBytes * height, 0);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint8_t* in = frame.indices + static_cast<std::size_t>(y) * width;
-    std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * rowBytes + 1;
-    for (std::uint32_t x = 0; x < width; x += 2) {
-      out[x / 2] = static_cast<std::uint8_t>(in[x] << 4 | (x + 1 < width ? in[x + 1] : 0));
-    }
-  }
-  const std::optional<std::vector<std::uint8_t>> compressed = deflateRows(rows);
+  const std::optional<std::vector<std::uint8_t>> compressed = deflateRows(frame);
   if (!compressed) {
     setError(error, "PNG encoding failed: zlib could not compress the pixels");
     return std::nullopt;
