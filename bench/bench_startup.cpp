@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,9 +31,13 @@ struct Command {
   std::string stdinPath = "/dev/null";
 };
 
-// Runs the command to its end, stdout and stderr to /dev/null; its wall time in seconds, or a
-// negative value when it did not exit with status 0.
-double timeRun(const Command& command) {
+struct Took {
+  double wallSec = -1;  // negative when the command did not exit with status 0
+  double cpuSec = -1;   // user + system, the kernel's accounting of the finished child
+};
+
+// Runs the command to its end, stdout and stderr to /dev/null.
+Took timeRun(const Command& command) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, command.stdinPath.c_str(), O_RDONLY, 0);
@@ -45,12 +50,15 @@ double timeRun(const Command& command) {
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return {};
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
   }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return {wall.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 double median(std::vector<double> values) {
@@ -82,26 +90,31 @@ class Scratch {
   fs::path dir_;
 };
 
-// Runs A and B in turn once per iteration; reports both medians (ms) and the median ratio A/B.
+// Runs A and B in turn once per iteration; reports the medians of their wall times (ms) and of
+// the ratios A/B pair by pair, in wall time and in processor time (a loaded machine stretches
+// the wall time of short runs most).
 void runPair(benchmark::State& state, const Command& a, const Command& b, const Scratch& scratch) {
-  std::vector<double> timesA, timesB, ratios;
+  std::vector<double> wallA, wallB, wallRatios, cpuRatios;
   for (auto _ : state) {
-    const double ta = timeRun(a);
+    const Took ta = timeRun(a);
     state.PauseTiming();
     scratch.clearPlots();
     state.ResumeTiming();
-    const double tb = timeRun(b);
-    if (ta <= 0 || tb <= 0) {
-      state.SkipWithError(("cannot run " + (ta <= 0 ? a.argv : b.argv).front()).c_str());
+    const Took tb = timeRun(b);
+    if (ta.wallSec <= 0 || tb.wallSec <= 0) {
+      state.SkipWithError(("cannot run " + (ta.wallSec <= 0 ? a.argv : b.argv).front()).c_str());
       return;
     }
-    timesA.push_back(ta);
-    timesB.push_back(tb);
-    ratios.push_back(ta / tb);
+    wallA.push_back(ta.wallSec);
+    wallB.push_back(tb.wallSec);
+    wallRatios.push_back(ta.wallSec / tb.wallSec);
+    // The kernel counts processor time in whole ticks for very short runs: a zero is left out.
+    if (ta.cpuSec > 0 && tb.cpuSec > 0) cpuRatios.push_back(ta.cpuSec / tb.cpuSec);
   }
-  state.counters["A_ms"] = median(timesA) * 1e3;
-  state.counters["B_ms"] = median(timesB) * 1e3;
-  state.counters["A/B"] = median(ratios);
+  state.counters["A_ms"] = median(wallA) * 1e3;
+  state.counters["B_ms"] = median(wallB) * 1e3;
+  state.counters["A/B"] = median(wallRatios);
+  if (!cpuRatios.empty()) state.counters["A/B_cpu"] = median(cpuRatios);
 }
 
 Command session(const Scratch& scratch) {
