@@ -17,7 +17,8 @@ namespace cw {
 // Keys from a script (or stdin), snapshots to the transcript.
 int runHeadless(const Options& options, const Font* font, const std::string& fontError);
 // The interactive terminal on stdin: the screen on stdout, or on stdin's terminal when stdout is
-// none (which then takes the transcript).
+// none (which then takes the transcript). The terminal lives in a module loaded only now (chafa
+// with it); when it cannot be loaded, stderr says why in one line and the status is 1.
 int runTerminal(const Options& options, const Font* font, const std::string& fontError);
 // A desktop window of its own (X11 or Wayland); needs the font for its text screen. The window
 // lives in a module loaded only now (SDL2 with it): when it cannot be loaded, stderr says why in
