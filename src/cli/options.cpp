@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/headless/key_script.h"
-#include "platform/terminal/images/image_encoder.h"
+#include "platform/terminal/images/graphics_protocol.h"
 #include "plot/path_work.h"
 
 namespace cw {

@@ -56,19 +56,6 @@ std::string encodeSixel(PixelView frame, const CellBox& box) {
 
 }  // namespace
 
-const std::array<GraphicsProtocolName, 3> kGraphicsProtocolNames{{
-    {"kitty", GraphicsProtocol::Kitty},
-    {"sixel", GraphicsProtocol::Sixel},
-    {"symbols", GraphicsProtocol::Symbols},
-}};
-
-std::optional<GraphicsProtocol> parseGraphicsProtocol(std::string_view name) {
-  for (const auto& [text, protocol] : kGraphicsProtocolNames) {
-    if (text == name) return protocol;
-  }
-  return std::nullopt;
-}
-
 std::string encodeFrame(GraphicsProtocol protocol, const Frame& frame, const ImageArea& area) {
   const CellBox box = clampArea(area);
   if (!usable(frame.pixels) || box.empty()) return {};

@@ -8,19 +8,9 @@
 
 #include "console/geometry.h"
 #include "console/host.h"
+#include "platform/terminal/images/graphics_protocol.h"
 
 namespace cw {
-
-enum class GraphicsProtocol { Kitty, Sixel, Symbols };
-
-// Each protocol's name, as --graphics takes it.
-struct GraphicsProtocolName {
-  std::string_view name;
-  GraphicsProtocol protocol;
-};
-extern const std::array<GraphicsProtocolName, 3> kGraphicsProtocolNames;
-
-std::optional<GraphicsProtocol> parseGraphicsProtocol(std::string_view name);  // "kitty", "sixel", "symbols"
 
 // Where the image goes and how big a terminal cell is.
 struct ImageArea {
