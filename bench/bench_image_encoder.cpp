@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal/images/image_encoder.h"
@@ -53,10 +54,30 @@ std::vector<std::uint8_t> plotLikeFrame() {
   return pixels;
 }
 
+// The plot's text: the title, ten panel lines and the axis labels, where the plot has them.
+cw::TextGrid plotLikeText() {
+  cw::TextGrid text(cw::kGraphicsRows);
+  const auto put = [&](int row, int col, std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) text.set(cw::Pos{row, col + static_cast<int>(i)}, static_cast<std::uint8_t>(s[i]));
+  };
+  put(1, 21, "Relative Motion Between Two Satellites");
+  for (int row = 3; row <= 7; ++row) {
+    put(row, 1, "Alt   =   400.00 km");
+    put(row, 62, "Xmin =    -2.00 km");
+  }
+  put(3, 40, "+Y");
+  put(15, 6, "-X");
+  put(15, 74, "+X");
+  put(28, 40, "-Y");
+  return text;
+}
+
 void BM_EncodeFrame(benchmark::State& state, cw::GraphicsProtocol protocol, cw::ImageArea area) {
   const std::vector<std::uint8_t> pixels = plotLikeFrame();
+  const cw::TextGrid text = plotLikeText();
   cw::Frame frame;
   frame.mode = cw::ScreenMode::Graphics;
+  frame.text = &text;
   frame.pixels = cw::PixelView{pixels.data(), cw::kPixelWidth, cw::kPixelHeight};
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -67,9 +88,9 @@ void BM_EncodeFrame(benchmark::State& state, cw::GraphicsProtocol protocol, cw::
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-const cw::ImageArea kTextScreen{80, 25, 8, 16};
-const cw::ImageArea kLargeTerminal{200, 60, 10, 20};
-const cw::ImageArea kSmallFont{80, 30, 6, 13};  // xterm's default font: the frame is averaged down
+const cw::ImageArea kTextScreen{80, 25, 8, 16, {}};
+const cw::ImageArea kLargeTerminal{200, 60, 10, 20, {}};
+const cw::ImageArea kSmallFont{80, 30, 6, 13, {}};  // xterm's default font: the drawing averaged down, the text as text
 
 BENCHMARK_CAPTURE(BM_EncodeFrame, kitty_80x25, cw::GraphicsProtocol::Kitty, kTextScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EncodeFrame, sixel_80x25, cw::GraphicsProtocol::Sixel, kTextScreen)->Unit(benchmark::kMillisecond);

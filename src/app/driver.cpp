@@ -52,7 +52,11 @@ int Program::chooseMode() {
     console_.clearScreen();
     for (const ScreenLine& line : kMainMenu) writeLine(console_, line);
     const auto mode = storeInt16(console_.inputNumber(), console_.faults());
-    if (mode && *mode >= 1 && *mode <= 3) return *mode;
+    if (mode && *mode >= 1 && *mode <= 3) {
+      console_.setHint({});
+      return *mode;
+    }
+    console_.setHint("the selection must be 1, 2 or 3");
   }
 }
 
@@ -92,6 +96,7 @@ bool Program::askAnotherSelection() {
     console_.clearScreen();
     writeLine(console_, {5, 1, "Another selection ( y = yes, n = no )"});
     const std::string answer = toUpper(console_.inputString());
+    console_.setHint(answer == "N" || answer == "Y" ? "" : "the answer must be y or n");
     if (answer == "N") return false;
     if (answer == "Y") return true;
   }

@@ -2,6 +2,7 @@
 #include "app/scenario_entry.h"
 
 #include <array>
+#include <string_view>
 
 #include "app/screen_line.h"
 #include "mechanics/orbit.h"
@@ -10,25 +11,35 @@
 namespace cw {
 namespace {
 
+constexpr std::string_view kStepRule = "the plot step must be greater than 0";
+
 // A number read after its prompt line; refused values are the caller's business.
 double ask(Console& console, const ScreenLine& prompt) {
   writeLine(console, prompt);
   return console.inputNumber();
 }
 
-// Asks on the same rows until the value is greater than 0; the old entry stays visible under the new one.
-double askPositiveInPlace(Console& console, const ScreenLine& prompt) {
+// Asks on the same rows until the value is greater than 0; the old entry stays visible under the new
+// one. `why` is the hint shown beside the screen while it is asked again.
+double askPositiveInPlace(Console& console, const ScreenLine& prompt, std::string_view why) {
   for (;;) {
     const double v = ask(console, prompt);
-    if (v > 0) return v;
+    if (v > 0) {
+      console.setHint({});
+      return v;
+    }
+    console.setHint(why);
   }
 }
 
 void enterAltitudeAndState(Console& console, Scenario& s, int mode) {
-  do {
+  for (;;) {
     console.clearScreen();
     s.altitudeKm = ask(console, {5, 1, "Please input the altitude of the target satellite (kilometers)"});
-  } while (!(s.altitudeKm > 0));
+    if (s.altitudeKm > 0) break;
+    console.setHint("the altitude must be greater than 0");
+  }
+  console.setHint({});
   computeOrbit(s);
   s.x0Km = ask(console, {9, 1, "Please input the initial X-position of the secondary satellite (km)"});
   s.y0Km = ask(console, {13, 1, "Please input the initial Y-position of the secondary satellite (km)"});
@@ -62,22 +73,29 @@ void enterSimulationTime(Console& console, Scenario& s) {
       s.timeChoice = *choice;
       break;
     }
+    console.setHint("the selection must be 1 or 2");
   }
+  console.setHint({});
   if (s.timeChoice == 1)
-    s.runTimeSec = askPositiveInPlace(console, {16, 1, "Please input the total simulation time (minutes)"}) * kSecondsPerMinute;
+    s.runTimeSec = askPositiveInPlace(console, {16, 1, "Please input the total simulation time (minutes)"},
+                                      "the simulation time must be greater than 0") *
+                   kSecondsPerMinute;
   else
     s.runTimeSec = s.periodSec;
-  s.stepSec = askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}) * kSecondsPerMinute;
+  s.stepSec = askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}, kStepRule) * kSecondsPerMinute;
 }
 
 void enterRendezvousTime(Console& console, Scenario& s) {
   s.timeChoice = 3;
   double transferMin = 0;
-  do {
+  for (;;) {
     console.clearScreen();
     transferMin = ask(console, {5, 1, "Please input the rendezvous time (minutes)"});
-  } while (!(transferMin > 0));
-  const double stepMin = askPositiveInPlace(console, {9, 1, "Please input the plot step size (minutes)"});
+    if (transferMin > 0) break;
+    console.setHint("the rendezvous time must be greater than 0");
+  }
+  console.setHint({});
+  const double stepMin = askPositiveInPlace(console, {9, 1, "Please input the plot step size (minutes)"}, kStepRule);
   s.runTimeSec = transferMin * kSecondsPerMinute;
   s.stepSec = stepMin * kSecondsPerMinute;
 }

@@ -8,7 +8,7 @@
 namespace cw {
 namespace {
 
-constexpr std::size_t kMaxListedSingularTimes = 100;
+constexpr std::size_t kMaxListedSingularTimes = 100;  // the summary lists the first ones, then counts the rest
 
 template <typename... Args>
 std::string formatted(const char* format, Args... args) {
@@ -51,7 +51,8 @@ std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& s
   text += "Singular times (no two-impulse solution), minutes:\n";
   for (std::size_t i = 0; i < singular.size() && i < kMaxListedSingularTimes; ++i) text += formatted("  %.9f\n", singular[i]);
   if (singular.size() > kMaxListedSingularTimes)
-    text += "  ... and " + std::to_string(singular.size() - kMaxListedSingularTimes) + " more.\n";
+    text += "  ... and " + std::to_string(singular.size() - kMaxListedSingularTimes) + " more, " + std::to_string(singular.size()) +
+            " in all.\n";
   return text;
 }
 

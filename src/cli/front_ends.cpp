@@ -68,9 +68,12 @@ std::unique_ptr<RunOutputs> RunOutputs::open(const Options& options, DefaultTran
   return std::make_unique<RunOutputs>(options.plotsDir, options.dataDir, std::move(target));
 }
 
-int RunOutputs::finish(EndReason end, const Font* font, const std::string& fontError) {
+int RunOutputs::finish(EndReason end, const Font* font, const std::string& fontError, FilesLine files) {
   if (transcript_) transcript_->close();
   if (end == EndReason::Fatal && font == nullptr) report_.tell(fontError);
+  if (files == FilesLine::Told) {
+    if (const std::string written = record_.filesWritten(); !written.empty()) report_.tell(written);
+  }
   report_.print(std::cerr);
   return report_.exitStatus(end);
 }

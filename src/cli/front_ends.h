@@ -47,8 +47,10 @@ class RunOutputs {
   RunReport& report() { return report_; }
 
   // After the run, with the terminal given back: closes the transcript, tells on stderr what was
-  // held back (why the plot could not be shown, what was lost) and gives the exit status.
-  int finish(EndReason end, const Font* font, const std::string& fontError);
+  // held back (why the plot could not be shown, what was lost; with FilesLine::Told, the files
+  // written) and gives the exit status.
+  enum class FilesLine { Untold, Told };
+  int finish(EndReason end, const Font* font, const std::string& fontError, FilesLine files = FilesLine::Untold);
 
   // Where the snapshots go: a file of the run's own, or a borrowed descriptor (fd, or -1 for none).
   struct TranscriptTarget {

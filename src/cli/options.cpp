@@ -1,6 +1,7 @@
 // Parses the command line into Options; anything unknown is a usage error.
 #include "cli/options.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -41,7 +42,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--help" || arg == "-h" || (i == 0 && arg == "help")) {
       o.action = Options::Action::Help;
       continue;
     }
@@ -81,36 +82,59 @@ NamedArg readNamedArg(const std::vector<std::string>& args, std::size_t& i) {
   return {arg, args[++i]};
 }
 
+namespace {
+
+constexpr std::size_t kHelpWidth = 80;  // every line of --help fits an 80-column terminal
+
+// The words of text filled into lines of at most kHelpWidth columns, each starting with indent.
+std::string filled(const std::string& text, const std::string& indent) {
+  std::string out, line = indent;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (line.size() > indent.size() && line.size() + 1 + word.size() > kHelpWidth) {
+      out += line + "\n";
+      line = indent;
+    }
+    line += (line.size() > indent.size() ? " " : "") + word;
+  }
+  return out + line + "\n";
+}
+
+}  // namespace
+
 std::string usageText() {
   return "Usage: cwtracer [OPTION]...\n"
          "   or: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [OPTION]...\n"
          "Plots the motion of a satellite relative to a target in a circular Earth orbit\n"
-         "(free motion, a synchronous orbit, a two-impulse rendezvous).\n"
-         "'cwtracer sweep' tabulates and charts the rendezvous delta-V against the transfer\n"
-         "time without a terminal; 'cwtracer sweep --help' describes it.\n"
+         "(free motion, a synchronous orbit, a two-impulse rendezvous). Ctrl+C quits at\n"
+         "any moment; so does the answer n to \"Another selection\".\n"
          "\n"
-         "When stdin is a terminal it runs there interactively, wherever stdout goes (when\n"
-         "stdout is no terminal, it takes the transcript). With --keys, or when stdin is not\n"
-         "a terminal, it runs headless: keys come from the script and snapshots of the screen\n"
-         "go to the transcript. With --window it opens a desktop window of its own (X11 or\n"
-         "Wayland): the 640 x 400 text screen and the 640 x 480 plot, scaled by whole\n"
-         "multiples.\n"
+         "In a terminal of at least 80 x 20 it runs there interactively, wherever stdout\n"
+         "goes (when stdout is no terminal, it takes the transcript). With --keys, or when\n"
+         "stdin is not a terminal, it runs headless: keys come from the script and\n"
+         "snapshots of the screen go to the transcript. With --window it opens a desktop\n"
+         "window of its own (X11 or Wayland). 'cwtracer sweep' tabulates and charts the\n"
+         "rendezvous delta-V against the transfer time; 'cwtracer sweep --help' tells how.\n"
          "\n"
          "  --window            run in a desktop window instead of the terminal\n"
          "  --keys FILE         read keystrokes from FILE ('-' = stdin)\n"
-         "  --transcript FILE   write snapshots to FILE (default: stdout when it is no terminal)\n"
+         "  --transcript FILE   write snapshots to FILE (default: stdout if no terminal)\n"
          "  --plots DIR         save every plot as DIR/plot-001.png, plot-002.png, ...\n"
          "  --data DIR          save every plot's path as DIR/plot-001.csv, ... (below)\n"
          "  --graphics MODE     how a terminal shows the plot: auto, kitty, sixel, symbols\n"
-         "  --font FILE         8x16 code page 437 font (PSF or unifont .hex; also CWTRACER_FONT)\n"
+         "  --font FILE         8x16 code page 437 font, PSF or unifont .hex (also\n"
+         "                      CWTRACER_FONT)\n"
          "  --threads N         compute long paths on N threads (default: one per core)\n"
-         "  --help              show this help\n"
+         "  -h, --help          show this help (also: cwtracer help)\n"
          "  --version           show the version\n"
          "\n"
          "Key scripts: every UTF-8 character is one key, a line end is Enter, and these\n"
-         "names stand for keys: " +
-         keyScriptNames() +
-         "\n"
+         "names stand for keys:\n" +
+         filled(keyScriptNames(), "  ") +
          "(<Scan N> is the key without a character of PC scan code N, <lt> a literal '<').\n"
          "When the keys run out the program ends as after Ctrl+Break.\n"
          "\n"
@@ -123,9 +147,9 @@ std::string usageText() {
          "of that name is replaced. Example:\n"
          "  printf ' 3\\n400\\n10\\n0\\n30\\n0.5\\n kn\\n' | cwtracer --data data >/dev/null\n"
          "\n"
-         "Exit status: 0 after 'N', Ctrl+Break or the end of the keys; 1 after a fatal error;\n"
-         "2 for a usage error (nothing ran); 3 when the run finished but a plot, its data or\n"
-         "the transcript could not be written (told on stderr at the end).\n";
+         "Exit status: 0 after 'N', Ctrl+C (Ctrl+Break) or the end of the keys; 1 after a\n"
+         "fatal error; 2 for a usage error (nothing ran); 3 when the run finished but a\n"
+         "plot, its data or the transcript could not be written (told on stderr).\n";
 }
 
 }  // namespace cw

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/sweep_text.h"
 #include "cli/options.h"
@@ -26,11 +27,14 @@ namespace cw {
 namespace {
 
 constexpr std::size_t kCsvChunkBytes = std::size_t{1} << 20;
+constexpr std::string_view kSweepUsageLine =
+    "Usage: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [--step MIN]\n"
+    "                      [--csv FILE] [--png FILE [--png-scale N]] [--font FILE]\n";
 // A step finer than this fraction of the times' size would let rounding merge neighbouring times.
 constexpr double kMinStepFraction = 1e-9;
 
 struct SweepArgs {
-  std::optional<double> altitudeKm, x0Km, y0Km, fromMin, toMin, stepMin;
+  std::optional<double> altitudeKm, x0Km, y0Km, fromMin, toMin, stepMin, pngScale;
   std::optional<std::string> pngPath, csvPath, fontPath;
   bool help = false;
 };
@@ -50,14 +54,17 @@ struct NumberOption {
   bool required;
 };
 
-constexpr std::array<NumberOption, 6> kNumberOptions = {{
+constexpr std::array<NumberOption, 7> kNumberOptions = {{
     {"--alt", "KM", &SweepArgs::altitudeKm, true},
     {"--x0", "KM", &SweepArgs::x0Km, true},
     {"--y0", "KM", &SweepArgs::y0Km, true},
     {"--from", "MIN", &SweepArgs::fromMin, true},
     {"--to", "MIN", &SweepArgs::toMin, true},
     {"--step", "MIN", &SweepArgs::stepMin, false},
+    {"--png-scale", "N", &SweepArgs::pngScale, false},
 }};
+
+constexpr int kMaxPngScale = 8;  // the chart at most 5120 x 3840 pixels
 
 struct PathOption {
   std::string_view name;
@@ -99,15 +106,24 @@ std::optional<ArgError> store(SweepArgs& args, std::string_view name, const std:
   return ArgError{"unknown option " + quoted(name)};
 }
 
+bool knownOption(std::string_view name) {
+  for (const NumberOption& o : kNumberOptions)
+    if (name == o.name) return true;
+  for (const PathOption& o : kPathOptions)
+    if (name == o.name) return true;
+  return false;
+}
+
 std::optional<ArgError> parseArgs(const std::vector<std::string>& argv, SweepArgs& args) {
   for (std::size_t i = 0; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--help" || arg == "-h" || (i == 0 && arg == "help")) {
       args.help = true;
       continue;
     }
     if (arg.rfind("--", 0) != 0) return ArgError{"unexpected argument " + quoted(arg)};
     const auto [name, value] = readNamedArg(argv, i);
+    if (!knownOption(name)) return ArgError{"unknown option " + quoted(name)};
     if (!value) return ArgError{name + " needs a value"};
     if (auto error = store(args, name, *value)) return error;
   }
@@ -123,6 +139,9 @@ std::optional<ArgError> checkArgs(const SweepArgs& a) {
   if (!(*a.fromMin < *a.toMin))
     return ArgError{"--from (" + shortestText(*a.fromMin) + ") must be less than --to (" + shortestText(*a.toMin) + ")"};
   if (a.stepMin && !(*a.stepMin > 0)) return ArgError{"--step must be greater than 0, not " + shortestText(*a.stepMin)};
+  if (a.pngScale && !(*a.pngScale >= 1 && *a.pngScale <= kMaxPngScale && *a.pngScale == std::floor(*a.pngScale)))
+    return ArgError{"--png-scale takes a whole number from 1 to " + std::to_string(kMaxPngScale) + ", not " + shortestText(*a.pngScale)};
+  if (a.pngScale && !a.pngPath) return ArgError{"--png-scale needs --png FILE"};
   const double step = a.stepMin ? *a.stepMin : defaultSweepStepMin(*a.fromMin, *a.toMin);
   const std::string stepName = a.stepMin ? "--step" : "the default step";
   if (step < kMinStepFraction * std::max(std::fabs(*a.fromMin), std::fabs(*a.toMin)))
@@ -167,11 +186,20 @@ bool writeCsv(const RendezvousSweep& sweep, const std::optional<std::string>& pa
   return false;
 }
 
+// The chart, each pixel made scale x scale pixels (its font so scaled by a whole multiple).
 bool writeChart(const RendezvousSweep& sweep, const SweepSummary& summary, const Font& font, const std::string& path,
-                std::string* error) {
+                int scale, std::string* error) {
   GraphicsScreen screen(font);
   drawSweepChart(screen, sweep, summary);
-  return writePng(path, PixelView{screen.pixels().data(), kPixelWidth, kPixelHeight}, error);
+  const std::vector<std::uint8_t>& chart = screen.pixels();
+  if (scale == 1) return writePng(path, PixelView{chart.data(), kPixelWidth, kPixelHeight}, error);
+  const int width = kPixelWidth * scale, height = kPixelHeight * scale;
+  std::vector<std::uint8_t> large(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      large[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+          chart[static_cast<std::size_t>(y / scale) * kPixelWidth + static_cast<std::size_t>(x / scale)];
+  return writePng(path, PixelView{large.data(), width, height}, error);
 }
 
 int usageError(const ArgError& e) {
@@ -182,6 +210,10 @@ int usageError(const ArgError& e) {
 }  // namespace
 
 int runSweepCommand(const std::vector<std::string>& argv) {
+  if (argv.empty()) {
+    std::cerr << kSweepUsageLine << "see cwtracer sweep --help\n";
+    return kExitUsage;
+  }
   SweepArgs args;
   if (const auto error = parseArgs(argv, args)) return usageError(*error);
   if (args.help) {
@@ -211,7 +243,7 @@ int runSweepCommand(const std::vector<std::string>& argv) {
   int status = kExitOk;
   std::string error;
   // The chart first: a reader of stdout that stops early (head) ends the program with SIGPIPE.
-  if (font && !writeChart(sweep, summary, *font, *args.pngPath, &error)) {
+  if (font && !writeChart(sweep, summary, *font, *args.pngPath, static_cast<int>(args.pngScale.value_or(1)), &error)) {
     std::cerr << "cwtracer sweep: cannot write the chart: " << error << '\n';
     status = kExitOutputLost;
   }
@@ -224,32 +256,39 @@ int runSweepCommand(const std::vector<std::string>& argv) {
 }
 
 std::string sweepUsageText() {
-  return "Usage: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [--step MIN]\n"
-         "                      [--csv FILE] [--png FILE] [--font FILE]\n"
+  return std::string(kSweepUsageLine) +
          "Solves the mode-3 rendezvous (the same solver and units) for every transfer time\n"
          "from --from to --to minutes and writes one CSV row per time:\n"
-         "  t_min,tpi_dvx_mps,tpi_dvy_mps,tpi_dv_mps,arrive_vx_mps,arrive_vy_mps,brake_dv_mps,total_dv_mps\n"
+         "  t_min,tpi_dvx_mps,tpi_dvy_mps,tpi_dv_mps,\n"
+         "  arrive_vx_mps,arrive_vy_mps,brake_dv_mps,total_dv_mps\n"
          "(the TPI impulse, the arrival velocity that the braking impulse cancels, their\n"
          "magnitudes and the total, in m/s; a time with no two-impulse solution has empty\n"
-         "impulse fields). A summary goes to stderr: the least total delta-V and its time,\n"
-         "and the singular times in the range, where the solver's determinant vanishes.\n"
+         "impulse fields). A summary goes to stderr: the least total delta-V and its time\n"
+         "(sought among the rows and at least 16 times a period between them, then refined\n"
+         "between the best one's neighbours), and the singular times in the range, where\n"
+         "the solver's determinant vanishes: the first 100, then how many more and in all\n"
+         "(\"... and 99 more, 199 in all\").\n"
          "\n"
-         "  --alt KM      altitude of the target's circular orbit (greater than 0)\n"
-         "  --x0 KM       start of the secondary, along-track\n"
-         "  --y0 KM       start of the secondary, radial (up)\n"
-         "  --from MIN    first transfer time (0 or more)\n"
-         "  --to MIN      last transfer time (more than --from, and at most 2500000\n"
-         "                orbital periods after it)\n"
-         "  --step MIN    between the times (default: a thousandth of the range);\n"
-         "                at most 10000000 rows\n"
-         "  --csv FILE    write the CSV to FILE instead of stdout\n"
-         "  --png FILE    draw a 640x480 chart of the total delta-V against the time\n"
-         "  --font FILE   8x16 code page 437 font for the chart (also CWTRACER_FONT)\n"
+         "  --alt KM       altitude of the target's circular orbit (greater than 0)\n"
+         "  --x0 KM        start of the secondary, along-track\n"
+         "  --y0 KM        start of the secondary, radial (up)\n"
+         "  --from MIN     first transfer time (0 or more)\n"
+         "  --to MIN       last transfer time (more than --from, and at most 2500000\n"
+         "                 orbital periods after it)\n"
+         "  --step MIN     between the times (default: a thousandth of the range);\n"
+         "                 at most 10000000 rows\n"
+         "  --csv FILE     write the CSV to FILE instead of stdout\n"
+         "  --png FILE     draw a 640x480 chart of the total delta-V against the time\n"
+         "  --png-scale N  draw the chart N times larger (1 to 8), its font by N too\n"
+         "  --font FILE    8x16 code page 437 font for the chart (also CWTRACER_FONT)\n"
+         "  -h, --help     show this help (also: cwtracer sweep help)\n"
          "\n"
-         "Files are written whole or not at all. Exit status: 0 done; 1 no font was found for\n"
-         "the chart; 2 a bad argument (one line on stderr); 3 a file could not be written.\n"
+         "Files are written whole or not at all. Exit status: 0 done; 1 no font was found\n"
+         "for the chart; 2 a bad argument (one line on stderr); 3 a file could not be\n"
+         "written.\n"
          "\n"
-         "Example: cwtracer sweep --alt 400 --x0 10 --y0 0 --from 1 --to 300 --png dv.png >dv.csv\n";
+         "Example:\n"
+         "  cwtracer sweep --alt 400 --x0 10 --y0 0 --from 1 --to 300 --png dv.png >dv.csv\n";
 }
 
 }  // namespace cw

@@ -249,6 +249,7 @@ Frame Console::frame() const {
   if (surface_ != nullptr) f.pixels = surface_->pixelView();
   f.cursor = cursor();
   f.cursorVisible = cursorVisible_;
+  f.hint = hint_;
   return f;
 }
 

@@ -49,6 +49,9 @@ class Console {
   std::string pollKey();
   // Waits, without using the processor, until a key comes, as polling again and again would.
   void waitAnyKey(WaitReason reason);
+  // Why the next input is asked again, shown beside the screen where a front-end has room (not in
+  // its cells, nor in a transcript); the empty text takes it away.
+  void setHint(std::string_view why) { hint_ = why; }
   // Presents the screen now (a notice shown during a computation).
   void show();
   // During long work: ends the program at once if Ctrl+Break is waiting.
@@ -96,6 +99,7 @@ class Console {
   int col_ = 1;  // 81 after a text filled the row: the next character starts the next row
   bool cursorVisible_ = false;
   std::string pendingReport_;
+  std::string hint_;
   FaultRecorder faults_;
 };
 

@@ -26,6 +26,9 @@ struct Frame {
   PixelView pixels;                // set in graphics mode only
   Pos cursor;
   bool cursorVisible = false;
+  // Why the input being read is asked again ("the altitude must be greater than 0"), for a front-end
+  // with room beside the screen; never in its cells. Empty when the program has nothing to say.
+  std::string_view hint;
 };
 
 // Why the program waits: the start of an entry line, a further key of it, a pause, the plot's key wait.

@@ -10,6 +10,8 @@ namespace cw {
 
 constexpr double kProgressDelaySec = 0.5;   // work shorter than this shows no note
 constexpr double kProgressEverySec = 0.25;  // how often a shown note is renewed
+// Where a front-end shows the note on its text screen: under "Working ...." (row 5, column 5).
+constexpr Pos kProgressNoteAt{7, 5};
 
 // "42 % done, about 12 s left": the share rounded down, the time left in s, min, h or days.
 std::string progressText(double fractionDone, double secondsLeft);

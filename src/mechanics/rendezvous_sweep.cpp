@@ -59,9 +59,10 @@ double bisectSignChange(const RendezvousSweep& sweep, double a, double b) {
   return a + (b - a) / 2.0;
 }
 
-// Collects the zeros and sign changes of the determinant from fromMin to toMin, sampled at every
-// row time (and at toMin) and, where those lie far apart, in between.
-std::vector<double> findSingularTimes(const RendezvousSweep& sweep) {
+// Calls visit(t) for every time the sweep samples, in ascending order: every row time (and toMin)
+// and, where those lie far apart, times in between, at least kDeterminantSamplesPerPeriod a period.
+template <typename Visit>
+void forEachSample(const RendezvousSweep& sweep, Visit visit) {
   const SweepRange& range = sweep.range();
   const std::int64_t rows = sweep.rowCount();
   const bool toMinIsRow = sweep.timeMin(rows - 1) == range.toMin;
@@ -70,18 +71,6 @@ std::vector<double> findSingularTimes(const RendezvousSweep& sweep) {
   // At most kMaxSweepRows + 1 + kDeterminantSamplesPerPeriod * kMaxSweepPeriods samples in all.
   const double wanted = std::ceil(range.stepMin * kDeterminantSamplesPerPeriod / sweep.periodMin());
   const auto perInterval = static_cast<std::int64_t>(std::clamp(wanted, 1.0, kDeterminantSamplesPerPeriod * kMaxSweepPeriods));
-
-  std::vector<double> found;
-  double prevT = 0.0;
-  int prevSign = 0;  // 0: no usable sample before (none yet, a zero, or not finite)
-  const auto visit = [&](double t) {
-    const double d = sweep.determinantAt(t);
-    const int s = std::isfinite(d) ? signOf(d) : 0;
-    if (std::isfinite(d) && s == 0) found.push_back(t);
-    if (prevSign != 0 && s != 0 && s != prevSign) found.push_back(bisectSignChange(sweep, prevT, t));
-    prevT = t;
-    prevSign = s;
-  };
   for (std::int64_t k = 0; k < anchors; ++k) {
     const double t = anchor(k);
     visit(t);
@@ -90,8 +79,27 @@ std::vector<double> findSingularTimes(const RendezvousSweep& sweep) {
     for (std::int64_t j = 1; j < perInterval; ++j)
       visit(t + (next - t) * static_cast<double>(j) / static_cast<double>(perInterval));
   }
-  return found;
 }
+
+// The zeros and sign changes of the determinant among the samples, each bisected.
+class SingularTimes {
+ public:
+  explicit SingularTimes(const RendezvousSweep& sweep) : sweep_(sweep) {}
+  void visit(double t, double determinant) {
+    const int s = std::isfinite(determinant) ? signOf(determinant) : 0;
+    if (std::isfinite(determinant) && s == 0) found_.push_back(t);
+    if (prevSign_ != 0 && s != 0 && s != prevSign_) found_.push_back(bisectSignChange(sweep_, prevT_, t));
+    prevT_ = t;
+    prevSign_ = s;
+  }
+  std::vector<double> take() { return std::move(found_); }
+
+ private:
+  const RendezvousSweep& sweep_;
+  std::vector<double> found_;
+  double prevT_ = 0.0;
+  int prevSign_ = 0;  // 0: no usable sample before (none yet, a zero, or not finite)
+};
 
 double totalOrInfinity(const RendezvousSweep& sweep, double tMin) {
   const SweepRow row = sweep.rowAt(tMin);
@@ -123,21 +131,33 @@ SweepLeast refineLeast(const RendezvousSweep& sweep, double a, double b, SweepLe
   return inner.totalMps < best.totalMps ? inner : best;
 }
 
-std::optional<SweepLeast> findLeast(const RendezvousSweep& sweep) {
-  std::optional<std::int64_t> bestRow;
-  SweepLeast best{0.0, std::numeric_limits<double>::infinity()};
-  for (std::int64_t i = 0; i < sweep.rowCount(); ++i) {
-    const SweepRow row = sweep.row(i);
-    if (row.deltaV && row.deltaV->totalMps < best.totalMps) {
-      best = {row.tMin, row.deltaV->totalMps};
-      bestRow = i;
+// The best sample and the samples on either side of it.
+class LeastSample {
+ public:
+  void visit(double t, const std::optional<RendezvousDeltaV>& deltaV) {
+    if (justBest_) after_ = t;
+    justBest_ = false;
+    if (deltaV && (!best_ || deltaV->totalMps < best_->totalMps)) {
+      before_ = previous_.value_or(t);
+      best_ = SweepLeast{t, deltaV->totalMps};
+      after_ = t;
+      justBest_ = true;
     }
+    previous_ = t;
   }
-  if (!bestRow) return std::nullopt;
-  const double a = sweep.timeMin(std::max<std::int64_t>(*bestRow - 1, 0));
-  const double b = sweep.timeMin(std::min(*bestRow + 1, sweep.rowCount() - 1));
-  return refineLeast(sweep, a, b, best);
-}
+  // The best sample, refined between its neighbours.
+  std::optional<SweepLeast> refined(const RendezvousSweep& sweep) const {
+    if (!best_) return std::nullopt;
+    return refineLeast(sweep, before_, after_, *best_);
+  }
+
+ private:
+  std::optional<SweepLeast> best_;
+  std::optional<double> previous_;
+  double before_ = 0.0;
+  double after_ = 0.0;
+  bool justBest_ = false;
+};
 
 }  // namespace
 
@@ -193,6 +213,15 @@ SweepRow RendezvousSweep::rowAt(double tMin) const {
   return row;
 }
 
-SweepSummary summarizeSweep(const RendezvousSweep& sweep) { return SweepSummary{findLeast(sweep), findSingularTimes(sweep)}; }
+SweepSummary summarizeSweep(const RendezvousSweep& sweep) {
+  SingularTimes singular(sweep);
+  LeastSample least;
+  forEachSample(sweep, [&](double t) {
+    const SweepRow row = sweep.rowAt(t);
+    singular.visit(t, row.determinantSec);
+    least.visit(t, row.deltaV);
+  });
+  return SweepSummary{least.refined(sweep), singular.take()};
+}
 
 }  // namespace cw

@@ -79,8 +79,10 @@ struct SweepSummary {
   std::vector<double> singularTimesMin;  // ascending
 };
 
-// The least total delta-V (the best row, refined between its neighbours) and the times in the
-// range where the determinant changes sign or is zero, each to kSingularTimeToleranceMin.
+// The least total delta-V and the times in the range where the determinant changes sign or is
+// zero, each to kSingularTimeToleranceMin. The least is sought among the rows and the samples
+// between them (at least kDeterminantSamplesPerPeriod a period, so a coarse step misses no valley
+// of the total wider than that), then refined between the best one's neighbours.
 SweepSummary summarizeSweep(const RendezvousSweep& sweep);
 
 }  // namespace cw

@@ -336,8 +336,62 @@ void drawFrame(GraphicsScreen& screen) {
   drawVLine(screen, kBoxRight, kBoxTop, kBoxBottom);
 }
 
-// A circle at the least total delta-V, with its value and time below it, where no point of the
-// curve can lie (above it when the box has no room there).
+// Counts of lit pixels over rectangles of the screen, each in constant time (a summed-area table).
+class LitPixels {
+ public:
+  explicit LitPixels(const GraphicsScreen& screen) : sums_(static_cast<std::size_t>(kPixelWidth + 1) * (kPixelHeight + 1), 0) {
+    for (int y = 0; y < kPixelHeight; ++y)
+      for (int x = 0; x < kPixelWidth; ++x)
+        at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + (screen.pixel(x, y) != kColourBlack ? 1 : 0);
+  }
+  // Lit pixels within columns [left, right) and rows [top, bottom), cut to the screen.
+  int within(int left, int top, int right, int bottom) const {
+    left = std::clamp(left, 0, kPixelWidth), right = std::clamp(right, 0, kPixelWidth);
+    top = std::clamp(top, 0, kPixelHeight), bottom = std::clamp(bottom, 0, kPixelHeight);
+    if (left >= right || top >= bottom) return 0;
+    return at(right, bottom) - at(left, bottom) - at(right, top) + at(left, top);
+  }
+
+ private:
+  int& at(int x, int y) { return sums_[static_cast<std::size_t>(y) * (kPixelWidth + 1) + static_cast<std::size_t>(x)]; }
+  int at(int x, int y) const { return sums_[static_cast<std::size_t>(y) * (kPixelWidth + 1) + static_cast<std::size_t>(x)]; }
+  std::vector<int> sums_;
+};
+
+constexpr int kLabelClearancePx = 2;  // blank kept around the least's label
+constexpr int kLabelSearchStepPx = 2;
+
+// Where the least's label goes: the free place nearest below the marker (else above, else
+// anywhere in the box) where it touches no line, no mark and not the frame; failing all, the free
+// stretch of the text row above the box. nullopt when even that is taken.
+std::optional<PixelPoint> leastLabelPlace(const GraphicsScreen& screen, PixelPoint marker, int width) {
+  const LitPixels lit(screen);
+  const auto free = [&](int left, int top) {
+    return lit.within(left - kLabelClearancePx, top - kLabelClearancePx, left + width + kLabelClearancePx,
+                      top + kCellHeightPx + kLabelClearancePx) == 0;
+  };
+  std::optional<PixelPoint> best;
+  double bestDistance = 0;
+  const int minLeft = kBoxLeft + 1 + kLabelClearancePx, maxLeft = kBoxRight - kLabelClearancePx - width;
+  const int minTop = kBoxTop + 1 + kLabelClearancePx, maxTop = kBoxBottom - kLabelClearancePx - kCellHeightPx;
+  for (int top = minTop; top <= maxTop; top += kLabelSearchStepPx)
+    for (int left = minLeft; left <= maxLeft; left += kLabelSearchStepPx) {
+      // Distance from the marker to the label's middle, a place below it counted nearer.
+      const double dx = left + width / 2.0 - marker.col;
+      const double dy = top + kCellHeightPx / 2.0 - marker.row;
+      const double distance = std::hypot(dx, dy < 0 ? 2 * dy : dy);
+      if ((best && distance >= bestDistance) || !free(left, top)) continue;
+      best = PixelPoint{left, top};
+      bestDistance = distance;
+    }
+  if (best) return best;
+  for (int left = kPixelWidth - kTextMarginPx - width; left >= kTextMarginPx; left -= kCellWidthPx)
+    if (free(left, kValueTitleTop)) return PixelPoint{left, kValueTitleTop};
+  return std::nullopt;
+}
+
+// A circle at the least total delta-V, with its value and time near it where they cross nothing
+// else drawn: drawn last.
 void drawLeast(GraphicsScreen& screen, const RendezvousSweep& sweep, const ValueAxis& axis, const SweepLeast& least) {
   const double x = timeFraction(sweep, least.tMin);
   const double y = axis.position(least.totalMps);
@@ -345,12 +399,8 @@ void drawLeast(GraphicsScreen& screen, const RendezvousSweep& sweep, const Value
   if (!centre) return;
   screen.setInk(kInkLeast);
   screen.drawCircle(x, y, kLeastMarkerRadiusPx / kBoxHeightPx);
-  const std::string label = formatted("Least %.4g mps at %.2f min", least.totalMps, least.tMin);
-  const int width = textWidthPx(label);
-  const int left = std::clamp(centre->col - width / 2, kBoxLeft + 2, kBoxRight - 1 - width);
-  int top = centre->row + kLeastMarkerRadiusPx + 2;
-  if (top + kCellHeightPx >= kBoxBottom) top = centre->row - kLeastMarkerRadiusPx - 2 - kCellHeightPx;
-  drawText(screen, {left, top}, label);
+  const std::string label = formatted("Least %.4g m/s at %.2f min", least.totalMps, least.tMin);
+  if (const auto at = leastLabelPlace(screen, *centre, textWidthPx(label))) drawText(screen, *at, label);
 }
 
 // Field text of the plot's side panels without its leading blanks.
@@ -366,7 +416,7 @@ void drawTexts(GraphicsScreen& screen, const RendezvousSweep& sweep, const Sweep
   drawCentredText(screen, kInputsTop,
                   "Alt = " + panelValue(s.altitudeKm) + " km   X(0) = " + panelValue(s.x0Km) + " km   Y(0) = " +
                       panelValue(s.y0Km) + " km");
-  drawText(screen, {kTextMarginPx, kValueTitleTop}, axis.logarithmic ? "Total Delta-V (mps, log scale)" : "Total Delta-V (mps)");
+  drawText(screen, {kTextMarginPx, kValueTitleTop}, axis.logarithmic ? "Total Delta-V (m/s, log scale)" : "Total Delta-V (m/s)");
   drawCentredText(screen, kTimeTitleTop, kTimeTitle);
 
   if (summary.singularTimesMin.empty()) return;
@@ -395,12 +445,12 @@ void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const 
   drawFrame(screen);
   drawTimeTicks(screen, sweep);
   drawValueTicks(screen, axis);
-  if (summary.least) drawLeast(screen, sweep, axis, *summary.least);
   drawTexts(screen, sweep, summary, axis);
   if (!span.any) {
     screen.setInk(kInkText);
     drawCentredText(screen, (kBoxTop + kBoxBottom - kCellHeightPx) / 2, "No time in the range has a two-impulse solution");
   }
+  if (summary.least) drawLeast(screen, sweep, axis, *summary.least);
 }
 
 }  // namespace cw

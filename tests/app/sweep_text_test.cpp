@@ -88,5 +88,16 @@ TEST(SweepTextTest, ATimeWithoutASolutionHasEmptyImpulseFields) {
   EXPECT_EQ(line, "0,,,,,,,\n");
 }
 
+// A long list of singular times is cut after the first hundred, and says how many there are.
+TEST(SweepTextTest, TheSingularTimesListIsCutWithItsCount) {
+  SweepSummary summary;
+  for (int i = 1; i <= 199; ++i) summary.singularTimesMin.push_back(i);
+  const std::string text = sweepSummaryText(spec400KmSweep(), summary);
+  EXPECT_NE(text.find("  100.000000000\n  ... and 99 more, 199 in all.\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("101.000000000"), std::string::npos);
+  summary.singularTimesMin.resize(100);
+  EXPECT_EQ(sweepSummaryText(spec400KmSweep(), summary).find("more"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace cw

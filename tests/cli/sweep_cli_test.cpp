@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/files/png_writer.h"
 #include "support/golden_png.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -93,7 +94,7 @@ TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
     std::string named;  // the message must contain this
   };
   const Case cases[] = {
-      {"sweep", "--alt KM is missing"},
+      {"sweep --x0 10 --y0 0 --from 1 --to 300", "--alt KM is missing"},
       {"sweep --alt 400 --x0 10 --from 1 --to 300", "--y0 KM is missing"},
       {base + " --from 1", "--to MIN is missing"},
       {base + " --from 1 --to 300 --alt abc", "--alt takes a number (KM), not 'abc'"},
@@ -113,6 +114,11 @@ TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
       {base + " --from 1 --to 300 --step", "--step needs a value"},
       {base + " --from 1 --to 300 --png ''", "--png needs a file name"},
       {base + " --from 1 --to 300 --bogus 1", "unknown option '--bogus'"},
+      {base + " --from 1 --to 300 --bogus", "unknown option '--bogus'"},  // last: no value to want
+      {base + " --from 1 --to 300 --bogus=1", "unknown option '--bogus'"},
+      {base + " --from 1 --to 300 --png chart.png --png-scale 0", "--png-scale takes a whole number from 1 to 8, not 0"},
+      {base + " --from 1 --to 300 --png chart.png --png-scale 1.5", "--png-scale takes a whole number from 1 to 8"},
+      {base + " --from 1 --to 300 --png-scale 2", "--png-scale needs --png FILE"},
       {base + " --from 1 --to 300 300", "unexpected argument '300'"},
       {base + " --from 1 --to 300 --png chart.png --font /tmp", "cannot use the font '/tmp': a folder"},
   };
@@ -132,6 +138,41 @@ TEST_F(SweepCli, HelpDescribesTheCommand) {
   EXPECT_EQ(sweepHelp.out.rfind("Usage: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN", 0), 0u) << sweepHelp.out;
   const ProgramResult help = run("--help");
   EXPECT_NE(help.out.find("cwtracer sweep"), std::string::npos);
+  EXPECT_EQ(run("sweep help").out, sweepHelp.out);
+  EXPECT_EQ(run("sweep -h").out, sweepHelp.out);
+  EXPECT_EQ(run("help").out, help.out);
+  EXPECT_EQ(run("-h").out, help.out);
+  for (const std::string& text : {help.out, sweepHelp.out}) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+  }
+}
+
+// Without arguments: the usage line and where to read more.
+TEST_F(SweepCli, NoArgumentsGiveTheUsageLine) {
+  const ProgramResult r = run("sweep");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "Usage: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [--step MIN]\n"
+            "                      [--csv FILE] [--png FILE [--png-scale N]] [--font FILE]\n"
+            "see cwtracer sweep --help\n");
+  EXPECT_TRUE(r.out.empty());
+}
+
+// --png-scale N: the very chart, each pixel N x N.
+TEST_F(SweepCli, PngScaleDrawsTheChartLargerByWholeMultiples) {
+  ASSERT_EQ(run(kCase400Km + " --png " + file("one.png")).status, 0);
+  ASSERT_EQ(run(kCase400Km + " --png " + file("three.png") + " --png-scale 3").status, 0);
+  int w1 = 0, h1 = 0, w3 = 0, h3 = 0;
+  const auto one = cw::readPngIndices(file("one.png"), &w1, &h1);
+  const auto three = cw::readPngIndices(file("three.png"), &w3, &h3);
+  ASSERT_TRUE(one && three);
+  ASSERT_EQ(w3, 3 * w1);
+  ASSERT_EQ(h3, 3 * h1);
+  for (int y = 0; y < h3; ++y)
+    for (int x = 0; x < w3; ++x)
+      ASSERT_EQ((*three)[static_cast<std::size_t>(y * w3 + x)], (*one)[static_cast<std::size_t>(y / 3 * w1 + x / 3)]) << x << "," << y;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -77,6 +78,28 @@ class Terminal {
 
   void send(std::string_view bytes) { [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size()); }
 
+  // The terminal takes a new size, as a window resized does: the emulator, the pty and SIGWINCH.
+  void resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  // The terminal tells its cells' size in pixels, as xterm does with its font's.
+  void setCellPixels(int width, int height) {
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows_);
+    ws.ws_col = static_cast<unsigned short>(cols_);
+    ws.ws_xpixel = static_cast<unsigned short>(cols_ * width);
+    ws.ws_ypixel = static_cast<unsigned short>(rows_ * height);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  // The emulated screen wiped, as another program drawing over it would leave it.
+  void clearScreen() { vterm_input_write(vt_, "\x1b[H\x1b[2J", 7); }
+
   // Sends many bytes as a paste does, taking the program's output meanwhile.
   void paste(std::string_view bytes) {
     cw::test::pasteInto(master_, bytes, [this] { pump(0); });
@@ -129,6 +152,14 @@ class Terminal {
     return {pos.row + 1, pos.col + 1};
   }
   bool cursorVisible() const { return cursorVisible_; }
+  int rows() const { return rows_; }
+  // The rows of the emulated screen that hold text, in order.
+  std::vector<std::string> textRows() const {
+    std::vector<std::string> out;
+    for (int r = 1; r <= rows_; ++r)
+      if (!row(r).empty()) out.push_back(row(r));
+    return out;
+  }
   bool altScreen() const { return altScreen_; }
 
   // The terminal's line settings as the program left them.
@@ -457,11 +488,195 @@ TEST(TerminalEndToEnd, InsideTmuxNothingIsAskedAndTheKittyQueryNeverSent) {
 
 TEST(TerminalEndToEnd, SmallTerminalShowsANoticeAndBadBytesAreHarmless) {
   Terminal t({}, 20, 60);
-  ASSERT_TRUE(t.waitForText(1, "80 x 25"));
+  ASSERT_TRUE(t.waitForText(1, "Enlarge the terminal to 80 × 25 (now 60 × 20), or run"));
   t.send("\x1b[999;999R\xff\xfe\x1b[\x1bO");
   t.send("\x03");
   EXPECT_EQ(t.waitExit(), 0);
   expectRestored(t);
+}
+
+// One snapshot of a headless transcript: its heading and its rows.
+struct Snapshot {
+  std::string heading;
+  std::vector<std::string> rows;
+};
+
+std::vector<Snapshot> snapshotsOf(const std::string& transcript) {
+  std::vector<Snapshot> out;
+  std::size_t at = 0;
+  while (at < transcript.size()) {
+    const std::size_t end = transcript.find('\n', at);
+    const std::string line = transcript.substr(at, end - at);
+    at = end == std::string::npos ? transcript.size() : end + 1;
+    if (line.rfind("=== ", 0) == 0) {
+      out.push_back({line, {}});
+    } else if (!out.empty()) {
+      out.back().rows.push_back(line);
+    }
+  }
+  return out;
+}
+
+std::u32string toU32(const std::string& text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const cw::Utf8Char c = cw::decodeUtf8(text, i);
+    out += c.ch;
+    i += c.size > 0 ? c.size : 1;
+  }
+  return out;
+}
+
+std::vector<std::string> nonEmpty(const std::vector<std::string>& rows) {
+  std::vector<std::string> out;
+  for (const std::string& r : rows)
+    if (!r.empty()) out.push_back(r);
+  return out;
+}
+
+// Whether every character of the text rows stands at its column in rows of the screen, the rows in order
+// (the plot's symbols put braille in the cells between).
+bool showsTextInOrder(const Terminal& t, const std::vector<std::string>& text) {
+  int r = 1;
+  for (const std::string& wanted : nonEmpty(text)) {
+    const std::u32string want = toU32(wanted);
+    bool found = false;
+    for (; r <= t.rows() && !found; ++r) {
+      const std::u32string have = toU32(t.row(r));
+      found = have.size() >= want.size();
+      for (std::size_t c = 0; found && c < want.size(); ++c) found = want[c] == U' ' || have[c] == want[c];
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+// At 80 x 24 (xterm's default, a tmux pane under its status bar) and 80 x 20, every screen of the
+// three modes shows all its text in order, as the headless run's snapshots have it; the plot its
+// panels and labels among the braille.
+TEST(TerminalEndToEnd, EveryScreenOfTheThreeModesRunsOn24And20Rows) {
+  const std::vector<std::vector<std::string>> sessions = {
+      {" ", "1\r", "400\r", "0\r", "-1\r", "0\r", "0\r", "2\r", "0.5\r", "k", "n\r"},
+      {" ", "2\r", "400\r", "0\r", "1\r", "1\r", "90\r", "0.5\r", "k", "n\r"},
+      {" ", "3\r", "400\r", "10\r", "0\r", "30\r", "0.5\r", " ", "k", "n\r"},
+  };
+  const cw::test::TempDir temp;
+  for (const auto& steps : sessions) {
+    std::string keys;
+    for (std::string k : steps) {
+      if (k.back() == '\r') k.back() = '\n';
+      keys += k;
+    }
+    const auto headless = cw::test::runInShell(temp.path(), "$CW --keys -", keys);
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    const std::vector<Snapshot> snapshots = snapshotsOf(headless.out);
+    ASSERT_EQ(snapshots.size(), steps.size() + 1) << headless.out;
+    for (const int rows : {24, 20}) {
+      Terminal t({"--graphics", "symbols"}, rows, kCols);
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Snapshot& snap = snapshots[i];
+        if (snap.heading.find("graphics") != std::string::npos) {
+          EXPECT_TRUE(t.waitFor([&] { return showsTextInOrder(t, snap.rows); })) << rows << " rows, " << snap.heading;
+        } else {
+          EXPECT_TRUE(t.waitFor([&] { return t.textRows() == nonEmpty(snap.rows); }))
+              << rows << " rows, " << snap.heading << "\n" << t.textRows().front();
+        }
+        t.send(steps[i]);
+      }
+      EXPECT_EQ(t.waitExit(), 0) << rows << " rows";
+    }
+  }
+}
+
+// A sixel plot that must be shrunk (xterm's default 6 x 13 font on 80 x 25): its text is the
+// terminal's own, every row of it verbatim in the emulated cells, in order (the picture, which
+// libvterm does not show, carries the drawing alone); the status line below it.
+TEST(TerminalEndToEnd, AShrunkSixelPlotHasItsTextInTheTerminalsCells) {
+  const cw::test::TempDir temp;
+  const std::string keys = " 3\n400\n10\n0\n30\n0.5\n ";
+  const auto headless = cw::test::runInShell(temp.path(), "$CW --keys -", keys + "kn\n");
+  const std::vector<Snapshot> snapshots = snapshotsOf(headless.out);
+  ASSERT_GE(snapshots.size(), 9u);
+  ASSERT_NE(snapshots[8].heading.find("graphics"), std::string::npos);
+  Terminal t({"--graphics", "sixel"});
+  t.setCellPixels(6, 13);
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  std::string typed = keys;
+  for (char& c : typed)
+    if (c == '\n') c = '\r';
+  t.send(typed);
+  const std::vector<std::string> panels = nonEmpty(snapshots[8].rows);
+  EXPECT_TRUE(t.waitFor([&] {
+    std::vector<std::string> rows = t.textRows();
+    if (rows.empty() || rows.back() != "Any key goes on · Ctrl+C quits") return false;
+    rows.pop_back();
+    return rows == panels;
+  })) << t.row(3);
+  EXPECT_NE(t.output().find("\x1bP0;1;0q\"1;1;480;312"), std::string::npos) << "the drawing: 80 x 24 cells of 6 x 13";
+  t.send("kn\r");
+  EXPECT_EQ(t.waitExit(), 0);
+}
+
+// Narrower than 80: the program waits with a message saying what to do, drops the keys typed
+// meanwhile (Ctrl+C aside) and goes on once the terminal is large enough.
+TEST(TerminalEndToEnd, TooNarrowItSaysWhatToDoAndDropsTheKeysTyped) {
+  Terminal t({"--graphics", "symbols"}, kRows, 79);
+  ASSERT_TRUE(t.waitFor([&] {
+    return t.textRows() == std::vector<std::string>{"Enlarge the terminal to 80 × 25 (now 79 × 25), or run cwtracer --window. Ctrl+C",
+                                                    "quits."};
+  })) << t.row(1);
+  t.send(" 3\r");  // dropped: the title's pause and the altitude prompt never see them
+  t.pump(200);
+  t.resize(kRows, kCols);
+  ASSERT_TRUE(t.waitForText(25, "< Press any key to continue >"));
+  EXPECT_EQ(t.row(5), at(32, "Program CWTRACER"));
+  t.send(" ");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(16) == "?" && t.cursorVisible(); }));
+  t.resize(kRows, 60);
+  ASSERT_TRUE(t.waitForText(1, "(now 60 × 25)"));
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(), 0);
+  expectRestored(t);
+}
+
+// A resize and a stop and continue while a long path is computed draw "Working ...." and its
+// progress line again at once.
+TEST(TerminalEndToEnd, WorkingIsRedrawnAfterAResizeAndAResume) {
+  Terminal t({});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.send(" 2\r400\r3\r1\r1\r2.3e9\r0.2314\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(7).find(" % done, about ") != std::string::npos; })) << t.row(7);
+  t.clearScreen();
+  t.resize(kRows + 5, kCols + 10);
+  EXPECT_TRUE(t.waitFor([&] { return t.row(5) == at(5, "Working ....") && t.row(7).find(" % done") != std::string::npos; }, 3000));
+  kill(t.pid(), SIGSTOP);
+  t.pump(100);
+  t.clearScreen();
+  kill(t.pid(), SIGCONT);
+  EXPECT_TRUE(t.waitFor([&] { return t.row(5) == at(5, "Working ....") && t.row(7).find(" % done") != std::string::npos; }, 3000));
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(3000), 0);
+}
+
+// Where the terminal has a row below the 80 x 25 screen, a status line names the keys, why an
+// input is asked again, and where the last plot went; the end names the files on the terminal.
+TEST(TerminalEndToEnd, AStatusLineBelowTheScreenAndTheFilesNamedAtTheEnd) {
+  const cw::test::TempDir temp;
+  const std::string plots = (temp.path() / "plots").string();
+  Terminal t({"--graphics", "symbols", "--plots", plots}, 30, kCols);
+  ASSERT_TRUE(t.waitForText(26, "Any key continues · Ctrl+C quits"));
+  t.send(" 0\r");
+  ASSERT_TRUE(t.waitForText(27, "Asked again: the selection must be 1, 2 or 3."));
+  EXPECT_EQ(t.row(26), "Esc clears · Enter accepts · Ctrl+C quits");
+  t.send("2\r400\r0\r1\r2\r0.5\rk");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(5) == "Another selection ( y = yes, n = no )"; }));
+  ASSERT_TRUE(t.waitFor([&] { return t.row(27).rfind("Saved: plot-001.png in " + plots.substr(0, 40), 0) == 0; })) << t.row(27);
+  EXPECT_EQ(t.row(5 + 21), "Esc clears · Enter accepts · Ctrl+C quits");
+  t.send("n\r");
+  EXPECT_EQ(t.waitExit(), 0);
+  std::string screen;  // the line may wrap
+  for (int r = 1; r <= 30; ++r) screen += t.row(r).size() == 80 ? t.row(r) : t.row(r) + "\n";
+  EXPECT_NE(screen.find("cwtracer: 1 plot in " + plots + "/ (plot-001.png)\n"), std::string::npos) << screen;
 }
 
 // Output lost while the terminal shows the program is told once, on the screen given back.

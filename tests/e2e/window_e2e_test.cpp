@@ -217,6 +217,43 @@ TEST_F(WindowSession, KeysTypedWhileComputingAreKeptInOrder) {
   EXPECT_EQ(slurp(transcript()), slurp(dir_ / "headless.txt"));
 }
 
+// The text of one row of the 80 x 25 screen the window shows, each cell read back as the printable
+// ASCII glyph it is drawn with ('?' for none), trailing blanks removed.
+std::string windowRow(const cw::test::WindowPixels& window, const cw::Font& font, int row) {
+  const cw::test::Placement p = cw::test::placementIn(window, 640, 400);
+  std::string text;
+  for (int c = 1; c <= 80; ++c) {
+    char found = '?';
+    for (char ch = ' '; ch <= '~' && found == '?'; ++ch) {
+      const std::vector<std::uint8_t> glyph = cw::test::fontCells({std::string(1, ch)}, font);
+      bool same = true;
+      for (int y = 0; y < 16 && same; ++y)
+        for (int x = 0; x < 8 && same; ++x)
+          same = window.at(p.left + ((c - 1) * 8 + x) * p.scale, p.top + ((row - 1) * 16 + y) * p.scale) == glyph[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)];
+      if (same) found = ch;
+    }
+    text += found;
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// A long path shows its progress on the screen under "Working ....", as the terminal does.
+TEST_F(WindowSession, ProgressShowsUnderWorking) {
+  start();
+  keyboard_.type(" 2\n400\n3\n1\n1\n2.3e9\n0.2314\n");
+  std::string row5, row7;
+  EXPECT_TRUE(eventually([&] {
+    const auto shown = cw::test::readWindow(xvfb_.display(), window_);
+    if (!shown) return false;
+    row5 = windowRow(*shown, *font_, 5);
+    row7 = windowRow(*shown, *font_, 7);
+    return row5 == "    Working ...." && row7.find(" % done, about ") != std::string::npos && row7.rfind("    ", 0) == 0;
+  })) << row5 << "\n" << row7;
+  keyboard_.key("ctrl+c");
+  EXPECT_EQ(program_->exitStatus(), 0) << program_->err();
+}
+
 TEST_F(WindowSession, CursorIsABlinkingUnderlineWhileAnEntryIsTyped) {
   start();
   keyboard_.type(" 12");

@@ -93,6 +93,7 @@ TEST(RendezvousSweepTest, LeastTotalMatchesAFineScan) {
       {-20, 5, 20, 80, std::nullopt},
       {0, 1, 5, 200, 7.5},            // a coarse step
       {3, -2, 1, 40, std::nullopt},   // least at the end of the range
+      {1, 1, 0, 925.60461, 300},      // a step of three periods: the least lies between the first two rows
   };
   constexpr double kScanStepMin = 1e-3;
   for (const Case& c : cases) {

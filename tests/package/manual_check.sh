@@ -25,9 +25,9 @@ differ() {  # differ WHAT HELP_ITEMS MANUAL_ITEMS: every item of one is in the o
 
 # Options: "  --keys FILE   text" in the help; the ".TP" tags "       --keys FILE" in the manual.
 # A short alias the manual names (-h) need not be in the help.
-help_options=$(grep -E '^  -' <<<"$help" | sed -E 's/^  (-[^ ]*( [A-Z]+)?(, -[^ ]*( [A-Z]+)?)*).*/\1/' | sed 's/, /\n/g')
+help_options=$(grep -E '^  -' <<<"$help" | sed -E 's/^  (-[^ ,]*( [A-Z]+)?(, -[^ ,]*( [A-Z]+)?)*).*/\1/' | sed 's/, /\n/g')
 manual_options=$(section OPTIONS | grep -E '^       -' | sed -E 's/^ +//; s/, /\n/g')
-differ "options" "$help_options" "$(grep -E '^--' <<<"$manual_options")"
+differ "options" "$(grep -E '^--' <<<"$help_options")" "$(grep -E '^--' <<<"$manual_options")"
 missing_short=$(comm -23 <(grep -E '^-[^-]' <<<"$help_options" | sort -u) <(sort -u <<<"$manual_options"))
 [ -z "$missing_short" ] || fail "options in --help but not in the manual: $(echo $missing_short)"
 

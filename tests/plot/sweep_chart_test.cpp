@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "plot/test_font.h"
+#include "support/system_font.h"
 #include "support/scenarios.h"
 
 namespace cw {
@@ -17,15 +18,16 @@ namespace {
 
 constexpr std::uint8_t kRed = 12, kGreen = 10, kCyan = 11, kYellow = 14;
 
+// The system's own font: its blank cells are blank, as the labels' placing expects.
 struct Chart {
-  Font font = test::syntheticFont();
+  const Font& font = *test::systemFont();
   GraphicsScreen screen{font};
   std::optional<RendezvousSweep> sweep;
   SweepSummary summary;
 
-  Chart(double x0Km, double y0Km, double fromMin, double toMin) {
+  Chart(double x0Km, double y0Km, double fromMin, double toMin, std::optional<double> stepMin = std::nullopt) {
     const Scenario s = test::orbitAt(400, x0Km, y0Km);
-    sweep.emplace(s, SweepRange{fromMin, toMin, defaultSweepStepMin(fromMin, toMin)});
+    sweep.emplace(s, SweepRange{fromMin, toMin, stepMin.value_or(defaultSweepStepMin(fromMin, toMin))});
     summary = summarizeSweep(*sweep);
     drawSweepChart(screen, *sweep, summary);
   }
@@ -42,12 +44,13 @@ struct Chart {
   }
 
   // Whether the text stands somewhere on the screen in the font's glyphs, each cell whole.
-  bool shows(std::string_view text) const {
+  bool shows(std::string_view text) const { return find(text).has_value(); }
+  std::optional<PixelPoint> find(std::string_view text) const {
     const int width = static_cast<int>(text.size()) * kCellWidthPx;
     for (int top = 0; top + kCellHeightPx <= kPixelHeight; ++top)
       for (int left = 0; left + width <= kPixelWidth; ++left)
-        if (textAt(text, left, top)) return true;
-    return false;
+        if (textAt(text, left, top)) return PixelPoint{left, top};
+    return std::nullopt;
   }
 
  private:
@@ -86,7 +89,7 @@ TEST(SweepChartTest, SingularTimesPeriodsAndTheLeastStandWhereTheirTimesLie) {
   EXPECT_EQ(cyan, (std::vector<int>{red[0], red[2], red[4]}));
 
   ASSERT_TRUE(chart.summary.least);
-  EXPECT_TRUE(chart.shows("Least 0.4001 mps at 277.42 min"));
+  EXPECT_TRUE(chart.shows("Least 0.4001 m/s at 277.42 min"));
   // The circle: the columns around the least's own, within a few pixels.
   const std::vector<int> ring = chart.columnsOf(kGreen, 3);
   const double leastFraction = fractionBetween(chart.summary.least->tMin, singular.front(), singular.back());
@@ -105,6 +108,35 @@ TEST(SweepChartTest, SingularTimesPeriodsAndTheLeastStandWhereTheirTimesLie) {
   EXPECT_NEAR(fractionBetween(lowestCol, red.front(), red.back()), leastFraction, 4 * kOnePixel);
 }
 
+// The least's label crosses nothing: around its cells a blank border, a coarse step or a least on
+// the curve's busiest stretch alike.
+TEST(SweepChartTest, TheLeastsLabelCrossesNoLineNorTheFrame) {
+  struct Case {
+    double x0Km, y0Km, fromMin, toMin;
+    std::optional<double> stepMin;
+  };
+  const Case cases[] = {
+      {10, 0, 1, 300, std::nullopt}, {1, 1, 0, 925.60461, 300}, {1, 1, 0, 925.60461, std::nullopt},
+      {-20, 5, 20, 80, std::nullopt}, {3, -2, 1, 40, std::nullopt}, {0, 1, 5, 2000, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Chart chart(c.x0Km, c.y0Km, c.fromMin, c.toMin, c.stepMin);
+    ASSERT_TRUE(chart.summary.least);
+    char text[96];
+    std::snprintf(text, sizeof text, "Least %.4g m/s at %.2f min", chart.summary.least->totalMps, chart.summary.least->tMin);
+    const auto at = chart.find(text);
+    ASSERT_TRUE(at) << text;
+    const int width = static_cast<int>(std::string_view(text).size()) * kCellWidthPx;
+    for (int y = at->row - 1; y <= at->row + kCellHeightPx; ++y)
+      for (int x = at->col - 1; x <= at->col + width; ++x) {
+        const bool border = y < at->row || y >= at->row + kCellHeightPx || x < at->col || x >= at->col + width;
+        if (border) {
+          ASSERT_EQ(chart.screen.pixel(x, y), kColourBlack) << text << ": pixel " << x << "," << y;
+        }
+      }
+  }
+}
+
 TEST(SweepChartTest, DeltaVAxisIsLogarithmicOnlyBeyondTwoDecades) {
   struct Case {
     double x0Km, y0Km, fromMin, toMin;
@@ -118,8 +150,8 @@ TEST(SweepChartTest, DeltaVAxisIsLogarithmicOnlyBeyondTwoDecades) {
   };
   for (const Case& c : cases) {
     const Chart chart(c.x0Km, c.y0Km, c.fromMin, c.toMin);
-    EXPECT_EQ(chart.shows("Total Delta-V (mps, log scale)"), c.logarithmic) << c.fromMin << ".." << c.toMin;
-    EXPECT_EQ(chart.shows("Total Delta-V (mps)"), !c.logarithmic) << c.fromMin << ".." << c.toMin;
+    EXPECT_EQ(chart.shows("Total Delta-V (m/s, log scale)"), c.logarithmic) << c.fromMin << ".." << c.toMin;
+    EXPECT_EQ(chart.shows("Total Delta-V (m/s)"), !c.logarithmic) << c.fromMin << ".." << c.toMin;
     for (const std::string& label : c.labels) EXPECT_TRUE(chart.shows(label)) << label;
   }
 }

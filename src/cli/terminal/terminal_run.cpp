@@ -50,7 +50,7 @@ int runTerminalInModule(const Options& options, const Font* font, const std::str
   Program program(console, font, threadCountFor(options), outputs->plotData());
   const EndReason end = program.run();
   host.reset();  // the terminal is given back before what was lost is told
-  return outputs->finish(end, font, fontError);
+  return outputs->finish(end, font, fontError, RunOutputs::FilesLine::Told);
 }
 
 }  // namespace cw

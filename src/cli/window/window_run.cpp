@@ -31,7 +31,7 @@ int runWindowInModule(const Options& options, const Font* font, const std::strin
   Program program(console, font, threadCountFor(options), outputs->plotData());
   const EndReason end = program.run();
   host.reset();  // the window closes before what was lost is told
-  return outputs->finish(end, font, fontError);
+  return outputs->finish(end, font, fontError, RunOutputs::FilesLine::Told);
 }
 
 }  // namespace cw

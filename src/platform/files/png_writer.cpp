@@ -92,7 +92,7 @@ std::optional<std::vector<std::uint8_t>> deflateRows(PixelView frame) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string* error) {
+std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, const Palette& colours, std::string* error) {
   if (const std::string reason = checkFrame(frame); !reason.empty()) {
     setError(error, reason);
     return std::nullopt;
@@ -109,7 +109,7 @@ std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string*
   appendChunk(png, "sRGB", {kRenderingIntentPerceptual});  // the palette's colours are sRGB
 
   std::vector<std::uint8_t> palette;
-  for (const Rgb& colour : kVgaPalette) palette.insert(palette.end(), {colour.red, colour.green, colour.blue});
+  for (const Rgb& colour : colours) palette.insert(palette.end(), {colour.red, colour.green, colour.blue});
   appendChunk(png, "PLTE", palette);
 
   const std::optional<std::vector<std::uint8_t>> compressed = deflateRows(frame);

@@ -14,8 +14,12 @@ namespace cw {
 // The largest side written or read, px: far above any frame; keeps sizes in range.
 constexpr int kMaxPngSidePx = 1 << 14;
 
-// The bytes of a palette PNG of frame (colour indices 0..15), or nullopt with the reason in *error.
-std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string* error);
+// The bytes of a palette PNG of frame (colour indices 0..15 of palette), or nullopt with the reason
+// in *error (error may be null).
+std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, const Palette& palette, std::string* error);
+inline std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::string* error) {
+  return encodePng(frame, kVgaPalette, error);
+}
 
 // Writes frame (colour indices 0..15) as a palette PNG of its size, replacing any file at path. The file appears whole or not
 // at all (see AtomicFile). On failure, false and the reason in *error.

@@ -22,6 +22,7 @@ class PlotDataWriter final : public PlotDataSink {
   // it saves them, a plot whose PNG could not be saved must keep its number (FailedPlotNumber::Kept).
   PlotDataWriter(std::string dir, const PlotSaver& plots, RunReport& report);
   bool enabled() const { return !dir_.empty(); }
+  const std::string& dir() const { return dir_; }
 
   void beginPlot() override;
   void writeCsv(std::string_view text) override;

@@ -20,6 +20,7 @@ class PlotSaver {
   // dir empty: no plots are saved. Otherwise the folder exists; its plot files are counted now.
   PlotSaver(std::string dir, RunReport& report, FailedPlotNumber failed = FailedPlotNumber::Freed);
   bool enabled() const { return !dir_.empty(); }
+  const std::string& dir() const { return dir_; }
   // Writes the next file; its name (without the folder), or nullopt after a failure, which goes
   // to the report.
   std::optional<std::string> save(PixelView frame);

@@ -42,8 +42,16 @@ void RunRecord::atWait(const Frame& frame, WaitReason reason) {
   if (reason == WaitReason::EntryKey) return;
   std::string extra = "wait " + std::string(waitName(reason));
   if (frame.mode == ScreenMode::Graphics) {
-    if (const auto name = plots_.save(frame.pixels)) extra += " png " + *name;
-    if (data_ != nullptr) extra += data_->commit();
+    if (const auto name = plots_.save(frame.pixels)) {
+      extra += " png " + *name;
+      plotNames_.add(*name);
+    }
+    if (data_ != nullptr) {
+      const std::string names = data_->commit();
+      extra += names;
+      if (const auto csv = names.find(" csv "); csv != std::string::npos)
+        dataNames_.add(names.substr(csv + 5, names.find(' ', csv + 5) - csv - 5));
+    }
   }
   if (transcript_ == nullptr) return;
   transcript_->write(formatSnapshot(frame, frame.mode == ScreenMode::Graphics ? "graphics" : "text", extra));
@@ -53,6 +61,44 @@ void RunRecord::atEnd(const Frame& frame, EndReason reason) {
   static constexpr std::array<std::string_view, 3> kEndNames = {"normal", "break", "fatal"};
   if (transcript_ == nullptr) return;
   transcript_->write(formatSnapshot(frame, "end", kEndNames[static_cast<std::size_t>(reason)]));
+}
+
+namespace {
+
+// A folder as the end line names it: with a slash after it.
+std::string folderWords(const std::string& dir) { return dir.empty() || dir.back() == '/' ? dir : dir + "/"; }
+
+}  // namespace
+
+void RunRecord::Names::add(std::string name) {
+  if (count++ == 0) first = name;
+  last = std::move(name);
+}
+
+std::string RunRecord::Names::range() const {
+  if (count == 1) return "(" + first + ")";
+  return "(" + first + (count == 2 ? ", " : " … ") + last + ")";
+}
+
+std::string RunRecord::lastWritten() const {
+  const bool data = dataNames_.count > 0 && data_ != nullptr;
+  if (plotNames_.count == 0)
+    return data ? "the plot's data: " + dataNames_.last + " in " + folderWords(data_->dir()) : std::string{};
+  return plotNames_.last + " in " + folderWords(plots_.dir()) + (data ? ", its data in " + folderWords(data_->dir()) : "");
+}
+
+std::string RunRecord::filesWritten() const {
+  const bool data = dataNames_.count > 0 && data_ != nullptr;
+  if (plotNames_.count == 0) {
+    if (!data) return {};
+    const std::string plots = dataNames_.count == 1 ? "1 plot" : std::to_string(dataNames_.count) + " plots";
+    return "the data of " + plots + " in " + folderWords(data_->dir()) + " " + dataNames_.range();
+  }
+  const bool one = plotNames_.count == 1;
+  std::string line = (one ? "1 plot" : std::to_string(plotNames_.count) + " plots") + " in " + folderWords(plots_.dir()) + " " +
+                     plotNames_.range();
+  if (data) line += (one ? ", its data in " : ", their data in ") + folderWords(data_->dir());
+  return line;
 }
 
 }  // namespace cw

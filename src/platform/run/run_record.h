@@ -45,7 +45,24 @@ class RunRecord {
   // The program ends: the last snapshot.
   void atEnd(const Frame& frame, EndReason reason);
 
+  // Where the last plot and its data went ("plot-002.png in plots/, its data in data/"); empty
+  // before any was written.
+  std::string lastWritten() const;
+  // The files the run wrote, for a line after the end ("3 plots in plots/ (plot-001.png …
+  // plot-003.png), their data in data/"); empty when it wrote none.
+  std::string filesWritten() const;
+
  private:
+  // The plot files written, and the data files, by their names.
+  struct Names {
+    int count = 0;
+    std::string first;
+    std::string last;
+    void add(std::string name);
+    std::string range() const;  // "(plot-001.png … plot-003.png)"
+  };
+  Names plotNames_;
+  Names dataNames_;
   PlotSaver& plots_;
   TranscriptSink* transcript_;
   PlotDataWriter* data_;

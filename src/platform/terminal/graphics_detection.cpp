@@ -58,7 +58,12 @@ GraphicsChoice chooseGraphics(std::optional<GraphicsProtocol> asked,
 
 std::string probeQuestionsFor(const GraphicsChoice& choice) {
   if (!choice.forced) return TerminalProbe::query(ProbeQuestions::All);
-  return *choice.forced == GraphicsProtocol::Symbols ? std::string{} : TerminalProbe::query(ProbeQuestions::CellSize);
+  switch (*choice.forced) {
+    case GraphicsProtocol::Symbols: return {};
+    case GraphicsProtocol::Kitty: return TerminalProbe::query(ProbeQuestions::CellSize);
+    case GraphicsProtocol::Sixel: return TerminalProbe::query(ProbeQuestions::SixelSize);
+  }
+  return {};
 }
 
 GraphicsProtocol protocolFromAnswers(const TerminalProbe& probe, const GraphicsChoice& choice) {

@@ -31,8 +31,9 @@ struct GraphicsChoice {
 GraphicsChoice chooseGraphics(std::optional<GraphicsProtocol> asked,
                               const std::map<std::string, std::string>& environment);
 
-// What the terminal is asked at the start: nothing once symbols are chosen, only its cell size
-// once another protocol is, else everything.
+// What the terminal is asked at the start: nothing once symbols are chosen, its cell size once
+// kitty is (and its largest image once sixel is), else everything but the largest sixel image,
+// which only a terminal that speaks sixel is asked.
 std::string probeQuestionsFor(const GraphicsChoice& choice);
 
 // The protocol the terminal's answers name (kitty before sixel), else the choice's fallback.

@@ -5,9 +5,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
+#include "console/progress_note.h"
+#include "platform/terminal/status_line.h"
 #include "platform/terminal/terminal_sequences.h"
 #include "platform/terminal/terminal_state.h"
 
@@ -23,8 +26,6 @@ constexpr Pos kCursorAtPlot{1, 1};
 // Between two looks at the terminal for a Ctrl+C while the program works or writes its screen: often
 // enough that the key acts at once, seldom enough that a redraw per key typed ahead costs no system calls.
 constexpr auto kBreakLookInterval = std::chrono::milliseconds(1);
-constexpr int kProgressRow = 7;    // the progress note's place: under "Working ...." (row 5, column 5)
-constexpr int kProgressCol = 5;
 // Before the plot, and before the notice that the terminal is too small: the screen cleared, no cursor.
 constexpr auto kPlotScreen = seq::join<seq::kGreyOnBlack, seq::kClearScreen, seq::kHideCursor>();
 constexpr auto kNoticeScreen = seq::join<seq::kResetAttributes, seq::kClearScreen, seq::kHideCursor>();
@@ -41,14 +42,24 @@ TerminalHost::TerminalHost(int inFd, int screenFd, const GraphicsChoice& graphic
 
 GraphicsProtocol TerminalHost::protocol() {
   if (protocol_) return *protocol_;
+  awaitAnswers(1);
+  protocol_ = protocolFromAnswers(probe_, graphics_);
+  if (*protocol_ == GraphicsProtocol::Sixel && probe_.sixel()) {
+    // Only a terminal that speaks sixel is asked how large an image it takes (others may not know
+    // the question).
+    write(TerminalProbe::query(ProbeQuestions::LargestSixel));
+    awaitAnswers(probe_.attributeReplies() + 1);
+  }
+  return *protocol_;
+}
+
+void TerminalHost::awaitAnswers(int replies) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeWaitMs);
-  while (!probe_.answered() && !inputClosed_) {
+  while (probe_.attributeReplies() < replies && !inputClosed_) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
     if (left <= 0) break;
     readInput(static_cast<int>(left));
   }
-  protocol_ = protocolFromAnswers(probe_, graphics_);
-  return *protocol_;
 }
 
 TerminalHost::~TerminalHost() { terminal::giveBack(); }
@@ -79,9 +90,26 @@ void TerminalHost::refreshSize() {
   renderer_.invalidate();
   imageShown_ = false;
   noticeShown_ = false;
+  status_.clear();
 }
 
-bool TerminalHost::largeEnough() const { return cols_ >= kColumns && rows_ >= kTextRows; }
+void TerminalHost::presentTooSmall() {
+  tooSmall_ = true;
+  queue_.clear();  // typed before the message: for a screen nobody saw
+  if (noticeShown_) return;
+  // A kitty image outlives a cleared screen: it goes too (the request is harmless where none is).
+  std::string notice = protocol_ ? clearImages(*protocol_) : std::string{};
+  notice += kNoticeScreen.view();
+  int row = 1;
+  for (const std::string& line : wrapWords(tooSmallMessage(cols_, rows_), cols_)) {
+    if (row > rows_) break;
+    notice += cursorTo(Pos{row++, 1}) + line;
+  }
+  write(notice);
+  noticeShown_ = true;
+  imageShown_ = false;
+  renderer_.invalidate();
+}
 
 void TerminalHost::presentImage(const Frame& frame) {
   if (imageShown_) return;
@@ -92,45 +120,92 @@ void TerminalHost::presentImage(const Frame& frame) {
   area.rows = rows_;
   area.cellWidthPx = cellWidthPx_;
   area.cellHeightPx = cellHeightPx_;
-  write(clearImages(chosen) + std::string(kPlotScreen.view()) + encodeFrame(chosen, frame, area) + cursorTo(kCursorAtPlot));
+  area.largestImage = probe_.largestImage();
+  const EncodedFrame image = encodePlot(chosen, frame, area);
+  if (!image.fits) {
+    presentTooSmall();
+    return;
+  }
+  tooSmall_ = false;
+  std::string out = clearImages(chosen) + std::string(kPlotScreen.view()) + image.bytes;
+  if (image.lastRow < rows_) out += statusBytes(frame, image.lastRow, image.firstCol);  // below it only: beside may be the picture
+  write(out + cursorTo(kCursorAtPlot));
   renderer_.invalidate();
   imageShown_ = true;
 }
 
-void TerminalHost::present(const Frame& frame) {
-  const bool resized = terminal::takeResized();
-  const bool resumed = terminal::takeResumed();  // both taken: neither may linger for the next frame
-  if (resized || resumed) refreshSize();
-  if (!largeEnough()) {
-    if (!noticeShown_) {
-      const std::string lines[] = {"cwtracer needs 80 x 25;",
-                                   "this terminal is " + std::to_string(cols_) + " x " + std::to_string(rows_) + "."};
-      std::string notice(kNoticeScreen.view());
-      for (int r = 0; r < 2 && r < rows_; ++r)
-        notice += cursorTo(Pos{r + 1, 1}) + lines[r].substr(0, static_cast<std::size_t>(cols_));
-      write(notice);
-      noticeShown_ = true;
-    }
+void TerminalHost::presentText(const Frame& frame) {
+  const TextGrid& grid = *frame.text;
+  std::optional<int> keep;
+  if (frame.cursorVisible) keep = std::clamp(frame.cursor.row, 1, grid.rows());
+  const std::optional<RowFit> fit = rows_ >= grid.rows() ? RowFit::whole(grid.rows()) : RowFit::of(grid, rows_, keep);
+  if (cols_ < kColumns || !fit) {
+    presentTooSmall();
     return;
   }
-  noticeShown_ = false;
-  if (frame.mode == ScreenMode::Graphics) {
-    presentImage(frame);
-    return;
+  tooSmall_ = false;
+  if (noticeShown_) {
+    noticeShown_ = false;
+    renderer_.invalidate();
   }
   if (imageShown_) {
     write(clearImages(protocol()));
     imageShown_ = false;
     renderer_.invalidate();
   }
-  write(renderer_.render(*frame.text, frame.cursor, frame.cursorVisible));
+  Pos cursor = frame.cursor;
+  if (keep) cursor.row = fit->rowOf(*keep).value_or(1);
+  std::string out = renderer_.render(fit->shown(grid), cursor, frame.cursorVisible);
+  if (renderer_.redrewAll()) status_.clear();
+  noteRow_ = fit->rowOf(kProgressNoteAt.row);
+  const std::string status = statusBytes(frame, fit->shownRows());
+  if (!status.empty()) {
+    out += status;
+    out += seq::kGreyOnBlack;
+    if (frame.cursorVisible) appendCursorTo(out, Pos{cursor.row, std::clamp(cursor.col, 1, kColumns)});
+  }
+  write(out);
+}
+
+std::string TerminalHost::statusBytes(const Frame& frame, int usedRows, int firstCol) {
+  const std::vector<std::string> parts = statusParts(reason_, frame.hint, record_.lastWritten());
+  const StatusPlace place = statusPlace(cols_, rows_, usedRows, firstCol);
+  const bool below = place.row > usedRows;
+  std::string out;
+  if (place.row == 0) return out;
+  const std::vector<std::string> lines = statusLines(parts, !frame.hint.empty(), place, cols_, rows_, usedRows);
+  std::string wanted;
+  for (const std::string& line : lines) wanted += line + '\n';
+  if (wanted == status_) return out;
+  const int lastRow = below ? rows_ : std::max(usedRows, static_cast<int>(lines.size()));
+  out += seq::kDimOnBlack;
+  for (int r = place.row, i = 0; r <= lastRow && r <= rows_; ++r, ++i) {
+    appendCursorTo(out, Pos{r, place.col});
+    out += seq::kEraseToLineEnd;
+    if (static_cast<std::size_t>(i) < lines.size()) out += lines[static_cast<std::size_t>(i)];
+  }
+  out += seq::kGreyOnBlack;
+  status_ = std::move(wanted);
+  return out;
+}
+
+void TerminalHost::present(const Frame& frame) {
+  const bool resized = terminal::takeResized();
+  const bool resumed = terminal::takeResumed();  // both taken: neither may linger for the next frame
+  if (resized || resumed || stale_) refreshSize();
+  stale_ = false;
+  if (frame.mode == ScreenMode::Graphics) {
+    presentImage(frame);
+    return;
+  }
+  presentText(frame);
 }
 
 void TerminalHost::take(const std::vector<TerminalInput>& inputs) {
   for (const TerminalInput& in : inputs) {
     switch (in.kind) {
       case TerminalInput::Kind::Key:
-        if (!breakSeen_) queue_.push_back(in.key);
+        if (!breakSeen_ && !tooSmall_) queue_.push_back(in.key);  // dropped while the screen does not fit
         break;
       case TerminalInput::Kind::Break:
         breakSeen_ = true;
@@ -146,8 +221,7 @@ void TerminalHost::take(const std::vector<TerminalInput>& inputs) {
 void TerminalHost::suspend() {
   suspendWanted_ = false;
   terminal::suspendSelf();
-  terminal::takeResumed();
-  refreshSize();
+  stale_ = true;  // the next frame, or the work's screen, is drawn again whole
 }
 
 void TerminalHost::readInput(int waitMs) {
@@ -200,18 +274,35 @@ void TerminalHost::readOnce(int waitMs) {
 
 std::optional<KeyEvent> TerminalHost::takeQueued() {
   if (breakSeen_ || inputClosed_) return KeyEvent::brk();
-  if (!largeEnough() || queue_.empty()) return std::nullopt;
+  if (tooSmall_ || queue_.empty()) return std::nullopt;
   const Key k = queue_.front();
   queue_.pop_front();
   return KeyEvent::of(k);
 }
 
-void TerminalHost::show(const Frame& frame) { present(frame); }
+void TerminalHost::show(const Frame& frame) {
+  reason_.reset();
+  if (frame.mode == ScreenMode::Text) {
+    workGrid_ = *frame.text;
+    workFrame_ = frame;
+    workFrame_.text = &*workGrid_;
+    workFrame_.hint = {};
+  }
+  present(frame);
+}
+
+void TerminalHost::redrawDuringWork() {
+  if (!workGrid_) return;
+  present(workFrame_);
+  drawProgress();
+}
 
 // Keys already sent are taken without presenting the screen for each: it is presented when no key
 // waits, so a paste costs one frame, not one a key.
 KeyEvent TerminalHost::waitKey(const Frame& frame, WaitReason reason) {
   record_.atWait(frame, reason);
+  reason_ = reason;
+  workGrid_.reset();
   if (queue_.empty()) readInput(0);
   for (;;) {
     if (const auto ev = takeQueued()) return *ev;
@@ -222,6 +313,7 @@ KeyEvent TerminalHost::waitKey(const Frame& frame, WaitReason reason) {
 }
 
 KeyEvent TerminalHost::pollKey(const Frame& frame) {
+  workGrid_.reset();
   if (queue_.empty()) readInput(0);
   if (const auto ev = takeQueued()) return *ev;
   present(frame);
@@ -229,7 +321,11 @@ KeyEvent TerminalHost::pollKey(const Frame& frame) {
 }
 
 bool TerminalHost::breakRequested() {
-  if (std::chrono::steady_clock::now() - lastLook_ >= kBreakLookInterval) readInput(0);
+  if (std::chrono::steady_clock::now() - lastLook_ >= kBreakLookInterval) {
+    readInput(0);
+    if (terminal::takeResized() | terminal::takeResumed()) stale_ = true;  // both taken
+    if (stale_ && !breakSeen_ && !inputClosed_) redrawDuringWork();
+  }
   return breakSeen_ || inputClosed_;
 }
 
@@ -238,9 +334,13 @@ double TerminalHost::steadySec() {
 }
 
 void TerminalHost::showProgress(std::string_view note) {
-  if (!largeEnough() || imageShown_) return;
-  write(seq::kGreyOnBlack + cursorTo(Pos{kProgressRow, kProgressCol}) + std::string(note.substr(0, kColumns - kProgressCol + 1)) +
-        seq::kEraseToLineEnd);
+  note_ = note.substr(0, kColumns - kProgressNoteAt.col + 1);
+  drawProgress();
+}
+
+void TerminalHost::drawProgress() {
+  if (tooSmall_ || imageShown_ || !noteRow_ || !workGrid_) return;
+  write(seq::kGreyOnBlack + cursorTo(Pos{*noteRow_, kProgressNoteAt.col}) + note_ + seq::kEraseToLineEnd);
   renderer_.invalidate();  // the note is not in the frame: the next one is drawn whole
 }
 

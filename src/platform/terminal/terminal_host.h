@@ -16,6 +16,7 @@
 #include "platform/run/run_record.h"
 #include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_renderer.h"
+#include "platform/terminal/screen_fit.h"
 
 namespace cw {
 
@@ -47,13 +48,27 @@ class TerminalHost final : public Host {
  private:
   static constexpr int kForever = -1;
   void present(const Frame& frame);
+  void presentText(const Frame& frame);
   void presentImage(const Frame& frame);
-  bool largeEnough() const;
+  // The message that the screen does not fit, once; keys typed while it is up are dropped.
+  void presentTooSmall();
+  // The status line below the screen (or beside it) where the terminal has room: the keys that
+  // matter, why an input is asked again, where the last plot went. shownRows: the rows the screen takes.
+  void presentStatus(const Frame& frame, std::optional<WaitReason> reason, int shownRows);
+  // During work: the "Working ...." screen again after a resize or a resume, its note too.
+  void redrawDuringWork();
+  // The status line's bytes when it differs from what the terminal shows; below usedRows, from
+  // column firstCol on.
+  std::string statusBytes(const Frame& frame, int usedRows, int firstCol = 1);
+  void drawProgress();
   // Reads what the terminal has sent, waiting up to waitMs (kForever: until something comes).
   // then suspends the program if Ctrl+Z came.
   void readInput(int waitMs);
   void readOnce(int waitMs);
   GraphicsProtocol protocol();
+  // Reads the terminal's bytes until the device attributes have come back `replies` times, for at
+  // most the probe's wait.
+  void awaitAnswers(int replies);
   void take(const std::vector<TerminalInput>& inputs);
   void suspend();
   void refreshSize();
@@ -77,8 +92,16 @@ class TerminalHost final : public Host {
   int rows_ = 25;
   int cellWidthPx_ = 8;
   int cellHeightPx_ = 16;
-  bool noticeShown_ = false;
+  bool noticeShown_ = false;   // the too-small message is on the screen
+  bool tooSmall_ = false;      // the screen last presented did not fit: keys are dropped
   bool imageShown_ = false;
+  bool stale_ = false;         // resized or resumed since the last frame
+  std::optional<WaitReason> reason_;  // why the program waits (none: it works)
+  std::optional<TextGrid> workGrid_;  // the text screen shown while the program works
+  Frame workFrame_;
+  std::string note_;                  // the progress note shown under "Working ...."
+  std::optional<int> noteRow_;        // the terminal row it goes on
+  std::string status_;                // the status line as last drawn
   std::chrono::steady_clock::time_point lastByte_{};
   std::chrono::steady_clock::time_point lastLook_{};  // the last look for keys
 };

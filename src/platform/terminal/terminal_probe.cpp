@@ -1,5 +1,6 @@
-// Recognises the kitty graphics reply, the CSI 6 ; h ; w t cell-size reply and the device
-// attributes reply (attribute 4 = sixel) among the bytes a terminal sends.
+// Recognises the kitty graphics reply, the CSI 6 ; h ; w t cell-size reply, the XTSMGRAPHICS
+// sixel geometry reply and the device attributes reply (attribute 4 = sixel) among the bytes a
+// terminal sends.
 #include "platform/terminal/terminal_probe.h"
 
 #include <charconv>
@@ -45,7 +46,10 @@ std::size_t sequenceLength(std::string_view s) {
 std::string TerminalProbe::query(ProbeQuestions questions) {
   // A one-pixel image that is checked and never kept (a=q), so only a kitty terminal answers, with i=31.
   const std::string kittyQuery = seq::kKittyGraphics + std::string("i=31,s=1,v=1,a=q,t=d,f=24;AAAA") + seq::kSt;
-  return (questions == ProbeQuestions::All ? kittyQuery : std::string{}) + seq::kAskCellSize + seq::kAskDeviceAttributes;
+  const bool cellSize = questions != ProbeQuestions::LargestSixel;
+  const bool largest = questions == ProbeQuestions::SixelSize || questions == ProbeQuestions::LargestSixel;
+  return (questions == ProbeQuestions::All ? kittyQuery : std::string{}) + (cellSize ? seq::kAskCellSize : "") +
+         (largest ? seq::kAskLargestSixel : "") + seq::kAskDeviceAttributes;
 }
 
 void TerminalProbe::scanSequence(std::string_view reply) {
@@ -56,9 +60,13 @@ void TerminalProbe::scanSequence(std::string_view reply) {
   const char final = reply.back();
   const std::string_view params = reply.substr(2, reply.size() - 3);
   if (final == 'c' && !params.empty() && params[0] == '?') {
-    attributesSeen_ = true;
+    ++attributeReplies_;
     for (int attr : numbers(params.substr(1)))
       if (attr == 4) sixel_ = true;
+  } else if (final == 'S' && !params.empty() && params[0] == '?') {
+    // XTSMGRAPHICS: ? 2 (sixel geometry) ; 0 (success) ; width ; height
+    const std::vector<int> v = numbers(params.substr(1));
+    if (v.size() == 4 && v[0] == 2 && v[1] == 0 && v[2] > 0 && v[3] > 0) largest_ = PixelSize{v[2], v[3]};
   } else if (final == 't') {
     const std::vector<int> v = numbers(params);
     if (v.size() == 3 && v[0] == 6 && v[1] > 0 && v[2] > 0) cell_ = std::make_pair(v[2], v[1]);

@@ -107,8 +107,10 @@ std::string textWithReport(const TextGrid& grid, std::string_view report) {
 std::string TerminalRenderer::render(const TextGrid& grid, Pos cursor, bool cursorVisible) {
   std::string out;
   bool cellsWritten = true;
+  redrewAll_ = false;
   if (!shown_ || shown_->rows() != grid.rows()) {
     appendFullGrid(out, grid);
+    redrewAll_ = true;
     cursorShown_ = false;  // the redraw hid it
   } else {
     cellsWritten = appendChanges(out, *shown_, grid);
@@ -118,6 +120,7 @@ std::string TerminalRenderer::render(const TextGrid& grid, Pos cursor, bool curs
       appendFullGrid(full, grid);
       if (full.size() < out.size()) {
         out = std::move(full);
+        redrewAll_ = true;
         cursorShown_ = false;
       }
     }

@@ -22,10 +22,13 @@ class TerminalRenderer {
   std::string render(const TextGrid& grid, Pos cursor, bool cursorVisible);
   // Forget what the terminal shows (after a resize, a resume, an image): the next render redraws all.
   void invalidate() { shown_.reset(); }
+  // Whether the last render cleared the screen and drew it whole.
+  bool redrewAll() const { return redrewAll_; }
 
  private:
   std::optional<TextGrid> shown_;
   bool cursorShown_ = false;
+  bool redrewAll_ = false;
   Pos cursorAt_;
 };
 

@@ -22,6 +22,11 @@ inline constexpr char kSt[] = "\x1b\\";  // string terminator
 inline constexpr char kResetAttributes[] = "\x1b[0m";
 inline constexpr char kGreyOnBlack[] = "\x1b[0;37;40m";
 inline constexpr char kBrightWhiteOnBlack[] = "\x1b[0;97;40m";
+// Bright white on the terminal's own background: kitty shows an image placed under the text
+// through such cells only.
+inline constexpr char kBrightWhiteOnDefault[] = "\x1b[0;97m";
+// Dark grey on black: words beside the screen that are not part of it.
+inline constexpr char kDimOnBlack[] = "\x1b[0;90;40m";
 
 inline constexpr char kClearScreen[] = "\x1b[2J";
 inline constexpr char kEraseToLineEnd[] = "\x1b[K";
@@ -40,6 +45,9 @@ inline constexpr char kRestoreAltSendsEsc[] = "\x1b[?1036;1039r";
 // attributes (answered CSI ? ... c, by every terminal).
 inline constexpr char kAskCellSize[] = "\x1b[16t";
 inline constexpr char kAskDeviceAttributes[] = "\x1b[c";
+// XTSMGRAPHICS, read the largest sixel geometry: answered CSI ? 2 ; 0 ; width ; height S (status
+// 0), an error status, or nothing.
+inline constexpr char kAskLargestSixel[] = "\x1b[?2;1;0S";
 
 // Every kitty graphics command, and its replies, opens with this; it ends with kSt.
 inline constexpr char kKittyGraphics[] = "\x1b_G";

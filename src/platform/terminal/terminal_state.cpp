@@ -119,6 +119,16 @@ void onWinch(int) {
   errno = saved;
 }
 
+// A continue after a stop the program did not see coming (SIGSTOP): the shell may have put its own
+// settings back meanwhile, and the screen may show anything. Raw mode again, and a redraw.
+void onCont(int) {
+  const int saved = errno;
+  if (gActive != 0) tcsetattr(gKeys, TCSANOW, &gRaw);
+  gResumed = 1;
+  poke();
+  errno = saved;
+}
+
 enum class Mask { None, All };
 
 void install(int sig, void (*handler)(int), Mask mask) {
@@ -203,6 +213,7 @@ bool take(int keysFd, int screenFd) {
   installEndHandlers();
   install(SIGWINCH, onWinch, Mask::None);
   install(SIGTSTP, onStop, Mask::None);
+  install(SIGCONT, onCont, Mask::None);
   enterRaw();
   return true;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/progress_note.h"
 #include "platform/window/sdl_keys.h"
 #include "plot/vga_palette.h"
 #include "platform/window/window_canvas.h"
@@ -278,6 +279,17 @@ double WindowHost::steadySec() {
 void WindowHost::showProgress(std::string_view note) {
   const std::string title = note.empty() ? std::string(kTitle) : std::string(kTitle) + " - " + std::string(note);
   SDL_SetWindowTitle(window_, title.c_str());
+  if (heightPx_ != kTextHeightPx) return;  // only the text screen's "Working ...." has it under it
+  // On the screen too, where the terminal shows it, for a window without a title bar: the rest of
+  // the row blank. The next frame drawn takes it away.
+  const Pos at = kProgressNoteAt;
+  for (int c = at.col; c <= kColumns; ++c) {
+    const auto i = static_cast<std::size_t>(c - at.col);
+    const std::uint8_t code = i < note.size() ? static_cast<std::uint8_t>(note[i]) : kBlank;
+    font_.drawCell(code, Pos{at.row, c}, frame_.data(), kPixelWidth, heightPx_, kColourLightGrey, kColourBlack);
+  }
+  compose();
+  paint(PixelRect{0, (at.row - 1) * kCellHeightPx, kPixelWidth, kCellHeightPx});
 }
 
 void WindowHost::finish(const Frame& frame, EndReason reason, std::string_view report) {

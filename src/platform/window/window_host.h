@@ -37,7 +37,7 @@ class WindowHost final : public Host {
   KeyEvent pollKey(const Frame& frame) override;
   bool breakRequested() override;
   double steadySec() override;
-  // The note goes in the window's title, which no screen covers.
+  // The note goes in the window's title, and under "Working ...." on the text screen.
   void showProgress(std::string_view note) override;
   // After a fatal error the report stays in the window until a key comes or the window is closed.
   void finish(const Frame& frame, EndReason reason, std::string_view report) override;

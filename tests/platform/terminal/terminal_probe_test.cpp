@@ -50,6 +50,37 @@ TEST(TerminalProbe, AsksForKittyOnlyWhenTheProtocolIsOpen) {
   }
 }
 
+// XTSMGRAPHICS: xterm's answer with its largest sixel image; an error status, a malformed answer
+// or none leaves it unknown.
+TEST(TerminalProbe, ReadsTheLargestSixelImage) {
+  struct Case {
+    std::string_view name;
+    std::string_view reply;
+    std::optional<PixelSize> largest;
+  };
+  const Case cases[] = {
+      {"xterm", "\x1b[6;13;6t\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;22c", PixelSize{1000, 1000}},
+      {"xterm, raised", "\x1b[?2;0;4096;2160S\x1b[?63;4c", PixelSize{4096, 2160}},
+      {"an error status", "\x1b[?2;3;0S\x1b[?63;4c", std::nullopt},
+      {"the colour registers instead", "\x1b[?1;0;256S\x1b[?63;4c", std::nullopt},
+      {"no size", "\x1b[?2;0;0;0S\x1b[?63;4c", std::nullopt},
+      {"not asked there", "\x1b[?62;4c", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t cut = 1; cut <= c.reply.size(); ++cut) {
+      TerminalProbe p;
+      p.scan(c.reply.substr(0, cut));
+      p.scan(c.reply.substr(cut));
+      EXPECT_EQ(p.largestImage(), c.largest) << c.name << " cut at " << cut;
+    }
+  }
+  // Asked only where sixel is spoken: after the first answers said so, or with sixel chosen.
+  EXPECT_EQ(TerminalProbe::query(ProbeQuestions::All).find("\x1b[?2;1;0S"), std::string::npos);
+  EXPECT_EQ(TerminalProbe::query(ProbeQuestions::CellSize).find("S"), std::string::npos);
+  EXPECT_NE(TerminalProbe::query(ProbeQuestions::SixelSize).find("\x1b[?2;1;0S"), std::string::npos);
+  EXPECT_EQ(TerminalProbe::query(ProbeQuestions::LargestSixel), "\x1b[?2;1;0S\x1b[c");
+}
+
 TEST(TerminalProbe, JunkIsNoAnswer) {
   TerminalProbe p;
   p.scan(std::string(100000, '\x1b'));

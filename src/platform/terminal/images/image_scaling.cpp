@@ -98,15 +98,6 @@ IndexImage averageToGreys(PixelView frame, PixelSize size) {
   return out;
 }
 
-PixelSize fitKeepingAspect(PixelSize image, PixelSize box) {
-  const std::int64_t widthLimited = std::int64_t{box.width} * image.height;
-  const std::int64_t heightLimited = std::int64_t{box.height} * image.width;
-  if (widthLimited <= heightLimited) {
-    return {std::max(1, box.width), std::max(1, static_cast<int>(widthLimited / image.width))};
-  }
-  return {std::max(1, static_cast<int>(heightLimited / image.height)), std::max(1, box.height)};
-}
-
 int wholeScale(PixelSize image, PixelSize box) { return std::min(box.width / image.width, box.height / image.height); }
 
 void enlargedRow(PixelView frame, int scale, int y, std::uint8_t* out) {

@@ -25,9 +25,6 @@ struct IndexImage {
 // A frame colour index as a palette index (anything above 15 shows as 15).
 inline std::uint8_t paletteIndex(std::uint8_t index) { return index < kPaletteSize ? index : kPaletteSize - 1; }
 
-// The largest size of image that fits in box with the aspect kept (at least 1 x 1).
-PixelSize fitKeepingAspect(PixelSize image, PixelSize box);
-
 // The largest whole number of times image fits in box across and down; 0 when it does not fit once.
 int wholeScale(PixelSize image, PixelSize box);
 

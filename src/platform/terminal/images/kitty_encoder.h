@@ -1,18 +1,24 @@
-// Kitty graphics for the graphics frame: whole multiples where the frame fits, else greys over cells.
+// Kitty graphics: an image of palette indices sent as a PNG, placed at the cursor, and deleted.
 #pragma once
 
 #include <string>
 
-#include "console/host.h"
 #include "platform/terminal/images/image_scaling.h"
 
 namespace cw {
 
-// Bytes that draw frame at the cursor (kitty's zlib form, q=2, the cursor left in place) within
-// area pixels, cells of cell pixels: the largest whole multiple of the frame that fits; where even
-// one does not, the frame averaged down into greys to the cells that fit it, and placed over those
-// cells. Empty when zlib fails.
-std::string encodeKittyFrame(PixelView frame, PixelSize area, PixelSize cell);
+// How kitty places the image: over cols x rows cells (0: at its own size), and under the text
+// (z=-1), so that text written over it shows.
+struct KittyPlacement {
+  int cols = 0;
+  int rows = 0;
+  bool underText = false;
+};
+
+// Bytes that draw image, in palette, at the cursor: a palette PNG (f=100) in chunks, q=2 on every
+// chunk (kitty reads it per chunk) so that no reply reaches the keyboard stream, C=1 so that the
+// cursor stays put. Empty when the PNG cannot be made.
+std::string kittyImage(const IndexImage& image, const Palette& palette, const KittyPlacement& placement);
 
 // Bytes that delete every kitty image on screen, and the data they held.
 std::string kittyDeleteImages();

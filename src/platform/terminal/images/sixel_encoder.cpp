@@ -1,4 +1,4 @@
-// Writes sixel images: enlarged frames in the VGA palette, reduced ones in 16 greys, run-length coded.
+// Writes sixel images of palette indices (enlarged frames in the VGA palette, reduced ones in 16 greys), run-length coded.
 #include "platform/terminal/images/sixel_encoder.h"
 
 #include <algorithm>
@@ -114,17 +114,6 @@ std::string sixelImage(const IndexImage& image, const Palette& palette) {
   }
   out += seq::kSt;
   return out;
-}
-
-std::string encodeSixelFrame(PixelView frame, PixelSize box) {
-  const PixelSize source{frame.width, frame.height};
-  const int scale = wholeScale(source, box);
-  if (scale < 1) return sixelImage(averageToGreys(frame, fitKeepingAspect(source, box)), kGreyPalette);
-  IndexImage image{{source.width * scale, source.height * scale}, {}};
-  image.indices.resize(static_cast<std::size_t>(image.size.width) * static_cast<std::size_t>(image.size.height));
-  for (int y = 0; y < image.size.height; ++y)
-    enlargedRow(frame, scale, y, image.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.size.width));
-  return sixelImage(image, kVgaPalette);
 }
 
 }  // namespace cw

@@ -72,15 +72,6 @@ std::vector<RowGroup> groupRows(const std::vector<bool>& holdsText, int rows) {
 
 bool isBlank(std::uint8_t code) { return cp437ToUnicode(code) == U' '; }
 
-std::vector<bool> rowsHoldingText(const TextGrid* text, int sourceRows) {
-  std::vector<bool> holds(static_cast<std::size_t>(sourceRows), false);
-  for (int r = 1; text != nullptr && r <= sourceRows; ++r) {
-    const std::string codes = text->row(r);
-    holds[static_cast<std::size_t>(r - 1)] = !std::all_of(codes.begin(), codes.end(), [](char c) { return isBlank(static_cast<std::uint8_t>(c)); });
-  }
-  return holds;
-}
-
 // The character of column col (1-based) in the group's rows, the upper one first; 0 when none.
 char32_t textAt(const TextGrid* text, const RowGroup& group, int col) {
   if (text == nullptr) return 0;
@@ -119,8 +110,9 @@ char32_t brailleAt(PixelView pixels, Span across, Span down) {
   return bits == 0 ? U' ' : kBrailleBlank + bits;
 }
 
-// Sends one terminal row's cells that are not blank: a cursor address before each run, short gaps as blanks.
-void appendRow(std::string& out, int row, const std::u32string& cells) {
+// Sends one terminal row's cells that are not blank: a cursor address before each run, short gaps
+// as blanks; the row's first cell goes to column firstCol.
+void appendRow(std::string& out, int row, const std::u32string& cells, int firstCol = 1) {
   const std::size_t end = cells.find_last_not_of(U' ') + 1;  // 0 when every cell is blank
   std::size_t c = 0;
   while (c < end) {
@@ -128,7 +120,7 @@ void appendRow(std::string& out, int row, const std::u32string& cells) {
       ++c;
       continue;
     }
-    appendCursorTo(out, Pos{row, static_cast<int>(c) + 1});
+    appendCursorTo(out, Pos{row, static_cast<int>(c) + firstCol});
     while (c < end) {
       std::size_t gap = 0;
       while (cells[c + gap] == U' ') ++gap;  // a cell that is not blank comes before end
@@ -142,6 +134,15 @@ void appendRow(std::string& out, int row, const std::u32string& cells) {
 
 }  // namespace
 
+std::vector<bool> rowsHoldingText(const TextGrid* text, int sourceRows) {
+  std::vector<bool> holds(static_cast<std::size_t>(sourceRows), false);
+  for (int r = 1; text != nullptr && r <= sourceRows; ++r) {
+    const std::string codes = text->row(r);
+    holds[static_cast<std::size_t>(r - 1)] = !std::all_of(codes.begin(), codes.end(), [](char c) { return isBlank(static_cast<std::uint8_t>(c)); });
+  }
+  return holds;
+}
+
 std::vector<int> mapTextRows(const std::vector<bool>& holdsText, int rows) {
   std::vector<int> target(holdsText.size());
   const std::vector<RowGroup> groups = groupRows(holdsText, rows);
@@ -150,7 +151,7 @@ std::vector<int> mapTextRows(const std::vector<bool>& holdsText, int rows) {
   return target;
 }
 
-std::string encodeSymbolFrame(PixelView pixels, const TextGrid* text, int cols, int rows) {
+std::string encodeSymbolFrame(PixelView pixels, const TextGrid* text, int cols, int rows, Pos origin) {
   const int sourceRows = text != nullptr ? text->rows() : kGraphicsRows;
   const std::vector<RowGroup> groups = groupRows(rowsHoldingText(text, sourceRows), rows);
   const int shownCols = std::min(cols, kColumns);
@@ -162,7 +163,21 @@ std::string encodeSymbolFrame(PixelView pixels, const TextGrid* text, int cols, 
       const char32_t ch = textAt(text, groups[g], c + 1);
       cells[static_cast<std::size_t>(c)] = ch != 0 ? ch : brailleAt(pixels, part(0, pixels.width, c, kColumns), down);
     }
-    appendRow(out, static_cast<int>(g) + 1, cells);
+    appendRow(out, origin.row + static_cast<int>(g), cells, origin.col);
+  }
+  return out;
+}
+
+std::string encodeTextCells(const TextGrid& text, int rows, Pos origin, std::string_view colours) {
+  const std::vector<RowGroup> groups = groupRows(rowsHoldingText(&text, text.rows()), rows);
+  std::string out(colours);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    std::u32string cells(static_cast<std::size_t>(kColumns), U' ');
+    for (int c = 0; c < kColumns; ++c) {
+      const char32_t ch = textAt(&text, groups[g], c + 1);
+      if (ch != 0) cells[static_cast<std::size_t>(c)] = ch;
+    }
+    appendRow(out, origin.row + static_cast<int>(g), cells, origin.col);
   }
   return out;
 }

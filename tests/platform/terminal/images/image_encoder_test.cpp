@@ -3,7 +3,7 @@
 #include "platform/terminal/images/image_encoder.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -124,44 +124,57 @@ TEST(ImageEncoderRealFrame, HasThePanelsTheTestsRelyOn) {
   EXPECT_EQ(gridRow(plot.text, 4).substr(0, 19), "X(0)  =    78.90 km");
 }
 
-// --- the plot's text and lines, shrunk to 3/4 (8 x 16 cells to 6 x 12) --------------------------
+// What a terminal shows after the symbol output: cursor addresses and UTF-8 text; an SGR is allowed.
+struct SymbolScreen {
+  std::vector<std::u32string> rows = std::vector<std::u32string>(60, std::u32string(kColumns, U' '));
+  int lastRow = 0;
 
-using GreyAt = std::function<int(int x, int y)>;
-
-// The grey patch of the pixels under text cell (row, col).
-std::vector<int> patchAt(const GreyAt& grey, Pos cell) {
-  std::vector<int> patch;
-  for (int y = 12 * (cell.row - 1); y < 12 * cell.row; ++y)
-    for (int x = 6 * (cell.col - 1); x < 6 * cell.col; ++x) patch.push_back(grey(x, y));
-  return patch;
-}
-
-int distance(const std::vector<int>& a, const std::vector<int>& b) {
-  int sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
-  return sum;
-}
-
-// Every digit of the panels is distinct from every other, none is filled in, and the one-pixel
-// axes show some grey at every pixel along them.
-void expectReadableAtThreeQuarters(const TestFrame& plot, const GreyAt& grey) {
-  std::array<std::vector<int>, 10> digits;  // the first cell of each digit, as it became
-  for (int r = 3; r <= 7; ++r)
-    for (int c = 1; c <= kColumns; ++c) {
-      const std::uint8_t code = plot.text.at(Pos{r, c});
-      if (code >= '0' && code <= '9' && digits[code - '0'].empty()) digits[code - '0'] = patchAt(grey, Pos{r, c});
+  // origin: the terminal cell that is cell 1,1 of the plot (centred on a large terminal).
+  explicit SymbolScreen(const std::string& bytes, Pos origin = Pos{1, 1}) {
+    int row = 1, col = 1;
+    for (std::size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\x1b') {
+        EXPECT_EQ(bytes[i + 1], '[');
+        std::size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        if (bytes[end] == 'H') {
+          EXPECT_EQ(std::sscanf(bytes.substr(i + 2, end - i - 2).c_str(), "%d;%d", &row, &col), 2);
+          row -= origin.row - 1;
+          col -= origin.col - 1;
+        } else {
+          EXPECT_TRUE(bytes[end] == 'm' || bytes.substr(i, end + 1 - i) == "\x1b[2J") << bytes.substr(i, end + 1 - i);
+        }
+        i = end + 1;
+        continue;
+      }
+      const Utf8Char decoded = decodeUtf8(bytes, i);
+      EXPECT_EQ(decoded.kind, Utf8Char::Kind::Whole) << "at " << i;
+      i += decoded.size;
+      const char32_t symbol = decoded.ch;
+      EXPECT_GE(symbol, U' ');
+      EXPECT_TRUE(row >= 1 && row <= 60 && col >= 1 && col <= kColumns) << row << "," << col;
+      if (row < 1 || row > 60 || col < 1 || col > kColumns) continue;
+      rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] = symbol;
+      lastRow = std::max(lastRow, row);
+      ++col;
     }
-  for (int a = 0; a < 10; ++a) {
-    ASSERT_FALSE(digits[a].empty()) << "digit " << a << " is not in the panels";
-    const int lit = static_cast<int>(std::count_if(digits[a].begin(), digits[a].end(), [](int g) { return g > 0; }));
-    EXPECT_LT(lit, 72 * 3 / 4) << "digit " << a << " is filled in";
-    // At least two pixels' worth of full contrast apart (the closest pair, 0 and 8, differ by about
-    // two and a half: the slashed 0 against the 8's middle bar).
-    for (int b = 0; b < a; ++b) EXPECT_GE(distance(digits[a], digits[b]), 2 * 255) << "digits " << a << " and " << b;
   }
-  const auto lit = [&grey](int x, int y) { return grey(x, y) >= 255 / 3; };
-  for (int x = 58; x <= 421; ++x) EXPECT_TRUE(lit(x, 179) || lit(x, 180)) << "horizontal axis, column " << x;
-  for (int y = 37; y <= 323; ++y) EXPECT_TRUE(lit(239, y) || lit(240, y)) << "vertical axis, row " << y;
+
+  char32_t at(int row, int col) const { return rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)]; }
+  // Row r as UTF-8, trailing blanks removed.
+  std::string row(int r) const {
+    std::string s;
+    for (char32_t c : rows[static_cast<std::size_t>(r - 1)]) appendUtf8(s, c);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  }
+  static bool isBraille(char32_t c) { return c > U'\u2800' && c <= U'\u28FF'; }
+};
+
+std::vector<bool> rowsWithText(const TextGrid& grid) {
+  std::vector<bool> holds;
+  for (int r = 1; r <= grid.rows(); ++r) holds.push_back(!gridRow(grid, r).empty());
+  return holds;
 }
 
 // --- kitty ---------------------------------------------------------------------------------------
@@ -215,6 +228,8 @@ struct DecodedImage {
   int height = 0;
   int cols = -1;  // the cells it is placed over; -1 when not given
   int rows = -1;
+  bool underText = false;
+  std::size_t pngBytes = 0;
   std::vector<std::uint8_t> rgb;
   int grey(int x, int y) const { return rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
   bool lit(int x, int y) const { return grey(x, y) > 128; }
@@ -226,7 +241,7 @@ DecodedImage decodeKitty(const std::string& bytes) {
   EXPECT_FALSE(chunks.empty());
   if (chunks.empty()) return {};
   const std::string& first = chunks.front().keys;
-  EXPECT_TRUE(hasKey(first, "a=T") && hasKey(first, "f=24") && hasKey(first, "o=z") && hasKey(first, "C=1")) << first;
+  EXPECT_TRUE(hasKey(first, "a=T") && hasKey(first, "f=100") && hasKey(first, "C=1")) << first;
   std::string payload;
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     EXPECT_LE(chunks[i].payload.size(), 4096u);
@@ -237,12 +252,18 @@ DecodedImage decodeKitty(const std::string& bytes) {
     }
     payload += chunks[i].payload;
   }
-  DecodedImage image{keyValue(first, "s"), keyValue(first, "v"), keyValue(first, "c"), keyValue(first, "r"), {}};
-  const std::vector<std::uint8_t> compressed = base64Decode(payload);
-  uLongf length = static_cast<uLongf>(image.width) * image.height * 3;
-  image.rgb.resize(length);
-  EXPECT_EQ(uncompress(image.rgb.data(), &length, compressed.data(), compressed.size()), Z_OK);
-  EXPECT_EQ(length, image.rgb.size());
+  DecodedImage image{0, 0, keyValue(first, "c"), keyValue(first, "r"), hasKey(first, "z=-1"), 0, {}};
+  const std::vector<std::uint8_t> png = base64Decode(payload);
+  image.pngBytes = png.size();
+  png_image info{};
+  info.version = PNG_IMAGE_VERSION;
+  EXPECT_NE(png_image_begin_read_from_memory(&info, png.data(), png.size()), 0);
+  EXPECT_EQ(info.format & PNG_FORMAT_FLAG_COLORMAP, static_cast<png_uint_32>(PNG_FORMAT_FLAG_COLORMAP)) << "a palette PNG";
+  info.format = PNG_FORMAT_RGB;
+  image.width = static_cast<int>(info.width);
+  image.height = static_cast<int>(info.height);
+  image.rgb.resize(PNG_IMAGE_SIZE(info));
+  EXPECT_NE(png_image_finish_read(&info, nullptr, image.rgb.data(), 0, nullptr), 0);
   return image;
 }
 
@@ -258,15 +279,16 @@ TEST(ImageEncoderKitty, DecodesToTheFrameAtTheLargestIntegerScale) {
   struct Case {
     ImageArea area;
     int scale;
+    const char* origin;  // centred where the cells hold more
   };
   const std::array<Case, 3> cases{{
-      {{80, 30, 8, 16}, 1},
-      {{200, 60, 10, 20}, 2},
-      {{240, 100, 8, 16}, 3},
+      {{80, 30, 8, 16, {}}, 1, "\x1b[1;1H"},
+      {{200, 60, 10, 20, {}}, 2, "\x1b[7;37H"},    // 128 x 48 cells
+      {{240, 100, 8, 16, {}}, 3, "\x1b[6;1H"},     // 240 x 90 cells
   }};
   for (const auto& c : cases) {
     const std::string bytes = encodeFrame(GraphicsProtocol::Kitty, frame.frame(), c.area);
-    ASSERT_EQ(bytes.rfind("\x1b[1;1H", 0), 0u);
+    ASSERT_EQ(bytes.rfind(c.origin, 0), 0u) << c.scale;
     EXPECT_FALSE(hasBareLineBreak(bytes));
     const DecodedImage image = decodeKitty(bytes);
     ASSERT_EQ(image.width, kWidth * c.scale);
@@ -276,29 +298,68 @@ TEST(ImageEncoderKitty, DecodesToTheFrameAtTheLargestIntegerScale) {
   }
 }
 
-TEST(ImageEncoderKitty, SmallCellAreaGetsTheFrameAveragedToTheCellsThatFitAndPlacedOverThem) {
+// A palette PNG (f=100) costs a fraction of raw RGB through zlib: a 640 x 480 line drawing is a
+// few kB.
+TEST(ImageEncoderKitty, FramesGoAsSmallPalettePngs) {
+  const DecodedImage image = decodeKitty(encodeFrame(GraphicsProtocol::Kitty, realPlot().frame(), ImageArea{80, 30, 8, 16, {}}));
+  EXPECT_EQ(image.width, kWidth);
+  EXPECT_LT(image.pngBytes, 8000u);
+}
+
+// The bytes an image protocol sends, the images taken out: what is left is text and cursor addresses.
+std::string withoutImages(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes.compare(i, 2, "\x1b_") == 0 || bytes.compare(i, 2, "\x1bP") == 0) {
+      i = bytes.find("\x1b\\", i) + 2;
+      continue;
+    }
+    out += bytes[i++];
+  }
+  return out;
+}
+
+TEST(ImageEncoderKitty, ShrunkThePanelsAreTextOverAnImageOfTheDrawingAlone) {
   const TestFrame& plot = realPlot();
   struct Case {
     ImageArea area;
-    int cols, rows;  // the aspect-kept placement, in whole cells
+    int rows;  // the rows of cells the plot takes
   };
-  const std::array<Case, 4> cases{{
-      {{80, 30, 6, 12}, 80, 30},   // 480 x 360: three quarters
-      {{80, 30, 6, 13}, 80, 27},   // xterm's default font: 480 x 390
-      {{80, 25, 8, 16}, 66, 25},   // 640 x 400
-      {{100, 40, 7, 11}, 83, 40},  // 700 x 440: wide enough, too low
+  const std::array<Case, 3> cases{{
+      {{80, 30, 6, 12, {}}, 30},  // three quarters
+      {{80, 25, 7, 15, {}}, 25},  // kitty at a small font size
+      {{80, 20, 6, 13, {}}, 20},
   }};
   for (const auto& c : cases) {
-    const DecodedImage image = decodeKitty(encodeFrame(GraphicsProtocol::Kitty, plot.frame(), c.area));
-    EXPECT_EQ(image.cols, c.cols);
+    const EncodedFrame encoded = encodePlot(GraphicsProtocol::Kitty, plot.frame(), c.area);
+    ASSERT_TRUE(encoded.fits);
+    const DecodedImage image = decodeKitty(encoded.bytes);
+    EXPECT_EQ(image.cols, kColumns);
     EXPECT_EQ(image.rows, c.rows);
-    EXPECT_EQ(image.width, c.cols * c.area.cellWidthPx);
+    EXPECT_TRUE(image.underText);
+    EXPECT_EQ(image.width, kColumns * c.area.cellWidthPx);
     EXPECT_EQ(image.height, c.rows * c.area.cellHeightPx);
+    // The text is the terminal's own, at its cells, every panel verbatim.
+    const SymbolScreen screen(withoutImages(encoded.bytes));
+    const std::vector<int> target = mapTextRows(rowsWithText(plot.text), c.rows);
+    for (int r = 1; r <= kGraphicsRows; ++r) {
+      const std::string text = gridRow(plot.text, r);
+      if (text.empty()) continue;
+      EXPECT_EQ(screen.row(target[static_cast<std::size_t>(r - 1)]), text) << "text row " << r;
+    }
+    // Nothing of the text is in the picture: the pixels under its cells are black.
+    const int cw = c.area.cellWidthPx, ch = c.area.cellHeightPx;
+    for (int r = 3; r <= 7; ++r)
+      for (int col = 1; col <= 19; ++col)
+        for (int y = 0; y < ch; ++y)
+          for (int x = 0; x < cw; ++x)
+            ASSERT_EQ(image.grey((col - 1) * cw + x, (target[static_cast<std::size_t>(r - 1)] - 1) * ch + y), 0) << r << "," << col;
   }
+  // The axes still show in the picture, at every pixel along them.
   const DecodedImage image = decodeKitty(encodeFrame(GraphicsProtocol::Kitty, plot.frame(), cases[0].area));
-  ASSERT_EQ(image.width, 480);
-  ASSERT_EQ(image.height, 360);
-  expectReadableAtThreeQuarters(plot, [&image](int x, int y) { return image.grey(x, y); });
+  const auto lit = [&image](int x, int y) { return image.grey(x, y) >= 255 / 3; };
+  for (int x = 58; x <= 421; ++x) EXPECT_TRUE(lit(x, 179) || lit(x, 180)) << "horizontal axis, column " << x;
+  for (int y = 48; y <= 323; ++y) EXPECT_TRUE(lit(239, y) || lit(240, y)) << "vertical axis, row " << y;
 }
 
 TEST(ImageEncoderKitty, ClearDeletesEveryImageQuietly) {
@@ -382,21 +443,24 @@ struct SixelImage {
   }
 };
 
-TEST(ImageEncoderSixel, IsOneDcsStringAtTheTopLeftThatLeavesTheLastRowFree) {
+TEST(ImageEncoderSixel, IsOneDcsStringCentredThatLeavesTheLastRowFree) {
   const TestFrame frame = randomDots(11);
   struct Case {
     ImageArea area;
+    const char* origin;
     int width, height;  // raster size: above the area's last row
   };
-  const std::array<Case, 3> cases{{{{80, 25, 8, 16}, 512, 384}, {{200, 60, 10, 20}, 1280, 960}, {{80, 30, 6, 13}, 480, 360}}};
+  const std::array<Case, 3> cases{{{{200, 60, 10, 20, {}}, "\x1b[6;37H", 1280, 960},
+                                   {{80, 25, 8, 16, {}}, "\x1b[1;1H", 640, 384},  // shrunk: 80 x 24 cells
+                                   {{80, 30, 6, 13, {}}, "\x1b[1;1H", 480, 377}}};
   for (const auto& c : cases) {
     const std::string bytes = encodeFrame(GraphicsProtocol::Sixel, frame.frame(), c.area);
-    ASSERT_EQ(bytes.rfind("\x1b[1;1H\x1bP", 0), 0u);
+    const std::string start = std::string(c.origin) + "\x1bP";
+    ASSERT_EQ(bytes.rfind(start, 0), 0u) << c.origin + 1;
     const std::size_t introducer = bytes.find('q');
     ASSERT_NE(introducer, std::string::npos);
-    EXPECT_EQ(bytes.find_first_not_of("0123456789;", 8), introducer);
-    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\x1b\\");
-    EXPECT_EQ(bytes.find('\x1b', 8), bytes.size() - 2);
+    EXPECT_EQ(bytes.find_first_not_of("0123456789;", start.size()), introducer);
+    EXPECT_EQ(bytes.find("\x1b\\"), bytes.find('\x1b', start.size())) << "one string";
     EXPECT_FALSE(hasBareLineBreak(bytes));
     const SixelImage image(bytes);
     EXPECT_EQ(image.width, c.width);
@@ -406,7 +470,7 @@ TEST(ImageEncoderSixel, IsOneDcsStringAtTheTopLeftThatLeavesTheLastRowFree) {
 
 TEST(ImageEncoderSixel, WholeMultiplesDecodeToTheFrame) {
   const TestFrame frame = randomDots(3);
-  const SixelImage image(encodeFrame(GraphicsProtocol::Sixel, frame.frame(), ImageArea{200, 60, 10, 20}));
+  const SixelImage image(encodeFrame(GraphicsProtocol::Sixel, frame.frame(), ImageArea{200, 60, 10, 20, {}}));
   ASSERT_EQ(image.width, 2 * kWidth);
   int mismatches = 0;
   for (int y = 0; y < image.height; ++y)
@@ -414,71 +478,68 @@ TEST(ImageEncoderSixel, WholeMultiplesDecodeToTheFrame) {
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(ImageEncoderSixel, XtermsSmallFontKeepsEveryDigitDistinctAndLinesVisible) {
+TEST(ImageEncoderSixel, XtermsSmallFontGetsThePanelsAsTextOverTheDrawing) {
   const TestFrame& plot = realPlot();
-  const SixelImage image(encodeFrame(GraphicsProtocol::Sixel, plot.frame(), ImageArea{80, 30, 6, 13}));
+  const EncodedFrame encoded = encodePlot(GraphicsProtocol::Sixel, plot.frame(), ImageArea{80, 25, 6, 13, {}});
+  ASSERT_TRUE(encoded.fits);
+  EXPECT_EQ(encoded.lastRow, 24);
+  const SixelImage image(encoded.bytes);
   ASSERT_EQ(image.width, 480);
-  ASSERT_EQ(image.height, 360);
-  expectReadableAtThreeQuarters(plot, [&image](int x, int y) { return image.at(x, y); });
+  ASSERT_EQ(image.height, 24 * 13);
+  const SymbolScreen screen(withoutImages(encoded.bytes));
+  const std::vector<int> target = mapTextRows(rowsWithText(plot.text), 24);
+  for (int r = 1; r <= kGraphicsRows; ++r) {
+    const std::string text = gridRow(plot.text, r);
+    if (!text.empty()) {
+      EXPECT_EQ(screen.row(target[static_cast<std::size_t>(r - 1)]), text) << "text row " << r;
+    }
+  }
+  for (int x = 0; x < 19 * 6; ++x) EXPECT_EQ(image.at(x, (target[2] - 1) * 13 + 6), 0) << "the Alt panel's pixels";
+}
+
+// Never larger than the terminal takes: xterm's 1000 x 1000 gets the plot once, centred.
+TEST(ImageEncoderSixel, NeverExceedsTheLargestImageTheTerminalTakes) {
+  const TestFrame& plot = realPlot();
+  struct Case {
+    ImageArea area;
+    int width, height;
+  };
+  const std::array<Case, 4> cases{{
+      {{213, 82, 9, 13, PixelSize{1000, 1000}}, 640, 480},  // a maximised xterm: 1917 x 1066 pixels
+      {{132, 41, 12, 24, PixelSize{1000, 1000}}, 640, 480},
+      {{200, 60, 10, 20, PixelSize{1280, 960}}, 1280, 960},
+      {{200, 60, 10, 20, PixelSize{2000, 1000}}, 1280, 960},
+  }};
+  for (const auto& c : cases) {
+    const EncodedFrame encoded = encodePlot(GraphicsProtocol::Sixel, plot.frame(), c.area);
+    const SixelImage image(encoded.bytes);
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    EXPECT_LE(image.width, c.area.largestImage->width);
+    EXPECT_LE(image.height, c.area.largestImage->height);
+  }
+  // Centred: 640 x 480 in 9 x 13 cells is 72 x 37 cells.
+  EXPECT_EQ(encodeFrame(GraphicsProtocol::Sixel, plot.frame(), cases[0].area).rfind("\x1b[23;71H\x1bP", 0), 0u);
+  // Smaller than even the cells' worth: characters.
+  const std::string bytes = encodeFrame(GraphicsProtocol::Sixel, plot.frame(), ImageArea{80, 25, 6, 13, PixelSize{300, 200}});
+  EXPECT_EQ(bytes.find("\x1bP"), std::string::npos);
+  EXPECT_NE(bytes.find("Relative Motion Between Two Satellites"), std::string::npos);
 }
 
 TEST(ImageEncoderSixel, SameFrameGivesSameBytes) {
   const TestFrame frame = randomDots(3);
-  const ImageArea area{80, 25, 8, 16};
+  const ImageArea area{80, 25, 8, 16, {}};
   EXPECT_EQ(encodeFrame(GraphicsProtocol::Sixel, frame.frame(), area), encodeFrame(GraphicsProtocol::Sixel, frame.frame(), area));
 }
 
 // --- symbols -------------------------------------------------------------------------------------
 
-// What a terminal shows after the symbol output: cursor addresses and UTF-8 text; an SGR is allowed.
-struct SymbolScreen {
-  std::vector<std::u32string> rows = std::vector<std::u32string>(60, std::u32string(kColumns, U' '));
-  int lastRow = 0;
-
-  explicit SymbolScreen(const std::string& bytes) {
-    int row = 1, col = 1;
-    for (std::size_t i = 0; i < bytes.size();) {
-      if (bytes[i] == '\x1b') {
-        EXPECT_EQ(bytes[i + 1], '[');
-        std::size_t end = i + 2;
-        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
-        if (bytes[end] == 'H') {
-          EXPECT_EQ(std::sscanf(bytes.substr(i + 2, end - i - 2).c_str(), "%d;%d", &row, &col), 2);
-        } else {
-          EXPECT_EQ(bytes[end], 'm');
-        }
-        i = end + 1;
-        continue;
-      }
-      const Utf8Char decoded = decodeUtf8(bytes, i);
-      EXPECT_EQ(decoded.kind, Utf8Char::Kind::Whole) << "at " << i;
-      i += decoded.size;
-      const char32_t symbol = decoded.ch;
-      EXPECT_GE(symbol, U' ');
-      EXPECT_TRUE(row >= 1 && row <= 60 && col >= 1 && col <= kColumns) << row << "," << col;
-      if (row < 1 || row > 60 || col < 1 || col > kColumns) continue;
-      rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] = symbol;
-      lastRow = std::max(lastRow, row);
-      ++col;
-    }
-  }
-
-  char32_t at(int row, int col) const { return rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)]; }
-  static bool isBraille(char32_t c) { return c > U'\u2800' && c <= U'\u28FF'; }
-};
-
-std::vector<bool> rowsWithText(const TextGrid& grid) {
-  std::vector<bool> holds;
-  for (int r = 1; r <= grid.rows(); ++r) holds.push_back(!gridRow(grid, r).empty());
-  return holds;
-}
-
 TEST(ImageEncoderSymbols, EveryTextOfThePlotIsSentVerbatimAtItsRow) {
   const TestFrame& plot = realPlot();
   for (const int rows : {25, 26, 29, 30, 40}) {
-    const std::string bytes = encodeFrame(GraphicsProtocol::Symbols, plot.frame(), ImageArea{80, rows, 8, 16});
+    const std::string bytes = encodeFrame(GraphicsProtocol::Symbols, plot.frame(), ImageArea{80, rows, 8, 16, {}});
     EXPECT_FALSE(hasBareLineBreak(bytes));
-    const SymbolScreen screen(bytes);
+    const SymbolScreen screen(bytes, Pos{std::max(0, (rows - kGraphicsRows) / 2) + 1, 1});  // centred
     EXPECT_LE(screen.lastRow, std::min(rows, kGraphicsRows));
     const std::vector<int> target = mapTextRows(rowsWithText(plot.text), rows);
     for (int r = 1; r <= kGraphicsRows; ++r)
@@ -493,7 +554,7 @@ TEST(ImageEncoderSymbols, EveryTextOfThePlotIsSentVerbatimAtItsRow) {
 
 TEST(ImageEncoderSymbols, At80x25ThePanelsAndLabelsReadAsText) {
   const TestFrame& plot = realPlot();
-  const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, plot.frame(), ImageArea{80, 25, 8, 16}));
+  const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, plot.frame(), ImageArea{80, 25, 8, 16, {}}));
   const auto row = [&screen](int r) {
     std::string s;
     for (char32_t c : screen.rows[static_cast<std::size_t>(r - 1)]) appendUtf8(s, c);
@@ -523,7 +584,7 @@ TEST(ImageEncoderSymbols, At80x25ThePanelsAndLabelsReadAsText) {
 TEST(ImageEncoderSymbols, TheAxesAreBrailleInEveryCellTheyCross) {
   const TestFrame& plot = realPlot();
   for (const int rows : {25, 30}) {
-    const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, plot.frame(), ImageArea{80, rows, 8, 16}));
+    const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, plot.frame(), ImageArea{80, rows, 8, 16, {}}));
     const std::vector<int> target = mapTextRows(rowsWithText(plot.text), rows);
     // Pixel row 239 or 240: text row 15 or 16. Pixel columns 77 to 562: text columns 10 to 71.
     for (int c = 11; c <= 70; ++c) {
@@ -540,16 +601,17 @@ TEST(ImageEncoderSymbols, TheAxesAreBrailleInEveryCellTheyCross) {
 }
 
 TEST(ImageEncoderSymbols, OnePixelLinesShowInEveryCellTheyCross) {
-  for (const ImageArea area : {ImageArea{80, 30, 8, 16}, ImageArea{200, 60, 10, 20}}) {
+  for (const ImageArea area : {ImageArea{80, 30, 8, 16, {}}, ImageArea{200, 60, 10, 20, {}}}) {
+    const Pos origin{(area.rows - kGraphicsRows) / 2 + 1, (area.cols - kColumns) / 2 + 1};  // centred
     for (int y = 3; y < kHeight; y += 23) {
-      const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, horizontalLine(y).frame(), area));
+      const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, horizontalLine(y).frame(), area), origin);
       for (int c = 1; c <= kColumns; ++c) {
         ASSERT_TRUE(SymbolScreen::isBraille(screen.at(y / 16 + 1, c))) << "line y=" << y << " column " << c;
         EXPECT_EQ(screen.at((y / 16 + 15) % 30 + 1, c), U' ');
       }
     }
     for (int x = 5; x < kWidth; x += 41) {
-      const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, verticalLine(x).frame(), area));
+      const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, verticalLine(x).frame(), area), origin);
       for (int r = 1; r <= kGraphicsRows; ++r) ASSERT_TRUE(SymbolScreen::isBraille(screen.at(r, x / 8 + 1))) << "line x=" << x << " row " << r;
     }
   }
@@ -560,7 +622,7 @@ TEST(ImageEncoderSymbols, DotsSitWhereThePixelsAre) {
   frame.at(0, 0) = kWhite;    // cell 1,1: left column, top dot row: dot 1
   frame.at(7, 15) = kWhite;   // cell 1,1: right column, bottom dot row: dot 8
   frame.at(12, 5) = kWhite;   // cell 1,2: right column, second dot row: dot 5
-  const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, frame.frame(), ImageArea{80, 30, 8, 16}));
+  const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, frame.frame(), ImageArea{80, 30, 8, 16, {}}));
   EXPECT_EQ(screen.at(1, 1), U'\u2881');
   EXPECT_EQ(screen.at(1, 2), U'\u2810');
   EXPECT_EQ(screen.at(1, 3), U' ');
@@ -619,13 +681,13 @@ TEST(ImageEncoder, BadFramesAndAreasNeverCrash) {
   };
   const std::array<Case, 8> cases{{
       {PixelView{}, nullptr, ImageArea{}},
-      {frame.frame().pixels, &frame.text, ImageArea{0, 25, 8, 16}},
-      {frame.frame().pixels, &frame.text, ImageArea{80, -3, 8, 16}},
-      {frame.frame().pixels, &frame.text, ImageArea{80, 25, 0, 16}},
-      {frame.frame().pixels, &frame.text, ImageArea{1, 1, 1, 1}},
-      {frame.frame().pixels, nullptr, ImageArea{1000000, 1000000, 1000000, 1000000}},
-      {PixelView{odd, 3, 2}, &oddText, ImageArea{80, 25, 8, 16}},
-      {PixelView{odd, 3, 2}, nullptr, ImageArea{80, 2, 8, 16}},
+      {frame.frame().pixels, &frame.text, ImageArea{0, 25, 8, 16, {}}},
+      {frame.frame().pixels, &frame.text, ImageArea{80, -3, 8, 16, {}}},
+      {frame.frame().pixels, &frame.text, ImageArea{80, 25, 0, 16, {}}},
+      {frame.frame().pixels, &frame.text, ImageArea{1, 1, 1, 1, {}}},
+      {frame.frame().pixels, nullptr, ImageArea{1000000, 1000000, 1000000, 1000000, {}}},
+      {PixelView{odd, 3, 2}, &oddText, ImageArea{80, 25, 8, 16, {}}},
+      {PixelView{odd, 3, 2}, nullptr, ImageArea{80, 2, 8, 16, {}}},
   }};
   for (const auto protocol : {GraphicsProtocol::Kitty, GraphicsProtocol::Sixel, GraphicsProtocol::Symbols}) {
     for (const auto& c : cases) {
@@ -639,6 +701,18 @@ TEST(ImageEncoder, BadFramesAndAreasNeverCrash) {
                             c.area.cellHeightPx > 0;
       EXPECT_TRUE(drawable || bytes.empty());
     }
+  }
+}
+
+// The program's screens take 80 columns; shown as text, the plot's rows of text need a row each.
+TEST(ImageEncoder, NarrowerThan80OrFewerRowsThanTheTextDoesNotFit) {
+  const TestFrame& plot = realPlot();
+  for (const auto protocol : {GraphicsProtocol::Kitty, GraphicsProtocol::Sixel, GraphicsProtocol::Symbols}) {
+    EXPECT_FALSE(encodePlot(protocol, plot.frame(), ImageArea{79, 60, 10, 20, {}}).fits);
+    EXPECT_TRUE(encodePlot(protocol, plot.frame(), ImageArea{80, 60, 10, 20, {}}).fits);
+    EXPECT_FALSE(encodePlot(protocol, plot.frame(), ImageArea{80, 5, 8, 16, {}}).fits);
+    EXPECT_EQ(encodePlot(protocol, plot.frame(), ImageArea{80, 5, 8, 16, {}}).bytes, "");
+    EXPECT_TRUE(encodePlot(protocol, plot.frame(), ImageArea{80, 20, 6, 13, {}}).fits);
   }
 }
 

@@ -1,0 +1,67 @@
+// Leaves out the blank rows of a screen that a short terminal cannot hold, longest runs first.
+#include "platform/terminal/screen_fit.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace cw {
+
+bool rowHoldsText(const TextGrid& grid, int row) {
+  for (int c = 1; c <= kColumns; ++c)
+    if (cp437ToUnicode(grid.at(Pos{row, c})) != U' ') return true;
+  return false;
+}
+
+std::optional<RowFit> RowFit::of(const TextGrid& grid, int rows, std::optional<int> keep) {
+  const int total = grid.rows();
+  std::vector<bool> mayGo(static_cast<std::size_t>(total) + 1, false);
+  int mustStay = 0;
+  for (int r = 1; r <= total; ++r) {
+    mayGo[static_cast<std::size_t>(r)] = !rowHoldsText(grid, r) && keep != r;
+    if (!mayGo[static_cast<std::size_t>(r)]) ++mustStay;
+  }
+  if (mustStay > std::max(rows, 0)) return std::nullopt;
+  std::vector<bool> gone(mayGo.size(), false);
+  for (int left = total - rows; left > 0; --left) {
+    int bestEnd = 0, bestLength = 0, runLength = 0;
+    for (int r = 1; r <= total; ++r) {
+      if (!mayGo[static_cast<std::size_t>(r)]) {
+        runLength = 0;
+        continue;
+      }
+      if (gone[static_cast<std::size_t>(r)]) continue;  // a row left out joins the rows around it into one run
+      ++runLength;
+      if (runLength >= bestLength) {
+        bestLength = runLength;
+        bestEnd = r;
+      }
+    }
+    gone[static_cast<std::size_t>(bestEnd)] = true;
+  }
+  std::vector<int> kept;
+  for (int r = 1; r <= total; ++r)
+    if (!gone[static_cast<std::size_t>(r)]) kept.push_back(r);
+  return RowFit(std::move(kept));
+}
+
+RowFit RowFit::whole(int rows) {
+  std::vector<int> kept(static_cast<std::size_t>(std::max(rows, 0)));
+  for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = static_cast<int>(i) + 1;
+  return RowFit(std::move(kept));
+}
+
+TextGrid RowFit::shown(const TextGrid& grid) const {
+  TextGrid out(shownRows());
+  for (int i = 0; i < shownRows(); ++i)
+    for (int c = 1; c <= kColumns; ++c) out.set(Pos{i + 1, c}, grid.at(Pos{kept_[static_cast<std::size_t>(i)], c}));
+  return out;
+}
+
+std::optional<int> RowFit::rowOf(int screenRow) const {
+  const auto it = std::find(kept_.begin(), kept_.end(), screenRow);
+  if (it == kept_.end()) return std::nullopt;
+  return static_cast<int>(it - kept_.begin()) + 1;
+}
+
+}  // namespace cw

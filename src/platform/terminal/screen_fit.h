@@ -1,0 +1,41 @@
+// How a screen fits a terminal of fewer rows: rows without text (and not holding the cursor) are
+// left out, so that every row of text keeps a row of its own, in order.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "console/geometry.h"
+#include "console/text_grid.h"
+
+namespace cw {
+
+// Which rows of a screen are shown when the terminal has fewer rows than it.
+class RowFit {
+ public:
+  // The rows of grid kept on a terminal of `rows` rows (keep: a row to keep though blank, such as
+  // the visible cursor's), or nullopt when the rows that must stay outnumber the terminal's.
+  // Rows are left out one at a time from the longest run of rows that may go (the lowest of equal
+  // runs), at that run's bottom: the top of the screen stays where it was, single blank rows
+  // between lines of text go last.
+  static std::optional<RowFit> of(const TextGrid& grid, int rows, std::optional<int> keep = std::nullopt);
+  // All rows kept.
+  static RowFit whole(int rows);
+
+  // The screen as the terminal shows it: the rows kept, in order.
+  TextGrid shown(const TextGrid& grid) const;
+  // The terminal row (from 1) of a screen row, or nullopt when that row is left out.
+  std::optional<int> rowOf(int screenRow) const;
+  int shownRows() const { return static_cast<int>(kept_.size()); }
+  // The screen rows kept, in order.
+  const std::vector<int>& kept() const { return kept_; }
+
+ private:
+  explicit RowFit(std::vector<int> kept) : kept_(std::move(kept)) {}
+  std::vector<int> kept_;
+};
+
+// Whether a row of the grid holds a character that is not blank.
+bool rowHoldsText(const TextGrid& grid, int row);
+
+}  // namespace cw

@@ -1,0 +1,97 @@
+// Tests which rows of a screen a short terminal leaves out, and that the rows kept keep their order.
+#include "platform/terminal/screen_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace cw {
+namespace {
+
+TextGrid gridWithText(const std::vector<int>& rows) {
+  TextGrid grid(kTextRows);
+  for (int r : rows) grid.set(Pos{r, 10}, 'x');
+  return grid;
+}
+
+std::vector<int> leftOut(const RowFit& fit, int total) {
+  std::vector<int> out;
+  for (int r = 1; r <= total; ++r)
+    if (!fit.rowOf(r)) out.push_back(r);
+  return out;
+}
+
+// The program's screens on 24 and 20 rows: the longest runs of blank rows go first, from their
+// bottom; the cursor's row stays.
+TEST(RowFit, TableOfTheRowsLeftOut) {
+  struct Case {
+    const char* screen;
+    std::vector<int> text;
+    std::optional<int> cursor;
+    int rows;
+    std::vector<int> leftOut;
+  };
+  const std::vector<Case> cases = {
+      {"title", {5, 7, 25}, std::nullopt, 24, {24}},
+      {"title", {5, 7, 25}, std::nullopt, 20, {20, 21, 22, 23, 24}},
+      {"menu", {5, 8, 10, 12, 15}, 16, 24, {25}},
+      {"menu", {5, 8, 10, 12, 15}, 16, 20, {21, 22, 23, 24, 25}},
+      {"entry", {5, 6, 9, 10, 13, 14, 17, 18, 21}, 22, 24, {4}},
+      {"entry", {5, 6, 9, 10, 13, 14, 17, 18, 21}, 22, 20, {3, 4, 20, 24, 25}},
+      {"report", {3, 6, 9, 10, 12, 15, 16, 18, 21, 25}, std::nullopt, 24, {24}},
+      {"report", {3, 6, 9, 10, 12, 15, 16, 18, 21, 25}, std::nullopt, 20, {8, 14, 20, 23, 24}},
+      {"working", {5}, std::nullopt, 20, {21, 22, 23, 24, 25}},
+  };
+  for (const Case& c : cases) {
+    const auto fit = RowFit::of(gridWithText(c.text), c.rows, c.cursor);
+    ASSERT_TRUE(fit) << c.screen << " on " << c.rows;
+    EXPECT_EQ(fit->shownRows(), c.rows);
+    EXPECT_EQ(leftOut(*fit, kTextRows), c.leftOut) << c.screen << " on " << c.rows;
+  }
+}
+
+TEST(RowFit, MoreRowsOfTextThanTheTerminalHasDoNotFit) {
+  std::vector<int> all;
+  for (int r = 1; r <= 21; ++r) all.push_back(r);
+  EXPECT_FALSE(RowFit::of(gridWithText(all), 20));
+  all.pop_back();
+  EXPECT_TRUE(RowFit::of(gridWithText(all), 20));
+  EXPECT_FALSE(RowFit::of(gridWithText(all), 20, 25)) << "the cursor's row counts";
+}
+
+// Random screens: every row with text, and the cursor's, is kept, in order, and the rows shown are
+// those rows' cells.
+TEST(RowFit, KeepsEveryTextRowInOrder) {
+  std::mt19937 rng(17);
+  for (int i = 0; i < 200; ++i) {
+    std::vector<int> text;
+    for (int r = 1; r <= kTextRows; ++r)
+      if (std::bernoulli_distribution(0.35)(rng)) text.push_back(r);
+    const int rows = std::uniform_int_distribution<int>(1, kTextRows)(rng);
+    const int cursor = std::uniform_int_distribution<int>(1, kTextRows)(rng);
+    TextGrid grid = gridWithText(text);
+    const auto fit = RowFit::of(grid, rows, cursor);
+    int mustStay = static_cast<int>(text.size());
+    if (std::find(text.begin(), text.end(), cursor) == text.end()) ++mustStay;
+    ASSERT_EQ(fit.has_value(), mustStay <= rows);
+    if (!fit) continue;
+    EXPECT_EQ(fit->shownRows(), rows);
+    const TextGrid shown = fit->shown(grid);
+    int previous = 0;
+    for (int r = 1; r <= kTextRows; ++r) {
+      const auto at = fit->rowOf(r);
+      const bool mustKeep = std::find(text.begin(), text.end(), r) != text.end() || r == cursor;
+      if (mustKeep) {
+        ASSERT_TRUE(at) << r;
+      }
+      if (!at) continue;
+      EXPECT_GT(*at, previous);
+      previous = *at;
+      EXPECT_EQ(shown.row(*at), grid.row(r));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cw

@@ -1,0 +1,60 @@
+// Where the status words go and how they are cut to the room there; the too-small message.
+#include "platform/terminal/status_line.h"
+
+#include <gtest/gtest.h>
+
+namespace cw {
+namespace {
+
+const std::vector<std::string> kParts = statusParts(WaitReason::Entry, "the altitude must be greater than 0",
+                                                    "plot-001.png in plots/, its data in data/");
+
+TEST(StatusLine, TheKeysWhyAndWhereTheLastPlotWent) {
+  EXPECT_EQ(kParts, (std::vector<std::string>{"Esc clears · Enter accepts · Ctrl+C quits",
+                                              "Asked again: the altitude must be greater than 0.",
+                                              "Saved: plot-001.png in plots/, its data in data/."}));
+  EXPECT_EQ(statusParts(WaitReason::Pause, "", ""), std::vector<std::string>{"Any key continues · Ctrl+C quits"});
+  EXPECT_EQ(statusParts(WaitReason::PlotKey, "", ""), std::vector<std::string>{"Any key goes on · Ctrl+C quits"});
+  EXPECT_EQ(statusParts(std::nullopt, "", ""), std::vector<std::string>{"Ctrl+C quits"});
+}
+
+// Below the screen where there is a row, else beside it where 24 columns are left, else nowhere.
+TEST(StatusLine, GoesWhereThereIsRoomAndFitsIt) {
+  struct Case {
+    int cols, rows, usedRows;
+    StatusPlace place;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {80, 25, 25, {0, 0}, {}},
+      {80, 24, 24, {0, 0}, {}},
+      {105, 25, 25, {0, 0}, {}},
+      {80, 26, 25, {26, 1}, {"Asked again: the altitude must be greater than 0."}},  // one row: why first
+      {120, 26, 25, {26, 1}, {"Asked again: the altitude must be greater than 0.   Esc clears · Enter accepts · Ctrl+C quits"}},
+      {80, 28, 25, {26, 1}, kParts},
+      {60, 28, 25, {26, 1}, {"Esc clears · Enter accepts · Ctrl+C quits", "Asked again: the altitude must be greater than 0.",
+                             "Saved: plot-001.png in plots/, its data in data/."}},
+      {106, 25, 25, {1, 83}, {"Esc clears · Enter", "accepts · Ctrl+C quits", "", "Asked again: the", "altitude must be greater",
+                              "than 0.", "", "Saved: plot-001.png in", "plots/, its data in", "data/."}},  // 24 columns
+  };
+  for (const Case& c : cases) {
+    const StatusPlace place = statusPlace(c.cols, c.rows, c.usedRows);
+    EXPECT_EQ(place.row, c.place.row) << c.cols << " x " << c.rows;
+    EXPECT_EQ(place.col, c.place.col) << c.cols << " x " << c.rows;
+    EXPECT_EQ(statusLines(kParts, true, place, c.cols, c.rows, c.usedRows), c.lines) << c.cols << " x " << c.rows;
+  }
+  // Under a centred plot, from its left edge; cut to the terminal's width.
+  EXPECT_EQ(statusPlace(200, 60, 45, 37).col, 37);
+  for (const std::string& line : statusLines(kParts, true, StatusPlace{26, 60}, 80, 30, 25)) EXPECT_LE(line.size(), 21u + 2u);
+}
+
+TEST(StatusLine, TheTooSmallMessageSaysWhatToDo) {
+  EXPECT_EQ(tooSmallMessage(79, 25), "Enlarge the terminal to 80 × 25 (now 79 × 25), or run cwtracer --window. Ctrl+C quits.");
+  EXPECT_EQ(wrapWords(tooSmallMessage(60, 20), 40),
+            (std::vector<std::string>{"Enlarge the terminal to 80 × 25 (now 60", "× 20), or run cwtracer --window. Ctrl+C", "quits."}));
+  EXPECT_EQ(wrapWords("abcdefgh", 3), (std::vector<std::string>{"abc", "def", "gh"}));
+  EXPECT_TRUE(wrapWords("abc", 0).empty());
+}
+
+}  // namespace
+}  // namespace cw
