@@ -42,7 +42,8 @@ TEST(GraphicsDetection, KnowsTmuxAndScreen) {
   for (const auto& c : cases) EXPECT_EQ(insideMultiplexer(c.environment), c.inside);
 }
 
-// A protocol asked for is used as it is, asking the terminal only what that needs; inside tmux
+// A protocol asked for is used as it is, asking the terminal only what that needs (kitty its cell
+// size, sixel its largest image too); inside tmux
 // symbols are forced and nothing is asked; left to detection, the terminal is asked everything.
 TEST(GraphicsDetection, ChoosesFromTheOptionAndTheEnvironment) {
   struct Case {
@@ -52,8 +53,10 @@ TEST(GraphicsDetection, ChoosesFromTheOptionAndTheEnvironment) {
     GraphicsProtocol fallback;
     std::string questions;
   };
-  const std::array<Case, 5> cases{{
+  const std::array<Case, 6> cases{{
       {GraphicsProtocol::Sixel, {{"TERM", "tmux-256color"}}, GraphicsProtocol::Sixel, GraphicsProtocol::Sixel,
+       TerminalProbe::query(ProbeQuestions::SixelSize)},  // sixel's largest image too
+      {GraphicsProtocol::Kitty, {{"TERM", "xterm"}}, GraphicsProtocol::Kitty, GraphicsProtocol::Kitty,
        TerminalProbe::query(ProbeQuestions::CellSize)},
       {GraphicsProtocol::Symbols, {{"TERM", "xterm-kitty"}}, GraphicsProtocol::Symbols, GraphicsProtocol::Symbols, ""},
       {std::nullopt, {{"TERM", "xterm-kitty"}, {"TMUX", "/tmp/t,1,0"}}, GraphicsProtocol::Symbols,
