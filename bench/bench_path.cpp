@@ -1,5 +1,5 @@
-// Benchmarks of long paths: dots per second of a whole plot against a tight scalar sin/cos loop, on
-// one thread and on all, the peak memory of a session as the path grows, the reaction to Ctrl+Break,
+// Benchmarks of long paths: dots per second of a whole plot (with and without the truth beside it)
+// against a tight scalar sin/cos loop, on one thread and on all, the peak memory of a session as the path grows, the reaction to Ctrl+Break,
 // and the cost of the path's data (CSV rows per second, a session writing 10^7 rows).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -100,15 +100,17 @@ const Font* benchFont() {
   return font ? &*font : nullptr;
 }
 
-// A whole plot as the driver makes it: the steps, the extent, the plot with its path.
-void runPlot(Console& console, Scenario s, int threads) {
+// A whole plot as the driver makes it: the steps, the extent, the plot with its path (and with
+// the truth, the real path beside it).
+void runPlot(Console& console, Scenario s, int threads, bool truth = false) {
   const PathSteps steps = planPathSteps(s, console.faults());
-  PathWork work(&console, threads, steps.workItems());
+  PathWork work(&console, threads, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
   computePlotScale(s, steps, work);
-  drawPlot(console, s, benchFont(), steps.dots, work);
+  PlotTruth shown;
+  drawPlot(console, s, benchFont(), steps.dots, work, {}, truth ? &shown : nullptr);
 }
 
-// Args: dots, threads (0: all), sparse.
+// Args: dots, threads (0: all), sparse, truth.
 void BM_PlotSession(benchmark::State& state) {
   if (benchFont() == nullptr) {
     state.SkipWithError("no font");
@@ -119,7 +121,8 @@ void BM_PlotSession(benchmark::State& state) {
   const Scenario s = pathOf(dots, state.range(2) != 0);
   InstantHost host;
   Console console(host);
-  for (auto _ : state) runPlot(console, s, threads);
+  const bool truth = state.range(3) != 0;
+  for (auto _ : state) runPlot(console, s, threads, truth);
   const double allDots = static_cast<double>(dots) * static_cast<double>(state.iterations());
   state.counters["dots/s"] = benchmark::Counter(allDots, benchmark::Counter::kIsRate);
   state.counters["threads"] = threads;
@@ -128,8 +131,8 @@ void BM_PlotSession(benchmark::State& state) {
   state.counters["of_scalar"] = benchmark::Counter(allDots / (threads * scalarRate), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlotSession)
-    ->ArgNames({"dots", "threads", "sparse"})
-    ->ArgsProduct({{10'000'000, 100'000'000}, {1, 0}, {0, 1}})
+    ->ArgNames({"dots", "threads", "sparse", "truth"})
+    ->ArgsProduct({{10'000'000, 100'000'000}, {1, 0}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,8 +1,13 @@
-// Times the delta-V sweep per row: solving and formatting the CSV, the summary, and the chart.
+// Times the delta-V sweep per row: solving and formatting the CSV, the summary, the chart, and the
+// whole pass on all cores.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "app/sweep_pass.h"
 #include "app/sweep_text.h"
 #include "mechanics/orbit.h"
 #include "mechanics/rendezvous_sweep.h"
@@ -49,6 +54,30 @@ void BM_Chart(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * sweep.rowCount());
 }
 BENCHMARK(BM_Chart)->Arg(1001)->Arg(100'000);
+
+// The whole sweep as the command runs it: every row solved once and written as CSV (counted, not
+// kept), the summary and the chart's curves, on all cores. Args: rows, truth.
+void BM_SweepPass(benchmark::State& state) {
+  cw::Scenario s;
+  s.altitudeKm = 400;
+  cw::computeOrbit(s);
+  s.x0Km = 10;
+  const std::int64_t rows = state.range(0);
+  const std::optional<cw::TruthFrame> truth = state.range(1) != 0 ? std::optional(cw::TruthFrame::Cartesian) : std::nullopt;
+  const cw::RendezvousSweep sweep(s, {0, 300, 300.0 / static_cast<double>(rows - 1)}, truth);
+  static const cw::Font font{};
+  cw::GraphicsScreen chart(font);
+  cw::setSweepChartWindow(chart, truth.has_value());
+  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    cw::PathWork work(nullptr, threads, sweep.rowCount());
+    benchmark::DoNotOptimize(cw::runSweepPass(sweep, work, [&](std::string_view t) { bytes += t.size(); }, &chart));
+  }
+  state.SetItemsProcessed(state.iterations() * sweep.rowCount());
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_SweepPass)->Args({1'000'000, 0})->Args({1'000'000, 1})->Args({10'000'000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -74,20 +74,23 @@ void Program::runSelection() {
   console_.clearScreen();
   writeLine(console_, {5, 5, "Working ...."});
   console_.show();
-  PathWork work(&console_, threads_, steps.workItems());
+  std::optional<PlotTruth> truth;
+  if (truth_) truth = PlotTruth{*truth_, {}};
+  PathWork work(&console_, threads_, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
   computePlotScale(scenario_, steps, work);
   console_.collectFaults();
-  drawPlot(console_, scenario_, font_, steps.dots, work, [&] { writePlotData(steps.dots); });
+  PlotTruth* shown = truth ? &*truth : nullptr;
+  drawPlot(console_, scenario_, font_, steps.dots, work, [&] { writePlotData(steps.dots, shown); }, shown);
 }
 
 // The plot's path (and a rendezvous's solution) to the data sink, with a progress note of its own.
-void Program::writePlotData(const PathTimes& dots) {
+void Program::writePlotData(const PathTimes& dots, const PlotTruth* truth) {
   if (data_ == nullptr) return;
   FloatingPointFlagsGuard aside;  // records no fault of the program's
   data_->beginPlot();
-  if (scenario_.mode == 3) data_->writeJson(rendezvousJson(scenario_, solution_));
+  if (scenario_.mode == 3) data_->writeJson(rendezvousJson(scenario_, solution_, truth));
   PathWork work(&console_, threads_, dots.dotCount());
-  writePathCsv(*data_, scenario_, dots, work);
+  writePathCsv(*data_, scenario_, dots, work, truth ? std::optional(truth->frame) : std::nullopt);
   data_->endPlot();
 }
 

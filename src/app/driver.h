@@ -4,7 +4,11 @@
 #include "console/console.h"
 #include "mechanics/scenario.h"
 #include "plot/font.h"
+#include <optional>
+
+#include "mechanics/truth_motion.h"
 #include "plot/path_data.h"
+#include "plot/truth_path.h"
 
 namespace cw {
 
@@ -12,8 +16,10 @@ class Program {
  public:
   // font may be null: the plot then ends the program with fatal error 5. The path of a plot is
   // computed on `threads` threads (1 to kMaxThreads). data, if set, takes every plot's data.
-  Program(Console& console, const Font* font, int threads = 1, PlotDataSink* data = nullptr)
-      : console_(console), font_(font), threads_(threads), data_(data) {}
+  // truth, if set, shows the real (two-body) motion beside every plot, read in that frame.
+  Program(Console& console, const Font* font, int threads = 1, PlotDataSink* data = nullptr,
+          std::optional<TruthFrame> truth = std::nullopt)
+      : console_(console), font_(font), threads_(threads), data_(data), truth_(truth) {}
 
   // Runs the whole program and closes the console; tells how it ended.
   EndReason run();
@@ -25,12 +31,13 @@ class Program {
   int chooseMode();
   void runSelection();
   bool askAnotherSelection();
-  void writePlotData(const PathTimes& dots);
+  void writePlotData(const PathTimes& dots, const PlotTruth* truth);
 
   Console& console_;
   const Font* font_;
   int threads_;
   PlotDataSink* data_;
+  std::optional<TruthFrame> truth_;
   Scenario scenario_;
   RendezvousSolution solution_;
 };

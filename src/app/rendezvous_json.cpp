@@ -17,9 +17,42 @@ struct JsonField {
   double value;
 };
 
+// The fields as "name": value lines at the indent, each but the first after a comma.
+void appendFields(std::string& text, const JsonField* fields, std::size_t count, std::string_view indent) {
+  for (std::size_t i = 0; i < count; ++i) {
+    text += i == 0 ? "\n" : ",\n";
+    text += indent;
+    text += '"';
+    text += fields[i].name;
+    text += "\": ";
+    if (std::isfinite(fields[i].value))
+      appendShortest(text, fields[i].value);
+    else
+      text += "null";
+  }
+}
+
+void appendTruth(std::string& text, const PlotTruth& truth) {
+  const TruthSummary& t = truth.summary;
+  const PositionAndVelocity arrival = t.arrival.value_or(PositionAndVelocity{});
+  const std::array<JsonField, 6> fields = {{
+      {"arrival_miss_km", t.arrivalMissKm()},
+      {"arrival_x_km", arrival.xKm},
+      {"arrival_y_km", arrival.yKm},
+      {"arrival_vx_mps", arrival.vxKmS * kMetresPerKm},
+      {"arrival_vy_mps", arrival.vyKmS * kMetresPerKm},
+      {"max_err_km", t.maxErrKm},
+  }};
+  text += ",\n  \"truth\": {\n    \"frame\": \"";
+  text += truthFrameName(truth.frame);
+  text += "\",";
+  appendFields(text, fields.data(), fields.size(), "    ");
+  text += "\n  }";
+}
+
 }  // namespace
 
-std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& solution) {
+std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& solution, const PlotTruth* truth) {
   const RendezvousDeltaV dv = rendezvousDeltaV(solution);
   // The braking impulse cancels the arrival velocity, which the report's "Braking Delta-Vx/Vy" rows show.
   const std::array<JsonField, 10> fields = {{
@@ -35,15 +68,8 @@ std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& s
       {"arrive_vy_mps", dv.arrivalVyMps},
   }};
   std::string text = "{";
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    text += i == 0 ? "\n  \"" : ",\n  \"";
-    text += fields[i].name;
-    text += "\": ";
-    if (std::isfinite(fields[i].value))
-      appendShortest(text, fields[i].value);
-    else
-      text += "null";
-  }
+  appendFields(text, fields.data(), fields.size(), "  ");
+  if (truth != nullptr) appendTruth(text, *truth);
   text += "\n}\n";
   return text;
 }

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "mechanics/scenario.h"
+#include "plot/truth_path.h"
 
 namespace cw {
 
 // The transfer time (minutes), the TPI and braking impulses with their magnitudes, the total and
 // the arrival velocity (m/s), the numbers the report shows before rounding, each in the shortest
-// form; a value that is not finite (no two-impulse solution) is null.
-std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& solution);
+// form; a value that is not finite (no two-impulse solution) is null. With truth, an object "truth"
+// follows: the frame's reading, the real state at the arrival time (km, m/s), its distance from the
+// target and the largest distance between the CW path and the real one.
+std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& solution, const PlotTruth* truth = nullptr);
 
 }  // namespace cw

@@ -19,16 +19,22 @@ std::string formatted(const char* format, Args... args) {
 
 }  // namespace
 
-void appendSweepCsvRow(std::string& out, const SweepRow& row) {
+std::string_view sweepCsvHeader(const RendezvousSweep& sweep) { return sweep.truth() ? kSweepTruthCsvHeader : kSweepCsvHeader; }
+
+void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss) {
   appendShortest(out, row.tMin);
   if (!row.deltaV) {
-    out += ",,,,,,,\n";
+    out += withMiss ? ",,,,,,,,\n" : ",,,,,,,\n";
     return;
   }
   const RendezvousDeltaV& dv = *row.deltaV;
   for (double v : {dv.tpiVxMps, dv.tpiVyMps, dv.tpiMps, dv.arrivalVxMps, dv.arrivalVyMps, dv.brakingMps, dv.totalMps}) {
     out += ',';
     appendShortest(out, v);
+  }
+  if (withMiss) {
+    out += ',';
+    if (row.missKm) appendShortest(out, *row.missKm);
   }
   out += '\n';
 }
@@ -39,9 +45,12 @@ std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& s
                      " from " + shortestText(r.fromMin) + " to " +
                      shortestText(r.toMin) + " minutes in steps of " + shortestText(r.stepMin) +
                      formatted(" (orbital period %.6f minutes).\n", sweep.periodMin());
-  if (summary.least)
+  if (summary.least) {
     text += formatted("Least total delta-V: %.7g m/s at %.6f minutes.\n", summary.least->totalMps, summary.least->tMin);
-  else
+    if (summary.least->missKm && sweep.truth())
+      text += formatted("Flown in two-body motion (%s), that transfer misses the target by %.7g km.\n",
+                        std::string(truthFrameName(*sweep.truth())).c_str(), *summary.least->missKm);
+  } else
     text += "Least total delta-V: none, no time in the range has a two-impulse solution.\n";
   const auto& singular = summary.singularTimesMin;
   if (singular.empty()) {

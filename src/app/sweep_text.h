@@ -10,9 +10,15 @@ namespace cw {
 
 inline constexpr std::string_view kSweepCsvHeader =
     "t_min,tpi_dvx_mps,tpi_dvy_mps,tpi_dv_mps,arrive_vx_mps,arrive_vy_mps,brake_dv_mps,total_dv_mps\n";
+// With the truth: the miss distance when the TPI is flown in two-body motion, a last column.
+inline constexpr std::string_view kSweepTruthCsvHeader =
+    "t_min,tpi_dvx_mps,tpi_dvy_mps,tpi_dv_mps,arrive_vx_mps,arrive_vy_mps,brake_dv_mps,total_dv_mps,miss_km\n";
 
-// Appends one CSV line; a time without a solution has its impulse fields empty.
-void appendSweepCsvRow(std::string& out, const SweepRow& row);
+std::string_view sweepCsvHeader(const RendezvousSweep& sweep);
+
+// Appends one CSV line; a time without a solution has its impulse fields (and its miss) empty. The
+// miss column is there when the sweep has the truth.
+void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss = false);
 
 // The lines for the user: the times swept, the least total delta-V and the singular times.
 std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& summary);

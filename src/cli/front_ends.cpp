@@ -36,9 +36,7 @@ std::optional<TranscriptSink> makeSink(RunOutputs::TranscriptTarget& target, Run
 }  // namespace
 
 int threadCountFor(const Options& options) {
-  if (options.threads > 0) return options.threads;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxThreads));
+  return options.threads > 0 ? options.threads : coreCount();
 }
 
 // With data files, a plot whose PNG fails keeps its number: its data carries it.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <thread>
 
 #include "platform/headless/key_script.h"
 #include "platform/terminal/images/graphics_protocol.h"
@@ -16,13 +17,6 @@ struct ValueOption {
   std::string_view name;
   void (*store)(Options&, const std::string&);
 };
-
-// A whole number from 1 to kMaxThreads, else -1.
-int threadCountOf(const std::string& v) {
-  if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return -1;
-  const int n = std::stoi(v);
-  return n >= 1 && n <= kMaxThreads ? n : -1;
-}
 
 constexpr std::array<ValueOption, 7> kValueOptions = {{
     {"--keys", [](Options& o, const std::string& v) { o.keysPath = v; }},
@@ -38,6 +32,17 @@ OptionsResult usageError(std::string message) { return OptionsResult{{}, std::mo
 
 }  // namespace
 
+int threadCountOf(const std::string& v) {
+  if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const int n = std::stoi(v);
+  return n >= 1 && n <= kMaxThreads ? n : -1;
+}
+
+int coreCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxThreads));
+}
+
 OptionsResult parseOptions(const std::vector<std::string>& args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -52,6 +57,11 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     }
     if (arg == "--window") {
       o.frontEnd = Options::FrontEnd::Window;
+      continue;
+    }
+    if (const auto truth = readTruthOption(arg)) {
+      if (!truth->frame) return usageError(truth->error);
+      o.truth = truth->frame;
       continue;
     }
     const auto [name, value] = readNamedArg(args, i);
@@ -72,6 +82,15 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     return usageError("--window and --keys do not go together (a key script runs headless)");
   if (o.threads < 0) return usageError("--threads takes a whole number from 1 to " + std::to_string(kMaxThreads));
   return OptionsResult{o, std::nullopt};
+}
+
+std::optional<TruthOption> readTruthOption(const std::string& arg) {
+  constexpr std::string_view kName = "--truth";
+  if (arg != kName && arg.rfind(std::string(kName) + "=", 0) != 0) return std::nullopt;
+  const std::string value = arg == kName ? std::string(truthFrameName(TruthFrame::Cartesian)) : arg.substr(kName.size() + 1);
+  TruthOption option{truthFrameNamed(value), ""};
+  if (!option.frame) option.error = "--truth takes cartesian or curvilinear, not '" + value + "'";
+  return option;
 }
 
 NamedArg readNamedArg(const std::vector<std::string>& args, std::size_t& i) {
@@ -129,6 +148,8 @@ std::string usageText() {
          "  --font FILE         8x16 code page 437 font, PSF or unifont .hex (also\n"
          "                      CWTRACER_FONT)\n"
          "  --threads N         compute long paths on N threads (default: one per core)\n"
+         "  --truth[=FRAME]     draw the real (two-body) path beside each plot in light\n"
+         "                      red, reading x, y as cartesian (default) or curvilinear\n"
          "  -h, --help          show this help (also: cwtracer help)\n"
          "  --version           show the version\n"
          "\n"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "mechanics/truth_motion.h"
+
 namespace cw {
 
 struct Options {
@@ -20,6 +22,7 @@ struct Options {
   std::string graphics = "auto";              // --graphics auto|kitty|sixel|symbols
   std::string fontPath;                       // --font FILE
   int threads = 0;                            // --threads N: 0 for one per core, -1 when N is no count
+  std::optional<TruthFrame> truth;            // --truth[=cartesian|curvilinear]
 };
 
 struct OptionsResult {
@@ -37,6 +40,19 @@ struct NamedArg {
 };
 // The option at args[i]; i moves past a value taken from the next argument.
 NamedArg readNamedArg(const std::vector<std::string>& args, std::size_t& i);
+
+// --truth or --truth=FRAME, whose value only ever follows '=' (a bare --truth reads cartesian):
+// nullopt when arg is some other option; else the frame, or the reason it is none.
+struct TruthOption {
+  std::optional<TruthFrame> frame;
+  std::string error;
+};
+std::optional<TruthOption> readTruthOption(const std::string& arg);
+
+// --threads N's value: a whole number from 1 to kMaxThreads, else -1.
+int threadCountOf(const std::string& v);
+// One thread per core (at least 1, at most kMaxThreads).
+int coreCount();
 
 std::string usageText();
 

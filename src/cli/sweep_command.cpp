@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/sweep_pass.h"
 #include "app/sweep_text.h"
 #include "cli/options.h"
 #include "base/shortest_number.h"
@@ -26,16 +28,18 @@
 namespace cw {
 namespace {
 
-constexpr std::size_t kCsvChunkBytes = std::size_t{1} << 20;
 constexpr std::string_view kSweepUsageLine =
     "Usage: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [--step MIN]\n"
-    "                      [--csv FILE] [--png FILE [--png-scale N]] [--font FILE]\n";
+    "                      [--csv FILE] [--png FILE [--png-scale N]] [--font FILE]\n"
+    "                      [--truth[=FRAME]] [--threads N]\n";
 // A step finer than this fraction of the times' size would let rounding merge neighbouring times.
 constexpr double kMinStepFraction = 1e-9;
 
 struct SweepArgs {
   std::optional<double> altitudeKm, x0Km, y0Km, fromMin, toMin, stepMin, pngScale;
   std::optional<std::string> pngPath, csvPath, fontPath;
+  std::optional<TruthFrame> truth;  // --truth[=cartesian|curvilinear]
+  int threads = 0;                  // --threads N; 0: one per core
   bool help = false;
 };
 
@@ -107,6 +111,7 @@ std::optional<ArgError> store(SweepArgs& args, std::string_view name, const std:
 }
 
 bool knownOption(std::string_view name) {
+  if (name == "--threads") return true;
   for (const NumberOption& o : kNumberOptions)
     if (name == o.name) return true;
   for (const PathOption& o : kPathOptions)
@@ -122,9 +127,19 @@ std::optional<ArgError> parseArgs(const std::vector<std::string>& argv, SweepArg
       continue;
     }
     if (arg.rfind("--", 0) != 0) return ArgError{"unexpected argument " + quoted(arg)};
+    if (const auto truth = readTruthOption(arg)) {
+      if (!truth->frame) return ArgError{truth->error};
+      args.truth = truth->frame;
+      continue;
+    }
     const auto [name, value] = readNamedArg(argv, i);
     if (!knownOption(name)) return ArgError{"unknown option " + quoted(name)};
     if (!value) return ArgError{name + " needs a value"};
+    if (name == "--threads") {
+      args.threads = threadCountOf(*value);
+      if (args.threads < 0) return ArgError{"--threads takes a whole number from 1 to " + std::to_string(kMaxThreads)};
+      continue;
+    }
     if (auto error = store(args, name, *value)) return error;
   }
   return std::nullopt;
@@ -161,36 +176,41 @@ bool writeStdout(std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
 }
 
-// The CSV to the file or to stdout, produced in chunks so that no more than one is held.
-bool writeCsv(const RendezvousSweep& sweep, const std::optional<std::string>& path, std::string* error) {
-  AtomicFile file;
-  if (path && !file.open(*path, error)) return false;
-  const auto put = [&](std::string_view bytes) {
-    if (path) return file.write(bytes, error);
-    if (writeStdout(bytes)) return true;
-    *error = "cannot write the CSV to stdout";
-    return false;
-  };
-  std::string chunk(kSweepCsvHeader);
-  for (std::int64_t i = 0; i < sweep.rowCount(); ++i) {
-    appendSweepCsvRow(chunk, sweep.row(i));
-    if (chunk.size() >= kCsvChunkBytes) {
-      if (!put(chunk)) return false;
-      chunk.clear();
+// Where the CSV goes, a file or stdout; after the first failed write the rest is dropped.
+class CsvOutput {
+ public:
+  explicit CsvOutput(const std::optional<std::string>& path) : path_(path) {
+    if (path_ && !file_.open(*path_, &error_)) failed_ = true;
+  }
+  void write(std::string_view bytes) {
+    if (failed_) return;
+    if (path_) {
+      failed_ = !file_.write(bytes, &error_);
+    } else if (!writeStdout(bytes)) {
+      failed_ = true;
+      error_ = "cannot write the CSV to stdout";
     }
   }
-  if (!put(chunk)) return false;
-  if (path) return file.commit(error);
-  if (std::fflush(stdout) == 0) return true;
-  *error = "cannot write the CSV to stdout";
-  return false;
-}
+  // The whole CSV is written (and the file in place); false with the reason in *error.
+  bool finish(std::string* error) {
+    if (!failed_ && path_) failed_ = !file_.commit(&error_);
+    if (!failed_ && !path_ && std::fflush(stdout) != 0) {
+      failed_ = true;
+      error_ = "cannot write the CSV to stdout";
+    }
+    *error = error_;
+    return !failed_;
+  }
+
+ private:
+  std::optional<std::string> path_;
+  AtomicFile file_;
+  bool failed_ = false;
+  std::string error_;
+};
 
 // The chart, each pixel made scale x scale pixels (its font so scaled by a whole multiple).
-bool writeChart(const RendezvousSweep& sweep, const SweepSummary& summary, const Font& font, const std::string& path,
-                int scale, std::string* error) {
-  GraphicsScreen screen(font);
-  drawSweepChart(screen, sweep, summary);
+bool writeChartPng(const GraphicsScreen& screen, const std::string& path, int scale, std::string* error) {
   const std::vector<std::uint8_t>& chart = screen.pixels();
   if (scale == 1) return writePng(path, PixelView{chart.data(), kPixelWidth, kPixelHeight}, error);
   const int width = kPixelWidth * scale, height = kPixelHeight * scale;
@@ -237,21 +257,35 @@ int runSweepCommand(const std::vector<std::string>& argv) {
   scenario.x0Km = *args.x0Km;
   scenario.y0Km = *args.y0Km;
   const double step = args.stepMin ? *args.stepMin : defaultSweepStepMin(*args.fromMin, *args.toMin);
-  const RendezvousSweep sweep(scenario, SweepRange{*args.fromMin, *args.toMin, step});
-  const SweepSummary summary = summarizeSweep(sweep);
+  const RendezvousSweep sweep(scenario, SweepRange{*args.fromMin, *args.toMin, step}, args.truth);
+
+  // The chart comes after the CSV, from the same pass: a reader of stdout that stops early (head)
+  // makes the CSV's writes fail rather than end the program before the chart is written.
+  if (font && !args.csvPath) std::signal(SIGPIPE, SIG_IGN);
+  std::optional<GraphicsScreen> chart;
+  if (font) {
+    chart.emplace(*font);
+    setSweepChartWindow(*chart, sweep.truth().has_value());
+  }
+  CsvOutput csv(args.csvPath);
+  PathWork work(nullptr, args.threads > 0 ? args.threads : coreCount(), sweep.rowCount());
+  const SweepPassResult pass =
+      runSweepPass(sweep, work, [&](std::string_view text) { csv.write(text); }, chart ? &*chart : nullptr);
 
   int status = kExitOk;
   std::string error;
-  // The chart first: a reader of stdout that stops early (head) ends the program with SIGPIPE.
-  if (font && !writeChart(sweep, summary, *font, *args.pngPath, static_cast<int>(args.pngScale.value_or(1)), &error)) {
-    std::cerr << "cwtracer sweep: cannot write the chart: " << error << '\n';
-    status = kExitOutputLost;
-  }
-  if (!writeCsv(sweep, args.csvPath, &error)) {
+  if (!csv.finish(&error)) {
     std::cerr << "cwtracer sweep: " << error << '\n';
     status = kExitOutputLost;
   }
-  std::cerr << sweepSummaryText(sweep, summary);
+  if (chart) {
+    drawSweepChart(*chart, sweep, pass.summary, pass.curves);
+    if (!writeChartPng(*chart, *args.pngPath, static_cast<int>(args.pngScale.value_or(1)), &error)) {
+      std::cerr << "cwtracer sweep: cannot write the chart: " << error << '\n';
+      status = kExitOutputLost;
+    }
+  }
+  std::cerr << sweepSummaryText(sweep, pass.summary);
   return status;
 }
 
@@ -282,6 +316,11 @@ std::string sweepUsageText() {
          "  --png-scale N  draw the chart N times larger (1 to 8), its font by N too\n"
          "  --font FILE    8x16 code page 437 font for the chart (also CWTRACER_FONT)\n"
          "  -h, --help     show this help (also: cwtracer sweep help)\n"
+         "  --truth[=FRAME] fly each TPI in two-body motion too: a last column\n"
+         "                 miss_km, the distance from the target at arrival (the start\n"
+         "                 read as cartesian, the default, or curvilinear offsets); the\n"
+         "                 summary and the chart give the miss as well\n"
+         "  --threads N    solve the rows on N threads (default: one per core)\n"
          "\n"
          "Files are written whole or not at all. Exit status: 0 done; 1 no font was found\n"
          "for the chart; 2 a bad argument (one line on stderr); 3 a file could not be\n"

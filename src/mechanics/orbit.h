@@ -69,12 +69,14 @@ class RelativeMotion {
   // be computed.
   std::optional<PositionBox> boxAround(double tRefSec, const PositionAndVelocity& ref, double tLoSec, double tHiSec) const;
 
- private:
-  // c and sn: the cosine and sine of n t.
+  // position() from c and sn, the cosine and sine of meanMotion * tSec, formed by the caller (who
+  // needs them too).
   void positionFrom(double tSec, double c, double sn, double& xKm, double& yKm) const {
     xKm = xConstKm_ + tSec * xSecularKmS_ + c * xCosKm_ + sn * xSinKm_;
     yKm = yConstKm_ + c * yCosKm_ + sn * ySinKm_;
   }
+
+ private:
 
   double n_;
   double xConstKm_, xSecularKmS_, xCosKm_, xSinKm_;

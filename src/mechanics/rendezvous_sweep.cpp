@@ -68,9 +68,7 @@ void forEachSample(const RendezvousSweep& sweep, Visit visit) {
   const bool toMinIsRow = sweep.timeMin(rows - 1) == range.toMin;
   const std::int64_t anchors = rows + (toMinIsRow ? 0 : 1);
   const auto anchor = [&](std::int64_t k) { return k < rows ? sweep.timeMin(k) : range.toMin; };
-  // At most kMaxSweepRows + 1 + kDeterminantSamplesPerPeriod * kMaxSweepPeriods samples in all.
-  const double wanted = std::ceil(range.stepMin * kDeterminantSamplesPerPeriod / sweep.periodMin());
-  const auto perInterval = static_cast<std::int64_t>(std::clamp(wanted, 1.0, kDeterminantSamplesPerPeriod * kMaxSweepPeriods));
+  const std::int64_t perInterval = sweep.samplesPerRow();
   for (std::int64_t k = 0; k < anchors; ++k) {
     const double t = anchor(k);
     visit(t);
@@ -85,6 +83,11 @@ void forEachSample(const RendezvousSweep& sweep, Visit visit) {
 class SingularTimes {
  public:
   explicit SingularTimes(const RendezvousSweep& sweep) : sweep_(sweep) {}
+  // The sample before the first visited, when another span has visited it.
+  void startAfter(double t, double determinant) {
+    prevT_ = t;
+    prevSign_ = std::isfinite(determinant) ? signOf(determinant) : 0;
+  }
   void visit(double t, double determinant) {
     const int s = std::isfinite(determinant) ? signOf(determinant) : 0;
     if (std::isfinite(determinant) && s == 0) found_.push_back(t);
@@ -127,7 +130,7 @@ SweepLeast refineLeast(const RendezvousSweep& sweep, double a, double b, SweepLe
       fd = totalOrInfinity(sweep, d);
     }
   }
-  const SweepLeast inner = fc <= fd ? SweepLeast{c, fc} : SweepLeast{d, fd};
+  const SweepLeast inner = fc <= fd ? SweepLeast{c, fc, std::nullopt} : SweepLeast{d, fd, std::nullopt};
   return inner.totalMps < best.totalMps ? inner : best;
 }
 
@@ -139,16 +142,20 @@ class LeastSample {
     justBest_ = false;
     if (deltaV && (!best_ || deltaV->totalMps < best_->totalMps)) {
       before_ = previous_.value_or(t);
-      best_ = SweepLeast{t, deltaV->totalMps};
+      best_ = SweepLeast{t, deltaV->totalMps, std::nullopt};
       after_ = t;
       justBest_ = true;
     }
     previous_ = t;
   }
-  // The best sample, refined between its neighbours.
-  std::optional<SweepLeast> refined(const RendezvousSweep& sweep) const {
+  // The sample before the first visited, and the one after the last, when other spans visit them.
+  void startAfter(double t) { previous_ = t; }
+  void endBefore(double t) {
+    if (justBest_) after_ = t;
+  }
+  std::optional<SweepBestSample> found() const {
     if (!best_) return std::nullopt;
-    return refineLeast(sweep, before_, after_, *best_);
+    return SweepBestSample{*best_, before_, after_};
   }
 
  private:
@@ -158,6 +165,14 @@ class LeastSample {
   double after_ = 0.0;
   bool justBest_ = false;
 };
+
+// The best sample refined between its neighbours, with its miss when the sweep has the truth.
+std::optional<SweepLeast> refined(const RendezvousSweep& sweep, const std::optional<SweepBestSample>& found) {
+  if (!found) return std::nullopt;
+  SweepLeast least = refineLeast(sweep, found->beforeMin, found->afterMin, found->best);
+  if (sweep.truth()) least.missKm = sweep.rowAt(least.tMin).missKm;
+  return least;
+}
 
 }  // namespace
 
@@ -174,15 +189,24 @@ std::optional<std::int64_t> sweepRowCount(const SweepRange& range) {
   return static_cast<std::int64_t>(intervals) + 1;
 }
 
-RendezvousSweep::RendezvousSweep(const Scenario& scenario, const SweepRange& range) : scenario_(scenario), range_(range) {
+RendezvousSweep::RendezvousSweep(const Scenario& scenario, const SweepRange& range, std::optional<TruthFrame> truth)
+    : scenario_(scenario), range_(range), truth_(truth) {
   const auto count = sweepRowCount(range);
   assert(count && range.fromMin >= 0 && scenario.meanMotion > 0);
   assert((range.toMin - range.fromMin) * kSecondsPerMinute <= kMaxSweepPeriods * scenario.periodSec);
   rowCount_ = *count;
   const auto fromDecimals = shortestDecimals(range.fromMin);
   const auto stepDecimals = shortestDecimals(range.stepMin);
-  if (fromDecimals && stepDecimals && std::max(*fromDecimals, *stepDecimals) <= kMaxGridDecimals)
+  if (fromDecimals && stepDecimals && std::max(*fromDecimals, *stepDecimals) <= kMaxGridDecimals) {
     gridDecimals_ = std::max(*fromDecimals, *stepDecimals);
+    halfGridPlace_ = 0.5 * std::pow(10.0, -*gridDecimals_);
+  }
+}
+
+std::int64_t RendezvousSweep::samplesPerRow() const {
+  // At most kMaxSweepRows + 1 + kDeterminantSamplesPerPeriod * kMaxSweepPeriods samples in all.
+  const double wanted = std::ceil(range_.stepMin * kDeterminantSamplesPerPeriod / periodMin());
+  return static_cast<std::int64_t>(std::clamp(wanted, 1.0, kDeterminantSamplesPerPeriod * kMaxSweepPeriods));
 }
 
 double RendezvousSweep::timeMin(std::int64_t i) const {
@@ -191,7 +215,7 @@ double RendezvousSweep::timeMin(std::int64_t i) const {
   // The sum is a decimal of gridDecimals_ places off by its rounding only; rounding it back gives
   // the double nearest that decimal, as long as the rounding stays below half its last place.
   if (!gridDecimals_ || i == 0 || !(std::fabs(t) < kMaxDecimalMagnitude)) return t;
-  if (!(std::fabs(t) * kSumRelativeError < 0.5 * std::pow(10.0, -*gridDecimals_))) return t;
+  if (!(std::fabs(t) * kSumRelativeError < halfGridPlace_)) return t;
   return roundedToDecimals(t, *gridDecimals_);
 }
 
@@ -209,7 +233,16 @@ SweepRow RendezvousSweep::rowAt(double tMin) const {
   solveRendezvous(scenario_, transferSec, solution);
   const RendezvousDeltaV dv = rendezvousDeltaV(solution);
   // A component that is infinite or not a number makes the total so.
-  if (std::isfinite(dv.totalMps)) row.deltaV = dv;
+  if (!std::isfinite(dv.totalMps)) return row;
+  row.deltaV = dv;
+  if (truth_) {
+    // As mode 3 flies it: the TPI velocity from the start, to the arrival time.
+    Scenario flown = scenario_;
+    flown.vx0KmS = solution.tpiVxKmS;
+    flown.vy0KmS = solution.tpiVyKmS;
+    const PositionAndVelocity arrival = TruthMotion(flown, *truth_).at(transferSec);
+    row.missKm = std::hypot(arrival.xKm, arrival.yKm);
+  }
   return row;
 }
 
@@ -221,7 +254,59 @@ SweepSummary summarizeSweep(const RendezvousSweep& sweep) {
     singular.visit(t, row.determinantSec);
     least.visit(t, row.deltaV);
   });
-  return SweepSummary{least.refined(sweep), singular.take()};
+  return SweepSummary{refined(sweep, least.found()), singular.take()};
+}
+
+// The anchors are the row times, then toMin when the last row is not toMin; this span visits its
+// own anchors and the samples after each up to the next anchor, as forEachSample does.
+SweepSpan scanSweepSpan(const RendezvousSweep& sweep, std::int64_t first, const std::vector<SweepRow>& rows) {
+  const SweepRange& range = sweep.range();
+  const std::int64_t total = sweep.rowCount();
+  const std::int64_t end = first + static_cast<std::int64_t>(rows.size());
+  assert(first >= 0 && end <= total && !rows.empty());
+  const bool closesSweep = end == total;
+  const std::int64_t anchors = closesSweep && rows.back().tMin == range.toMin ? total : total + 1;
+  const auto anchor = [&](std::int64_t k) {
+    if (k >= first && k < end) return rows[static_cast<std::size_t>(k - first)].tMin;
+    return k < total ? sweep.timeMin(k) : range.toMin;
+  };
+  const std::int64_t perRow = sweep.samplesPerRow();
+  const auto sampleTime = [&](double t, double next, std::int64_t j) {
+    return t + (next - t) * static_cast<double>(j) / static_cast<double>(perRow);
+  };
+  SingularTimes singular(sweep);
+  LeastSample least;
+  const auto visit = [&](const SweepRow& row) {
+    singular.visit(row.tMin, row.determinantSec);
+    least.visit(row.tMin, row.deltaV);
+  };
+  if (first > 0) {  // the last sample before this span
+    const double before = anchor(first - 1);
+    const double t = perRow > 1 ? sampleTime(before, anchor(first), perRow - 1) : before;
+    singular.startAfter(t, sweep.determinantAt(t));
+    least.startAfter(t);
+  }
+  const std::int64_t lastAnchor = closesSweep ? anchors : end;
+  for (std::int64_t k = first; k < lastAnchor; ++k) {
+    const double t = anchor(k);
+    visit(k < end ? rows[static_cast<std::size_t>(k - first)] : sweep.rowAt(t));
+    if (k + 1 == anchors) break;
+    const double next = anchor(k + 1);
+    for (std::int64_t j = 1; j < perRow; ++j) visit(sweep.rowAt(sampleTime(t, next, j)));
+  }
+  if (!closesSweep) least.endBefore(anchor(end));
+  return SweepSpan{least.found(), singular.take()};
+}
+
+SweepSummary joinSweepSpans(const RendezvousSweep& sweep, const std::vector<SweepSpan>& spans) {
+  SweepSummary summary;
+  std::optional<SweepBestSample> best;
+  for (const SweepSpan& span : spans) {
+    summary.singularTimesMin.insert(summary.singularTimesMin.end(), span.singularTimesMin.begin(), span.singularTimesMin.end());
+    if (span.least && (!best || span.least->best.totalMps < best->best.totalMps)) best = span.least;
+  }
+  summary.least = refined(sweep, best);
+  return summary;
 }
 
 }  // namespace cw

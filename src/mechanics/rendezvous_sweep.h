@@ -8,6 +8,7 @@
 
 #include "mechanics/rendezvous.h"
 #include "mechanics/scenario.h"
+#include "mechanics/truth_motion.h"
 
 namespace cw {
 
@@ -41,16 +42,21 @@ struct SweepRow {
   double tMin = 0.0;
   double determinantSec = 0.0;
   std::optional<RendezvousDeltaV> deltaV;
+  // With the truth asked for, where the solution exists: how far from the target the secondary
+  // arrives when the TPI is flown in two-body motion, km.
+  std::optional<double> missKm;
 };
 
 class RendezvousSweep {
  public:
   // scenario: the orbit (computeOrbit done) and the start x0Km, y0Km; range: a valid one
   // (sweepRowCount gives a count) with fromMin >= 0, spanning at most kMaxSweepPeriods.
-  RendezvousSweep(const Scenario& scenario, const SweepRange& range);
+  // truth: each row's miss, the start read in that frame.
+  RendezvousSweep(const Scenario& scenario, const SweepRange& range, std::optional<TruthFrame> truth = std::nullopt);
 
   const Scenario& scenario() const { return scenario_; }
   const SweepRange& range() const { return range_; }
+  const std::optional<TruthFrame>& truth() const { return truth_; }
   double periodMin() const { return scenario_.periodSec / kSecondsPerMinute; }
   std::int64_t rowCount() const { return rowCount_; }
 
@@ -61,17 +67,23 @@ class RendezvousSweep {
   // The mode-3 solution for a transfer of tMin minutes (tMin * 60 seconds), as mode 3 forms it.
   SweepRow rowAt(double tMin) const;
   double determinantAt(double tMin) const;
+  // Samples from one row time to the next (the first of them at the row): at least
+  // kDeterminantSamplesPerPeriod a period.
+  std::int64_t samplesPerRow() const;
 
  private:
   Scenario scenario_;
   SweepRange range_;
+  std::optional<TruthFrame> truth_;
   std::int64_t rowCount_ = 0;
   std::optional<int> gridDecimals_;
+  double halfGridPlace_ = 0.0;  // half the last place of the grid's decimals
 };
 
 struct SweepLeast {
   double tMin = 0.0;
   double totalMps = 0.0;
+  std::optional<double> missKm;  // with the truth: the miss at that time
 };
 
 struct SweepSummary {
@@ -84,5 +96,22 @@ struct SweepSummary {
 // between them (at least kDeterminantSamplesPerPeriod a period, so a coarse step misses no valley
 // of the total wider than that), then refined between the best one's neighbours.
 SweepSummary summarizeSweep(const RendezvousSweep& sweep);
+
+// The same in spans of consecutive rows formed elsewhere (once each, on several threads), joined
+// in order: the best sample of a span with the samples on either side of it, and its singular times.
+struct SweepBestSample {
+  SweepLeast best;
+  double beforeMin = 0.0;
+  double afterMin = 0.0;
+};
+struct SweepSpan {
+  std::optional<SweepBestSample> least;
+  std::vector<double> singularTimesMin;
+};
+// The samples from row first (rows: that row and the ones after it, as row() gives them) to the
+// next span's first row, or to the end of the sweep.
+SweepSpan scanSweepSpan(const RendezvousSweep& sweep, std::int64_t first, const std::vector<SweepRow>& rows);
+// The spans' results, in row order, as summarizeSweep finds them.
+SweepSummary joinSweepSpans(const RendezvousSweep& sweep, const std::vector<SweepSpan>& spans);
 
 }  // namespace cw

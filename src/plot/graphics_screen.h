@@ -103,6 +103,9 @@ class GraphicsScreen {
   // Moves every pixel row up one text row (16 pixels); the bottom 16 pixel rows become colour 0.
   void scrollTextUp();
 
+  // Every pixel that layer (a screen of the same size) has set, not colour 0, becomes colour.
+  void overlay(const GraphicsScreen& layer, std::uint8_t colour);
+
   void setPixel(int col, int row) {
     if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight) pixels_[indexOf({col, row})] = ink_;
   }

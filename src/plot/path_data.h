@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "mechanics/orbit.h"
 #include "mechanics/scenario.h"
+#include "mechanics/truth_motion.h"
 #include "plot/path_times.h"
 #include "plot/path_work.h"
 
@@ -29,16 +31,23 @@ class PlotDataSink {
 };
 
 inline constexpr std::string_view kPathCsvHeader = "t_min,x_km,y_km,vx_mps,vy_mps\n";
+// With the real motion beside: its state at the same time and its distance from the CW position.
+inline constexpr std::string_view kPathTruthCsvHeader =
+    "t_min,x_km,y_km,vx_mps,vy_mps,x_true_km,y_true_km,vx_true_mps,vy_true_mps,err_km\n";
 // Rows formed by one thread before they are handed on: a few hundred kilobytes of text.
 constexpr std::int64_t kCsvChunkRows = 2048;
 
 // One row: the dot's time tSec in minutes (tSec / 60, rounded once), its position exactly as the
 // plot used it (km) and the velocity there (km/s, written in m/s), each in the shortest form.
 void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& p);
+// The same row with the truth's columns: its state (km, m/s) and its distance from p (km).
+void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& p, const PositionAndVelocity& truth);
 
 // The header, then a row per dot of the path (the dots' own times, at positionAndVelocity, whose
 // position is the one the plot draws), formed in chunks on work's threads and handed to the sink
-// in order, so that at most a chunk per thread is held. Raises no floating-point fault.
-void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, PathWork& work);
+// in order, so that at most a chunk per thread is held. Raises no floating-point fault. With truth,
+// the rows carry the real motion in that frame's reading too.
+void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, PathWork& work,
+                  std::optional<TruthFrame> truth = std::nullopt);
 
 }  // namespace cw

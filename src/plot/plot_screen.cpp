@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "mechanics/orbit.h"
@@ -52,6 +53,20 @@ void writeTitle(Console& console) {
   console.printText(kTitle);
 }
 
+void writePanelLine(Console& console, const PanelLine& line) {
+  console.locate(line.row, line.col);
+  console.printText(line.label);
+  console.printNumberField(NumberField::Five, line.value);
+  console.printText(line.unit);
+}
+
+// The right panel's rows below the extent: the truth's largest distance from the path and the
+// rendezvous's miss.
+void writeTruthPanel(Console& console, const TruthSummary& truth) {
+  writePanelLine(console, {9, 62, "Err  = ", truth.maxErrKm, " km"});
+  if (truth.arrival) writePanelLine(console, {10, 62, "Miss = ", truth.arrivalMissKm(), " km"});
+}
+
 void writePanels(Console& console, const Scenario& s) {
   const PlotScale& p = s.plotScale;
   const std::array<PanelLine, 10> lines = {{
@@ -66,12 +81,7 @@ void writePanels(Console& console, const Scenario& s) {
       {6, 62, "Ymax = ", p.yMaxKm, " km"},
       {7, 62, "DX   = ", p.halfRangeKm / 5.0, " km"},
   }};
-  for (const PanelLine& line : lines) {
-    console.locate(line.row, line.col);
-    console.printText(line.label);
-    console.printNumberField(NumberField::Five, line.value);
-    console.printText(line.unit);
-  }
+  for (const PanelLine& line : lines) writePanelLine(console, line);
 }
 
 void drawTicks(GraphicsScreen& g, double r) {
@@ -153,17 +163,29 @@ void drawPathOneThread(GraphicsScreen& g, const Scenario& s) {
 }
 
 void drawPlot(Console& console, const Scenario& s, const Font* font, const PathTimes& dots, PathWork& work,
-              const std::function<void()>& beforeKeyWait) {
+              const std::function<void()>& beforeKeyWait, PlotTruth* truth) {
   if (font == nullptr) console.reportFatalError(kFatalError, __LINE__);
   GraphicsScreen screen(*font);
   ScreenSurface surface(screen);
   GraphicsSession session(console, surface);
 
   const double r = s.plotScale.halfRangeKm;
-  screen.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r),
-                        static_cast<float>(kPlotAspect * r), static_cast<float>(r));
+  const auto setWindow = [&](GraphicsScreen& g) {
+    g.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r), static_cast<float>(kPlotAspect * r),
+                     static_cast<float>(r));
+  };
+  setWindow(screen);
   writeTitle(console);
   writePanels(console, s);
+  // The truth's dots wait on a layer of their own, laid over the finished plot: its panel rows are
+  // written with the others, under everything drawn.
+  std::optional<GraphicsScreen> truthLayer;
+  if (truth != nullptr) {
+    truthLayer.emplace(*font);
+    setWindow(*truthLayer);
+    truth->summary = drawTruthPath(*truthLayer, s, truth->frame, dots, work);
+    writeTruthPanel(console, truth->summary);
+  }
   screen.drawLine(-r, 0, r, 0);
   screen.drawLine(0, -0.8 * r, 0, 0.8 * r);
   for (const TextLabel& label : kDirectionLabels) {
@@ -172,6 +194,7 @@ void drawPlot(Console& console, const Scenario& s, const Font* font, const PathT
   }
   drawTicks(screen, r);
   drawPath(screen, s, dots, work);
+  if (truthLayer) screen.overlay(*truthLayer, kColourLightRed);
   console.collectFaults();
   if (beforeKeyWait) beforeKeyWait();
 

@@ -10,6 +10,7 @@
 #include "plot/graphics_screen.h"
 #include "plot/path_times.h"
 #include "plot/path_work.h"
+#include "plot/truth_path.h"
 
 namespace cw {
 
@@ -19,9 +20,11 @@ constexpr double kPlotAspect = 1.32;
 // Shows the plot of the scenario's path on a fresh graphics screen, waits for a key and returns
 // with the text screen blank. Without a font the graphics screen cannot be shown: fatal error 5.
 // dots are the path's (PathSteps); work runs the path's pass. beforeKeyWait, if set, runs once
-// the plot is drawn, before the key wait (the plot's data is written then).
+// the plot is drawn, before the key wait (the plot's data is written then). truth, if set, adds the
+// real path in light red over the plot and, in the right panel, its largest distance from the CW
+// path ("Err") and a rendezvous's miss at arrival ("Miss"); its summary is filled in.
 void drawPlot(Console& console, const Scenario& scenario, const Font* font, const PathTimes& dots, PathWork& work,
-              const std::function<void()>& beforeKeyWait = {});
+              const std::function<void()>& beforeKeyWait = {}, PlotTruth* truth = nullptr);
 
 // The path on a screen whose world window is set: one dot per step from t = 0 (a circle there) to
 // the first t not below runTimeSec, or the last t that adding the step still moved.

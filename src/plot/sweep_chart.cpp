@@ -18,6 +18,7 @@ namespace {
 // The data box in pixels, and the text rows around it.
 constexpr int kBoxLeft = 96;
 constexpr int kBoxRight = 615;
+constexpr int kBoxRightWithMissAxis = 559;  // room for the miss axis's labels at the right
 constexpr int kBoxTop = 56;
 constexpr int kBoxBottom = 423;
 constexpr int kTitleTop = 0;
@@ -39,6 +40,7 @@ constexpr int kTargetValueTicks = 6;
 constexpr int kMaxStepWidenings = 64;
 constexpr double kLogSpanRatio = 100.0;  // values spanning more than two decades get a logarithmic axis
 constexpr int kMaxLogDecades = 4;        // above the least value's decade; larger values run off the top
+constexpr double kMaxMissDecades = 6;    // the miss axis's decades at most
 constexpr int kMaxMinorTickDecades = 6;
 constexpr int kMaxPlainDecade = 6;  // decades beyond 10^-6 .. 10^6 are labelled 1e<n>
 constexpr int kMaxLabelDecimals = 15;
@@ -50,11 +52,19 @@ constexpr std::uint8_t kInkCurve = kColourYellow;
 constexpr std::uint8_t kInkSingular = kColourLightRed;
 constexpr std::uint8_t kInkLeast = kColourLightGreen;
 constexpr std::uint8_t kInkPeriod = kColourLightCyan;
+constexpr std::uint8_t kInkMiss = kColourLightMagenta;
 
 constexpr std::string_view kTitle = "Rendezvous Delta-V against Transfer Time";
 constexpr std::string_view kTimeTitle = "Transfer time (minutes)";
+constexpr std::string_view kMissTitle = "Miss (km)";
 
-constexpr double kBoxWidthPx = kBoxRight - kBoxLeft;
+// The data box's right edge, which the miss axis moves.
+struct ChartBox {
+  int right = kBoxRight;
+  double widthPx() const { return right - kBoxLeft; }
+};
+
+ChartBox chartBox(bool withMissAxis) { return {withMissAxis ? kBoxRightWithMissAxis : kBoxRight}; }
 constexpr double kBoxHeightPx = kBoxBottom - kBoxTop;
 
 template <typename... Args>
@@ -129,18 +139,7 @@ struct ValueSpan {
   double most = 0.0;
 };
 
-ValueSpan spanOfTotals(const RendezvousSweep& sweep) {
-  ValueSpan span;
-  for (std::int64_t i = 0; i < sweep.rowCount(); ++i) {
-    const SweepRow row = sweep.row(i);
-    if (!row.deltaV) continue;
-    const double v = row.deltaV->totalMps;
-    span.least = span.any ? std::min(span.least, v) : v;
-    span.most = span.any ? std::max(span.most, v) : v;
-    span.any = true;
-  }
-  return span;
-}
+ValueSpan spanOf(const SweepCurve& curve) { return curve.any() ? ValueSpan{true, curve.least(), curve.most()} : ValueSpan{}; }
 
 ValueAxis chooseValueAxis(const ValueSpan& span) {
   ValueAxis axis;
@@ -159,13 +158,18 @@ ValueAxis chooseValueAxis(const ValueSpan& span) {
   return axis;
 }
 
-// Maps the data box to the unit square: time fraction across, axis position up.
-void setUnitBoxWindow(GraphicsScreen& screen) {
-  const double xMin = -kBoxLeft / kBoxWidthPx;
-  const double xMax = (kPixelWidth - 1 - kBoxLeft) / kBoxWidthPx;
-  const double yMin = -(kPixelHeight - 1 - kBoxBottom) / kBoxHeightPx;
-  const double yMax = kBoxBottom / kBoxHeightPx;
-  screen.setWorldWindow(static_cast<float>(xMin), static_cast<float>(yMin), static_cast<float>(xMax), static_cast<float>(yMax));
+// The miss axis: logarithmic over at most kMaxMissDecades around the decade of the miss at the
+// least total delta-V (the transfer one would fly), where the misses span more than two decades.
+ValueAxis chooseMissAxis(const ValueSpan& span, const std::optional<SweepLeast>& least) {
+  ValueAxis axis = chooseValueAxis(span);
+  if (!axis.logarithmic || !least || !least->missKm || !(*least->missKm > 0)) return axis;
+  const double lowest = std::floor(std::log10(span.least));
+  const double highest = std::ceil(std::log10(span.most));
+  const double centre = std::floor(std::log10(*least->missKm));
+  const double lo = std::max(lowest, std::min(centre - kMaxMissDecades / 2, highest - kMaxMissDecades));
+  axis.lo = std::pow(10.0, lo);
+  axis.hi = std::pow(10.0, std::min(highest, lo + kMaxMissDecades));
+  return axis;
 }
 
 // Liang-Barsky: cuts the segment to the unit square; false when none of it lies there.
@@ -201,58 +205,54 @@ double timeFraction(const RendezvousSweep& sweep, double tMin) {
   return (tMin - r.fromMin) / (r.toMin - r.fromMin);
 }
 
-std::optional<int> columnOf(const GraphicsScreen& screen, double fraction) {
+std::optional<int> columnOf(const GraphicsScreen& screen, const ChartBox& box, double fraction) {
   const auto p = screen.toPixel(fraction, 0.0);
-  if (!p || p->col < kBoxLeft || p->col > kBoxRight) return std::nullopt;
+  if (!p || p->col < kBoxLeft || p->col > box.right) return std::nullopt;
   return p->col;
 }
 
-// Joins neighbouring rows that have a solution and no sign change of the determinant between them.
-void drawCurve(GraphicsScreen& screen, const RendezvousSweep& sweep, const ValueAxis& axis) {
-  screen.setInk(kInkCurve);
-  bool joined = false;
+// Joins neighbouring rows that have a value and no sign change of the determinant between them: each
+// run's joining line, and the column its rows fill between their least and largest value.
+void drawCurve(GraphicsScreen& screen, const SweepCurve& curve, const ValueAxis& axis, std::uint8_t ink) {
+  screen.setInk(ink);
   double prevX = 0.0, prevY = 0.0;
-  int prevSign = 0;
-  for (std::int64_t i = 0; i < sweep.rowCount(); ++i) {
-    const SweepRow row = sweep.row(i);
-    if (!row.deltaV) {
-      joined = false;
-      continue;
-    }
-    const double x = timeFraction(sweep, row.tMin);
-    const double y = axis.position(row.deltaV->totalMps);
-    const int sign = signOf(row.determinantSec);
-    double x1 = prevX, y1 = prevY, x2 = x, y2 = y;
-    if (joined && sign == prevSign) {
+  for (const SweepCurve::Run& run : curve.runs()) {
+    const double y = axis.position(run.firstValue);
+    double x1 = prevX, y1 = prevY, x2 = run.firstX, y2 = y;
+    if (run.joined) {
       if (clipToUnitSquare(x1, y1, x2, y2)) screen.drawLine(x1, y1, x2, y2);
-    } else if (y >= 0.0 && y <= 1.0) {
-      screen.plotPoint(x, y);
+    } else if (run.rows == 1 && y >= 0.0 && y <= 1.0) {
+      screen.plotPoint(run.firstX, y);
     }
-    joined = true;
-    prevX = x;
-    prevY = y;
-    prevSign = sign;
+    if (run.rows >= 2) {
+      // The lines between rows of one column stand in that column, each cut to the box.
+      const double lo = axis.position(run.leastValue);
+      const double hi = axis.position(run.mostValue);
+      if (hi >= 0.0 && lo <= 1.0) screen.drawLine(run.firstX, std::max(lo, 0.0), run.firstX, std::min(hi, 1.0));
+    }
+    prevX = run.lastX;
+    prevY = axis.position(run.lastValue);
   }
 }
 
 // Whether the singular times lie far enough apart to be drawn, one dotted line each.
-bool singularLinesShown(const SweepSummary& summary) {
-  return static_cast<double>(summary.singularTimesMin.size()) * kMinMarkSpacingPx <= kBoxWidthPx;
+bool singularLinesShown(const SweepSummary& summary, const ChartBox& box) {
+  return static_cast<double>(summary.singularTimesMin.size()) * kMinMarkSpacingPx <= box.widthPx();
 }
 
-void drawSingularLines(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary) {
-  if (!singularLinesShown(summary)) return;
+void drawSingularLines(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep, const SweepSummary& summary) {
+  if (!singularLinesShown(summary, box)) return;
   std::vector<bool> dotted(kPixelWidth, false);
   for (double t : summary.singularTimesMin)
-    if (const auto col = columnOf(screen, timeFraction(sweep, t))) dotted[static_cast<std::size_t>(*col)] = true;
+    if (const auto col = columnOf(screen, box, timeFraction(sweep, t))) dotted[static_cast<std::size_t>(*col)] = true;
   screen.setInk(kInkSingular);
-  for (int col = kBoxLeft; col <= kBoxRight; ++col)
+  for (int col = kBoxLeft; col <= box.right; ++col)
     if (dotted[static_cast<std::size_t>(col)])
       for (int row = kBoxTop + kDotSpacingPx; row < kBoxBottom; row += kDotSpacingPx) screen.setPixel(col, row);
 }
 
 // Marks k * period on the time axis and labels them "1P", "2P", ... where the labels have room.
-void drawPeriodMarks(GraphicsScreen& screen, const RendezvousSweep& sweep) {
+void drawPeriodMarks(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep) {
   const SweepRange& r = sweep.range();
   const double period = sweep.periodMin();
   const TickRange k = ticksBetween(std::max(r.fromMin, period), r.toMin, period);
@@ -260,10 +260,10 @@ void drawPeriodMarks(GraphicsScreen& screen, const RendezvousSweep& sweep) {
   screen.setInk(kInkPeriod);
   const std::string periodText = "P = " + formatted("%.2f", period) + " min";
   drawText(screen, {kPixelWidth - kTextMarginPx - textWidthPx(periodText), kTimeTitleTop}, periodText);
-  if (!(count >= 1.0) || count * kMinMarkSpacingPx > kBoxWidthPx) return;
+  if (!(count >= 1.0) || count * kMinMarkSpacingPx > box.widthPx()) return;
   int labelsEnd = 0;
   for (double j = k.first; j <= k.last; ++j) {
-    const auto col = columnOf(screen, timeFraction(sweep, j * period));
+    const auto col = columnOf(screen, box, timeFraction(sweep, j * period));
     if (!col) continue;
     drawVLine(screen, *col, kBoxBottom - kPeriodMarkPx, kBoxBottom + kTickPx);
     const std::string label = formatted("%.0fP", j);
@@ -275,18 +275,18 @@ void drawPeriodMarks(GraphicsScreen& screen, const RendezvousSweep& sweep) {
 }
 
 // Numbered ticks below the box at whole multiples of a 1-2-5 step wide enough for the labels.
-void drawTimeTicks(GraphicsScreen& screen, const RendezvousSweep& sweep) {
+void drawTimeTicks(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep) {
   const SweepRange& r = sweep.range();
   const double span = r.toMin - r.fromMin;
   double step = niceStepAtLeast(span / kTargetTimeTicks);
   for (int widen = 0; widen < kMaxStepWidenings; ++widen, step = nextNiceStep(step)) {
     const TickRange k = ticksBetween(r.fromMin, r.toMin, step);
     const int widest = std::max(textWidthPx(tickLabel(k.first * step, step)), textWidthPx(tickLabel(k.last * step, step)));
-    if (step / span * kBoxWidthPx >= widest + kLabelGapPx) break;
+    if (step / span * box.widthPx() >= widest + kLabelGapPx) break;
   }
   const TickRange k = ticksBetween(r.fromMin, r.toMin, step);
   for (double j = k.first; j <= k.last; ++j) {
-    const auto col = columnOf(screen, timeFraction(sweep, j * step));
+    const auto col = columnOf(screen, box, timeFraction(sweep, j * step));
     if (!col) continue;
     drawVLine(screen, *col, kBoxBottom + 1, kBoxBottom + kTickPx);
     const std::string label = tickLabel(j * step, step);
@@ -299,8 +299,15 @@ int rowOf(const GraphicsScreen& screen, double position) {
   return p ? p->row : kBoxBottom;
 }
 
-void drawValueTick(GraphicsScreen& screen, double position, int lengthPx, std::string_view label) {
+// A tick of the delta-V axis (left of the box), or of the miss axis (right of it, at rightEdge).
+void drawValueTick(GraphicsScreen& screen, double position, int lengthPx, std::string_view label,
+                   std::optional<int> rightEdge = std::nullopt) {
   const int row = rowOf(screen, position);
+  if (rightEdge) {
+    drawHLine(screen, row, *rightEdge + 1, *rightEdge + lengthPx);
+    if (!label.empty()) drawText(screen, {*rightEdge + kTickPx + kCellWidthPx / 2, row - kCellHeightPx / 2}, label);
+    return;
+  }
   drawHLine(screen, row, kBoxLeft - lengthPx, kBoxLeft - 1);
   if (!label.empty())
     drawText(screen, {kBoxLeft - kTickPx - kCellWidthPx / 2 - textWidthPx(label), row - kCellHeightPx / 2}, label);
@@ -312,28 +319,28 @@ std::string decadeLabel(int exponent) {
   return formatted("1e%d", exponent);
 }
 
-void drawValueTicks(GraphicsScreen& screen, const ValueAxis& axis) {
+void drawValueTicks(GraphicsScreen& screen, const ValueAxis& axis, std::optional<int> rightEdge = std::nullopt) {
   if (!axis.logarithmic) {
     const TickRange k = ticksBetween(axis.lo, axis.hi, axis.step);
     for (double j = k.first; j <= k.last; ++j)
-      drawValueTick(screen, axis.position(j * axis.step), kTickPx, tickLabel(j * axis.step, axis.step));
+      drawValueTick(screen, axis.position(j * axis.step), kTickPx, tickLabel(j * axis.step, axis.step), rightEdge);
     return;
   }
   const int lowest = static_cast<int>(std::lround(std::log10(axis.lo)));
   const int highest = static_cast<int>(std::lround(std::log10(axis.hi)));
   for (int e = lowest; e <= highest; ++e) {
     const double decade = std::pow(10.0, e);
-    drawValueTick(screen, axis.position(decade), kTickPx, decadeLabel(e));
+    drawValueTick(screen, axis.position(decade), kTickPx, decadeLabel(e), rightEdge);
     if (e == highest || highest - lowest > kMaxMinorTickDecades) continue;
-    for (int m = 2; m <= 9; ++m) drawValueTick(screen, axis.position(m * decade), kMinorTickPx, {});
+    for (int m = 2; m <= 9; ++m) drawValueTick(screen, axis.position(m * decade), kMinorTickPx, {}, rightEdge);
   }
 }
 
-void drawFrame(GraphicsScreen& screen) {
-  drawHLine(screen, kBoxTop, kBoxLeft, kBoxRight);
-  drawHLine(screen, kBoxBottom, kBoxLeft, kBoxRight);
+void drawFrame(GraphicsScreen& screen, const ChartBox& box) {
+  drawHLine(screen, kBoxTop, kBoxLeft, box.right);
+  drawHLine(screen, kBoxBottom, kBoxLeft, box.right);
   drawVLine(screen, kBoxLeft, kBoxTop, kBoxBottom);
-  drawVLine(screen, kBoxRight, kBoxTop, kBoxBottom);
+  drawVLine(screen, box.right, kBoxTop, kBoxBottom);
 }
 
 // Counts of lit pixels over rectangles of the screen, each in constant time (a summed-area table).
@@ -364,7 +371,7 @@ constexpr int kLabelSearchStepPx = 2;
 // Where the least's label goes: the free place nearest below the marker (else above, else
 // anywhere in the box) where it touches no line, no mark and not the frame; failing all, the free
 // stretch of the text row above the box. nullopt when even that is taken.
-std::optional<PixelPoint> leastLabelPlace(const GraphicsScreen& screen, PixelPoint marker, int width) {
+std::optional<PixelPoint> leastLabelPlace(const GraphicsScreen& screen, const ChartBox& box, PixelPoint marker, int width) {
   const LitPixels lit(screen);
   const auto free = [&](int left, int top) {
     return lit.within(left - kLabelClearancePx, top - kLabelClearancePx, left + width + kLabelClearancePx,
@@ -372,7 +379,7 @@ std::optional<PixelPoint> leastLabelPlace(const GraphicsScreen& screen, PixelPoi
   };
   std::optional<PixelPoint> best;
   double bestDistance = 0;
-  const int minLeft = kBoxLeft + 1 + kLabelClearancePx, maxLeft = kBoxRight - kLabelClearancePx - width;
+  const int minLeft = kBoxLeft + 1 + kLabelClearancePx, maxLeft = box.right - kLabelClearancePx - width;
   const int minTop = kBoxTop + 1 + kLabelClearancePx, maxTop = kBoxBottom - kLabelClearancePx - kCellHeightPx;
   for (int top = minTop; top <= maxTop; top += kLabelSearchStepPx)
     for (int left = minLeft; left <= maxLeft; left += kLabelSearchStepPx) {
@@ -392,7 +399,8 @@ std::optional<PixelPoint> leastLabelPlace(const GraphicsScreen& screen, PixelPoi
 
 // A circle at the least total delta-V, with its value and time near it where they cross nothing
 // else drawn: drawn last.
-void drawLeast(GraphicsScreen& screen, const RendezvousSweep& sweep, const ValueAxis& axis, const SweepLeast& least) {
+void drawLeast(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep, const ValueAxis& axis,
+               const SweepLeast& least) {
   const double x = timeFraction(sweep, least.tMin);
   const double y = axis.position(least.totalMps);
   const auto centre = screen.toPixel(x, y);
@@ -400,7 +408,7 @@ void drawLeast(GraphicsScreen& screen, const RendezvousSweep& sweep, const Value
   screen.setInk(kInkLeast);
   screen.drawCircle(x, y, kLeastMarkerRadiusPx / kBoxHeightPx);
   const std::string label = formatted("Least %.4g m/s at %.2f min", least.totalMps, least.tMin);
-  if (const auto at = leastLabelPlace(screen, *centre, textWidthPx(label))) drawText(screen, *at, label);
+  if (const auto at = leastLabelPlace(screen, box, *centre, textWidthPx(label))) drawText(screen, *at, label);
 }
 
 // Field text of the plot's side panels without its leading blanks.
@@ -409,7 +417,8 @@ std::string panelValue(double v) {
   return field.substr(std::min(field.find_first_not_of(' '), field.size()));
 }
 
-void drawTexts(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary, const ValueAxis& axis) {
+void drawTexts(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep, const SweepSummary& summary,
+               const ValueAxis& axis, bool withMissAxis) {
   const Scenario& s = sweep.scenario();
   screen.setInk(kInkText);
   drawCentredText(screen, kTitleTop, kTitle);
@@ -418,11 +427,18 @@ void drawTexts(GraphicsScreen& screen, const RendezvousSweep& sweep, const Sweep
                       panelValue(s.y0Km) + " km");
   drawText(screen, {kTextMarginPx, kValueTitleTop}, axis.logarithmic ? "Total Delta-V (m/s, log scale)" : "Total Delta-V (m/s)");
   drawCentredText(screen, kTimeTitleTop, kTimeTitle);
+  int legendRight = kPixelWidth - kTextMarginPx;
+  if (withMissAxis) {
+    screen.setInk(kInkMiss);
+    legendRight -= textWidthPx(kMissTitle);
+    drawText(screen, {legendRight, kValueTitleTop}, kMissTitle);
+    legendRight -= kLabelGapPx;
+  }
 
   if (summary.singularTimesMin.empty()) return;
-  const bool shown = singularLinesShown(summary);
+  const bool shown = singularLinesShown(summary, box);
   const std::string legend = shown ? "singular time" : std::to_string(summary.singularTimesMin.size()) + " singular times";
-  const int legendLeft = kPixelWidth - kTextMarginPx - textWidthPx(legend);
+  const int legendLeft = legendRight - textWidthPx(legend);
   screen.setInk(kInkSingular);
   drawText(screen, {legendLeft, kValueTitleTop}, legend);
   if (!shown) return;
@@ -432,25 +448,136 @@ void drawTexts(GraphicsScreen& screen, const RendezvousSweep& sweep, const Sweep
 
 }  // namespace
 
-void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary) {
-  screen.clear();
-  setUnitBoxWindow(screen);
-  const ValueSpan span = spanOfTotals(sweep);
-  const ValueAxis axis = chooseValueAxis(span);
+void setSweepChartWindow(GraphicsScreen& screen, bool withMissAxis) {
+  const ChartBox box = chartBox(withMissAxis);
+  const double xMin = -kBoxLeft / box.widthPx();
+  const double xMax = (kPixelWidth - 1 - kBoxLeft) / box.widthPx();
+  const double yMin = -(kPixelHeight - 1 - kBoxBottom) / kBoxHeightPx;
+  const double yMax = kBoxBottom / kBoxHeightPx;
+  screen.setWorldWindow(static_cast<float>(xMin), static_cast<float>(yMin), static_cast<float>(xMax), static_cast<float>(yMax));
+}
 
-  drawSingularLines(screen, sweep, summary);
-  drawPeriodMarks(screen, sweep);
-  drawCurve(screen, sweep, axis);
+void SweepCurve::add(const GraphicsScreen& chart, double timeFraction, std::optional<double> value, int determinantSign) {
+  if (!started_) {
+    started_ = true;
+    firstValued_ = value.has_value();
+    firstSign_ = determinantSign;
+  }
+  if (!value) {
+    lastValued_ = false;
+    return;
+  }
+  const bool joined = lastValued_ && determinantSign == lastSign_;
+  const auto pixel = chart.pointPixel(timeFraction, 0.0);
+  const int column = pixel ? pixel->col : -1;
+  const double v = *value;
+  if (joined && !runs_.empty() && column >= 0 && runs_.back().column == column) {
+    Run& run = runs_.back();
+    run.lastX = timeFraction;
+    run.lastValue = v;
+    run.leastValue = std::min(run.leastValue, v);
+    run.mostValue = std::max(run.mostValue, v);
+    ++run.rows;
+  } else {
+    runs_.push_back(Run{column, timeFraction, v, timeFraction, v, v, v, 1, joined});
+  }
+  lastValued_ = true;
+  lastSign_ = determinantSign;
+}
+
+void SweepCurve::append(const SweepCurve& later) {
+  if (!later.started_) return;
+  if (!started_) {
+    *this = later;
+    return;
+  }
+  auto next = later.runs_.begin();
+  if (later.firstValued_ && lastValued_ && later.firstSign_ == lastSign_) {
+    // Its first row joins the last row here: its first run is joined, in this run's column or not.
+    Run first = *next++;
+    first.joined = true;
+    if (!runs_.empty() && first.column >= 0 && runs_.back().column == first.column) {
+      Run& run = runs_.back();
+      run.lastX = first.lastX;
+      run.lastValue = first.lastValue;
+      run.leastValue = std::min(run.leastValue, first.leastValue);
+      run.mostValue = std::max(run.mostValue, first.mostValue);
+      run.rows += first.rows;
+    } else {
+      runs_.push_back(first);
+    }
+  }
+  runs_.insert(runs_.end(), next, later.runs_.end());
+  lastValued_ = later.lastValued_;
+  lastSign_ = later.lastSign_;
+}
+
+double SweepCurve::least() const {
+  double v = runs_.front().leastValue;
+  for (const Run& r : runs_) v = std::min(v, r.leastValue);
+  return v;
+}
+
+double SweepCurve::most() const {
+  double v = runs_.front().mostValue;
+  for (const Run& r : runs_) v = std::max(v, r.mostValue);
+  return v;
+}
+
+void SweepCurves::add(const GraphicsScreen& chart, const RendezvousSweep& sweep, const SweepRow& row) {
+  const double x = timeFraction(sweep, row.tMin);
+  const int sign = signOf(row.determinantSec);
+  total.add(chart, x, row.deltaV ? std::optional(row.deltaV->totalMps) : std::nullopt, sign);
+  if (withMiss) miss.add(chart, x, row.missKm, sign);
+}
+
+void SweepCurves::append(const SweepCurves& later) {
+  total.append(later.total);
+  miss.append(later.miss);
+}
+
+SweepCurves sweepCurvesOf(const RendezvousSweep& sweep) {
+  static const Font noGlyphs{};
+  GraphicsScreen chart(noGlyphs);
+  SweepCurves curves;
+  curves.withMiss = sweep.truth().has_value();
+  setSweepChartWindow(chart, curves.withMiss);
+  for (std::int64_t i = 0; i < sweep.rowCount(); ++i) curves.add(chart, sweep, sweep.row(i));
+  return curves;
+}
+
+void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary) {
+  drawSweepChart(screen, sweep, summary, sweepCurvesOf(sweep));
+}
+
+void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary, const SweepCurves& curves) {
+  screen.clear();
+  const bool withMissAxis = curves.withMiss;
+  const ChartBox box = chartBox(withMissAxis);
+  setSweepChartWindow(screen, withMissAxis);
+  const ValueSpan span = spanOf(curves.total);
+  const ValueAxis axis = chooseValueAxis(span);
+  const ValueAxis missAxis = chooseMissAxis(spanOf(curves.miss), summary.least);
+
+  drawSingularLines(screen, box, sweep, summary);
+  drawPeriodMarks(screen, box, sweep);
+  if (withMissAxis) drawCurve(screen, curves.miss, missAxis, kInkMiss);
+  drawCurve(screen, curves.total, axis, kInkCurve);
   screen.setInk(kInkText);
-  drawFrame(screen);
-  drawTimeTicks(screen, sweep);
+  drawFrame(screen, box);
+  drawTimeTicks(screen, box, sweep);
   drawValueTicks(screen, axis);
-  drawTexts(screen, sweep, summary, axis);
+  if (withMissAxis) {
+    screen.setInk(kInkMiss);
+    drawValueTicks(screen, missAxis, box.right);
+    screen.setInk(kInkText);
+  }
+  drawTexts(screen, box, sweep, summary, axis, withMissAxis);
   if (!span.any) {
     screen.setInk(kInkText);
     drawCentredText(screen, (kBoxTop + kBoxBottom - kCellHeightPx) / 2, "No time in the range has a two-impulse solution");
   }
-  if (summary.least) drawLeast(screen, sweep, axis, *summary.least);
+  if (summary.least) drawLeast(screen, box, sweep, axis, *summary.least);
 }
 
 }  // namespace cw

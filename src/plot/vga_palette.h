@@ -30,7 +30,8 @@ inline constexpr std::uint8_t kColourBlack = 0;
 inline constexpr std::uint8_t kColourLightGrey = 7;    // the text screen's characters
 inline constexpr std::uint8_t kColourLightGreen = 10;
 inline constexpr std::uint8_t kColourLightCyan = 11;
-inline constexpr std::uint8_t kColourLightRed = 12;
+inline constexpr std::uint8_t kColourLightRed = 12;     // the real (two-body) path beside the plot's
+inline constexpr std::uint8_t kColourLightMagenta = 13;
 inline constexpr std::uint8_t kColourYellow = 14;
 inline constexpr std::uint8_t kColourWhite = 15;       // bright white: the plot draws everything in it
 

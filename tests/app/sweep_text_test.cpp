@@ -84,7 +84,7 @@ TEST(SweepTextTest, FieldsReadBackToTheRowsValues) {
 
 TEST(SweepTextTest, ATimeWithoutASolutionHasEmptyImpulseFields) {
   std::string line;
-  appendSweepCsvRow(line, SweepRow{0.0, 0.0, std::nullopt});
+  appendSweepCsvRow(line, SweepRow{0.0, 0.0, std::nullopt, std::nullopt});
   EXPECT_EQ(line, "0,,,,,,,\n");
 }
 

@@ -74,6 +74,7 @@ TEST_F(HeadlessCli, UsageErrors) {
                         Case{"--graphics pixels", "", "--graphics takes"},
                         Case{"--threads 0", "", "--threads takes a whole number from 1 to 1024"},
                         Case{"--threads=2x", "", "--threads takes a whole number"},
+                        Case{"--truth=polar", "", "--truth takes cartesian or curvilinear, not 'polar'"},
                         Case{"--keys -", " 1\n<Enter><Nope>", "stdin:2:8: unknown key name <Nope>"},
                         Case{"--keys /nonexistent/keys", "", "cannot read the key script"}}) {
     const Result r = run(c.args, c.keys);

@@ -121,6 +121,8 @@ TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
       {base + " --from 1 --to 300 --png-scale 2", "--png-scale needs --png FILE"},
       {base + " --from 1 --to 300 300", "unexpected argument '300'"},
       {base + " --from 1 --to 300 --png chart.png --font /tmp", "cannot use the font '/tmp': a folder"},
+      {base + " --from 1 --to 300 --truth=polar", "--truth takes cartesian or curvilinear, not 'polar'"},
+      {base + " --from 1 --to 300 --threads 0", "--threads takes a whole number from 1 to 1024"},
   };
   for (const Case& c : cases) {
     const ProgramResult r = run(c.args);
@@ -130,6 +132,63 @@ TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
     EXPECT_TRUE(r.out.empty()) << c.args;
   }
+}
+
+// The field of the named column in the CSV line that starts with the time.
+std::string csvField(const std::string& csv, const std::string& time, const std::string& column) {
+  const std::string header = csv.substr(0, csv.find('\n'));
+  int index = 0;
+  for (std::size_t p = 0, q; (q = header.find(',', p)) != std::string::npos && header.substr(p, q - p) != column; p = q + 1) ++index;
+  const std::size_t line = csv.find("\n" + time + ",");
+  if (line == std::string::npos) return "no row at " + time;
+  std::string row = csv.substr(line + 1, csv.find('\n', line + 1) - line - 1);
+  for (int i = 0; i < index; ++i) row = row.substr(row.find(',') + 1);
+  return row.substr(0, row.find(','));
+}
+
+// The miss of each row is mode 3's own: its TPI flown from its start, read from the plot's JSON.
+TEST_F(SweepCli, TheMissOfARowIsModeThreesFlownTheSameWay) {
+  for (const std::string frame : {"cartesian", "curvilinear"})
+    for (const std::string time : {"30", "46.28", "120"}) {
+      const cw::test::TempDir plot;
+      const ProgramResult modeThree = cw::test::runInShell(plot.path(), "$CW --truth=" + frame + " --data out",
+                                                           " 3\n400\n10\n-2\n" + time + "\n1\n kn\n");
+      ASSERT_EQ(modeThree.status, 0) << modeThree.err;
+      const std::string json = slurp(plot.path() / "out" / "plot-001.json");
+      const std::size_t at = json.find("\"arrival_miss_km\": ");
+      ASSERT_NE(at, std::string::npos) << json;
+      const std::string miss = json.substr(at + 19, json.find(',', at) - at - 19);
+      const ProgramResult sweep = run("sweep --alt 400 --x0 10 --y0 -2 --from " + time + " --to 400 --step 100 --truth=" + frame);
+      ASSERT_EQ(sweep.status, 0) << sweep.err;
+      EXPECT_EQ(csvField(sweep.out, time, "miss_km"), miss) << frame << " " << time;
+    }
+}
+
+TEST_F(SweepCli, TheTruthAddsTheMissColumnAndItsSummaryLine) {
+  const ProgramResult r = run(kCase400Km + " --truth");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind(std::string(kHeader.substr(0, kHeader.size() - 1)) + ",miss_km\n", 0), 0u);
+  EXPECT_NE(r.err.find("Least total delta-V: 0.4000763 m/s at 277.420819 minutes.\n"
+                       "Flown in two-body motion (cartesian), that transfer misses the target by "),
+            std::string::npos)
+      << r.err;
+  // No two-impulse solution at 0 minutes: the miss is empty with the impulses.
+  const ProgramResult none = run("sweep --alt 400 --x0 10 --y0 1 --from 0 --to 10 --step 10 --truth");
+  EXPECT_NE(none.out.find("\n0,,,,,,,,\n10,"), std::string::npos) << none.out.substr(0, 300);
+}
+
+// The rows are solved on every core; the CSV and the summary are the same bytes on any number.
+TEST_F(SweepCli, AnyNumberOfThreadsWritesTheSameBytes) {
+  const std::string args = "sweep --alt 400 --x0 10 --y0 -1 --from 1 --to 2000 --step 0.01 --truth --png ";
+  const ProgramResult one = run(args + file("one.png") + " --threads 1");
+  const ProgramResult many = run(args + file("many.png") + " --threads 9");
+  const ProgramResult all = run(args + file("all.png"));
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 199'902);
+  EXPECT_TRUE(many.out == one.out);
+  EXPECT_TRUE(all.out == one.out);
+  EXPECT_EQ(many.err, one.err);
+  EXPECT_EQ(slurp(dir_ / "many.png"), slurp(dir_ / "one.png"));
 }
 
 TEST_F(SweepCli, HelpDescribesTheCommand) {
@@ -156,6 +215,7 @@ TEST_F(SweepCli, NoArgumentsGiveTheUsageLine) {
   EXPECT_EQ(r.err,
             "Usage: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [--step MIN]\n"
             "                      [--csv FILE] [--png FILE [--png-scale N]] [--font FILE]\n"
+            "                      [--truth[=FRAME]] [--threads N]\n"
             "see cwtracer sweep --help\n");
   EXPECT_TRUE(r.out.empty());
 }

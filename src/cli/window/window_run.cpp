@@ -28,7 +28,7 @@ int runWindowInModule(const Options& options, const Font* font, const std::strin
     return kExitFatal;
   }
   Console console(*host);
-  Program program(console, font, threadCountFor(options), outputs->plotData());
+  Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth);
   const EndReason end = program.run();
   host.reset();  // the window closes before what was lost is told
   return outputs->finish(end, font, fontError, RunOutputs::FilesLine::Told);

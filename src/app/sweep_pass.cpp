@@ -1,0 +1,60 @@
+// Each chunk of rows keeps its own best row, singular times and curves; joined in chunk order they
+// are what one pass from the first row to the last gathers.
+#include "app/sweep_pass.h"
+
+#include <string>
+#include <vector>
+
+#include "app/sweep_text.h"
+#include "plot/ordered_hand_off.h"
+
+namespace cw {
+namespace {
+
+struct ChunkResult {
+  SweepSpan span;
+  SweepCurves curves;
+};
+
+}  // namespace
+
+SweepPassResult runSweepPass(const RendezvousSweep& sweep, PathWork& work, const std::function<void(std::string_view)>& csv,
+                             const GraphicsScreen* chart) {
+  const std::int64_t rows = sweep.rowCount();
+  const std::int64_t chunks = (rows + kSweepChunkRows - 1) / kSweepChunkRows;
+  std::vector<ChunkResult> results(static_cast<std::size_t>(chunks));
+  const bool withMiss = sweep.truth().has_value();
+  const bool withText = static_cast<bool>(csv);
+  if (withText) csv(sweepCsvHeader(sweep));
+  OrderedHandOff handOff(withText ? csv : [](std::string_view) {}, work.threads());
+  work.run(
+      rows,
+      [&](std::int64_t first, std::int64_t end, int) {
+        const std::int64_t c = first / kSweepChunkRows;
+        ChunkResult& result = results[static_cast<std::size_t>(c)];
+        result.curves.withMiss = withMiss;
+        std::string* text = withText ? &handOff.slotFor(c) : nullptr;
+        std::vector<SweepRow> rows;
+        rows.reserve(static_cast<std::size_t>(end - first));
+        for (std::int64_t i = first; i < end; ++i) {
+          rows.push_back(sweep.row(i));
+          if (text != nullptr) appendSweepCsvRow(*text, rows.back(), withMiss);
+          if (chart != nullptr) result.curves.add(*chart, sweep, rows.back());
+        }
+        result.span = scanSweepSpan(sweep, first, rows);
+        if (text != nullptr) handOff.done(c);
+      },
+      kSweepChunkRows);
+  SweepPassResult out;
+  out.curves.withMiss = withMiss;
+  std::vector<SweepSpan> spans;
+  spans.reserve(results.size());
+  for (ChunkResult& r : results) {
+    spans.push_back(std::move(r.span));
+    if (chart != nullptr) out.curves.append(r.curves);
+  }
+  out.summary = joinSweepSpans(sweep, spans);
+  return out;
+}
+
+}  // namespace cw

@@ -1,0 +1,29 @@
+// The sweep's one pass over its rows on several threads: each row solved and written once, its CSV
+// text handed on in row order, the summary and the chart's curves gathered on the way.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "mechanics/rendezvous_sweep.h"
+#include "plot/graphics_screen.h"
+#include "plot/path_work.h"
+#include "plot/sweep_chart.h"
+
+namespace cw {
+
+constexpr std::int64_t kSweepChunkRows = 4096;
+
+struct SweepPassResult {
+  SweepSummary summary;
+  SweepCurves curves;  // empty unless a chart was asked for
+};
+
+// Solves every row once, in chunks on work's threads. csv, if set, takes the header and then the
+// rows' text in order, a chunk at a time, one call at a time. chart, if set, is a screen with the
+// chart's window (setSweepChartWindow): the curves are gathered for it. The summary and the CSV
+// are the same bytes on any number of threads, and the same as summarizeSweep and a row at a time.
+SweepPassResult runSweepPass(const RendezvousSweep& sweep, PathWork& work, const std::function<void(std::string_view)>& csv,
+                             const GraphicsScreen* chart);
+
+}  // namespace cw

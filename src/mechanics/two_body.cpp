@@ -1,0 +1,289 @@
+// Two-body propagation: Kepler's equation by Newton's method (sine and cosine carried along by
+// their series once the steps are small), and the universal Kepler equation with Stumpff functions,
+// by Newton's method kept inside a bracket.
+#include "mechanics/two_body.h"
+
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+#include "mechanics/orbit.h"
+#include "mechanics/units.h"
+
+namespace cw {
+namespace {
+
+// 2 pi as the sum of a double of 33 significant bits and the rest (Cody and Waite's reduction).
+constexpr double kTwoPiHigh = 0x1.921fb544p+2;
+constexpr double kTwoPiLow = 0x1.0b4611a626331p-32;
+constexpr int kMaxNewtonSteps = 100;
+constexpr int kMaxBracketWidenings = 2100;  // doubling from the smallest double reaches any double
+// Below this step sin and cos move on by their series (its next term is below 2^-80).
+constexpr double kSeriesStepRad = 0x1p-8;
+// The error left after a Halley step of this size (about the step cubed, times at most e / (1 - e)^3
+// < 10^3 below kKeplerMaxEccentricity) is below 2^-55 rad.
+constexpr double kHalleyLastStepRad = 0x1p-26;
+// Stumpff functions by their series below this |z| (the twentieth term is below 2^-100).
+constexpr double kStumpffSeriesBound = 1.0;
+constexpr int kStumpffSeriesTerms = 20;
+
+// sin and cos of x + d from those of x, |d| <= kSeriesStepRad.
+void advanceSinCos(double d, double& s, double& c) {
+  // Taylor's coefficients 1 / k!, as products: the divisions would cost more than the rest.
+  constexpr double k3 = 1.0 / 6.0, k5 = 1.0 / 120.0, k7 = 1.0 / 5040.0, k9 = 1.0 / 362880.0;
+  constexpr double k2 = 0.5, k4 = 1.0 / 24.0, k6 = 1.0 / 720.0, k8 = 1.0 / 40320.0;
+  const double d2 = d * d;
+  const double sd = d + d * d2 * (-k3 + d2 * (k5 + d2 * (-k7 + d2 * k9)));
+  const double cd = 1.0 + d2 * (-k2 + d2 * (k4 + d2 * (-k6 + d2 * k8)));
+  const double ns = s * cd + c * sd;
+  const double nc = c * cd - s * sd;
+  s = ns;
+  c = nc;
+}
+
+// E - e sin E = m for |m| <= pi, 0 <= e < kKeplerMaxEccentricity; sinE and cosE with it. Halley's
+// steps: from E = m two of them leave no error a double can show for the small eccentricities of
+// relative motion.
+double solveKepler(double m, double e, double& sinE, double& cosE) {
+  double bigE = e < 0.1 ? m : m + 0.85 * e * (m >= 0.0 ? 1.0 : -1.0);
+  sinE = std::sin(bigE);
+  cosE = std::cos(bigE);
+  for (int k = 0; k < kMaxNewtonSteps; ++k) {
+    const double f = bigE - e * sinE - m;
+    const double f1 = 1.0 - e * cosE;
+    const double d = -2.0 * f * f1 / (2.0 * f1 * f1 - f * e * sinE);
+    bigE += d;
+    if (std::fabs(d) <= kSeriesStepRad) {
+      advanceSinCos(d, sinE, cosE);
+    } else {
+      sinE = std::sin(bigE);
+      cosE = std::cos(bigE);
+    }
+    // Halley's steps cube the error: after one below kHalleyLastStepRad the next is below the last bit.
+    if (!(std::fabs(d) > kHalleyLastStepRad)) break;
+  }
+  return bigE;
+}
+
+// The true anomaly from the eccentric one, unwrapped as it is: E + 2 atan(beta sin E / (1 - beta cos E)).
+double ellipseTrueAnomaly(double bigE, double beta) {
+  return bigE + 2.0 * std::atan(beta * std::sin(bigE) / (1.0 - beta * std::cos(bigE)));
+}
+
+// From the hyperbolic anomaly: 2 atan(sqrt((e + 1) / (e - 1)) tanh(H / 2)).
+double hyperbolaTrueAnomaly(double bigH, double factor) { return 2.0 * std::atan(factor * std::tanh(0.5 * bigH)); }
+
+// e sinh H - H = m for e >= kHyperbolicMinEccentricity: Newton's method from the side where it
+// closes in monotonically (the function is convex for H > 0, concave below).
+double solveHyperbolicKepler(double m, double e) {
+  const double sign = m < 0.0 ? -1.0 : 1.0;
+  const double am = std::fabs(m);
+  double h = std::log(2.0 * am / e + 1.8);  // Danby's start; from either side Newton's steps close in
+  for (int k = 0; k < kMaxNewtonSteps; ++k) {
+    const double f = e * std::sinh(h) - h - am;
+    const double d = f / (e * std::cosh(h) - 1.0);
+    h -= d;
+    if (!(std::fabs(d) > 0x1p-53 * (1.0 + h))) break;
+  }
+  return sign * h;
+}
+
+struct Stumpff {
+  double c;  // C(z) = (1 - cos sqrt z) / z
+  double s;  // S(z) = (sqrt z - sin sqrt z) / sqrt z^3
+};
+
+Stumpff stumpff(double z) {
+  if (std::fabs(z) < kStumpffSeriesBound) {
+    // C = sum (-z)^k / (2k + 2)!, S = sum (-z)^k / (2k + 3)!, from the smallest term up.
+    double termC[kStumpffSeriesTerms];
+    double termS[kStumpffSeriesTerms];
+    double tc = 0.5;
+    double ts = 1.0 / 6.0;
+    for (int k = 0; k < kStumpffSeriesTerms; ++k) {
+      termC[k] = tc;
+      termS[k] = ts;
+      tc *= -z / ((2.0 * k + 3.0) * (2.0 * k + 4.0));
+      ts *= -z / ((2.0 * k + 4.0) * (2.0 * k + 5.0));
+    }
+    Stumpff st{0.0, 0.0};
+    for (int k = kStumpffSeriesTerms - 1; k >= 0; --k) {
+      st.c += termC[k];
+      st.s += termS[k];
+    }
+    return st;
+  }
+  if (z > 0.0) {
+    const double w = std::sqrt(z);
+    const double h = std::sin(0.5 * w);
+    return {2.0 * h * h / z, (w - std::sin(w)) / (z * w)};
+  }
+  const double w = std::sqrt(-z);
+  const double h = std::sinh(0.5 * w);
+  return {2.0 * h * h / -z, (std::sinh(w) - w) / (-z * w)};
+}
+
+}  // namespace
+
+double orbitEnergyKm2S2(const InertialState& s, double muKm3S2) {
+  return 0.5 * (s.vxKmS * s.vxKmS + s.vyKmS * s.vyKmS) - muKm3S2 / std::hypot(s.xKm, s.yKm);
+}
+
+double angularMomentumKm2S(const InertialState& s) { return s.xKm * s.vyKmS - s.yKm * s.vxKmS; }
+
+KeplerOrbit::KeplerOrbit(const InertialState& start, double muKm3S2)
+    : start_(start), mu_(muKm3S2), sqrtMu_(std::sqrt(muKm3S2)) {
+  assert(muKm3S2 > 0);
+  const InertialState& s = start;
+  r0Km_ = std::hypot(s.xKm, s.yKm);
+  const double v2 = s.vxKmS * s.vxKmS + s.vyKmS * s.vyKmS;
+  const double rv = s.xKm * s.vxKmS + s.yKm * s.vyKmS;
+  alphaPerKm_ = 2.0 / r0Km_ - v2 / mu_;
+  sigma0_ = rv / sqrtMu_;
+  angle0Rad_ = std::atan2(s.yKm, s.xKm);
+  hSign_ = angularMomentumKm2S(s) >= 0.0 ? 1.0 : -1.0;
+  // The eccentricity vector ((v^2 - mu / r) r - (r . v) v) / mu.
+  const double k = v2 - mu_ / r0Km_;
+  const double ex = (k * s.xKm - rv * s.vxKmS) / mu_;
+  const double ey = (k * s.yKm - rv * s.vyKmS) / mu_;
+  e_ = std::hypot(ex, ey);
+  kepler_ = alphaPerKm_ > 0.0 ? e_ < kKeplerMaxEccentricity : e_ >= kHyperbolicMinEccentricity;
+  if (!kepler_) return;
+  // |a|, b and n; for a hyperbola b = |a| sqrt(e^2 - 1) and n = sqrt(mu / |a|^3).
+  aKm_ = 1.0 / std::fabs(alphaPerKm_);
+  bKm_ = aKm_ * std::sqrt(std::fabs((1.0 - e_) * (1.0 + e_)));
+  nRadS_ = std::sqrt(mu_ * std::fabs(alphaPerKm_)) * std::fabs(alphaPerKm_);
+  if (e_ > 0.0) {
+    px_ = ex / e_;
+    py_ = ey / e_;
+  } else {
+    px_ = s.xKm / r0Km_;
+    py_ = s.yKm / r0Km_;
+  }
+  qx_ = -hSign_ * py_;
+  qy_ = hSign_ * px_;
+  const double xi = s.xKm * px_ + s.yKm * py_;
+  const double eta = s.xKm * qx_ + s.yKm * qy_;
+  if (bound()) {
+    e0Rad_ = std::atan2(eta / bKm_, xi / aKm_ + e_);
+    m0Rad_ = e0Rad_ - e_ * std::sin(e0Rad_);
+    nuFactor_ = e_ / (1.0 + std::sqrt((1.0 - e_) * (1.0 + e_)));
+    nu0Rad_ = ellipseTrueAnomaly(e0Rad_, nuFactor_);
+  } else {
+    e0Rad_ = std::asinh(eta / bKm_);  // the hyperbolic anomaly H
+    m0Rad_ = e_ * std::sinh(e0Rad_) - e0Rad_;
+    nuFactor_ = std::sqrt((e_ + 1.0) / (e_ - 1.0));
+    nu0Rad_ = hyperbolaTrueAnomaly(e0Rad_, nuFactor_);
+  }
+}
+
+double KeplerOrbit::periodSec() const {
+  if (!bound()) return std::numeric_limits<double>::infinity();
+  return kTwoPi / (std::sqrt(mu_ * alphaPerKm_) * alphaPerKm_);
+}
+
+OrbitPoint KeplerOrbit::at(double tSec, Angle polarAngle) const {
+  if (tSec == 0.0) return {start_, angle0Rad_};
+  if (!kepler_) return atUniversal(tSec);
+  return bound() ? atElliptic(tSec, polarAngle) : atHyperbolic(tSec, polarAngle);
+}
+
+
+OrbitPoint KeplerOrbit::atElliptic(double tSec, Angle polarAngle) const {
+  const double m = m0Rad_ + nRadS_ * tSec;
+  // m less its whole turns, by 2 pi in two parts: the first's products with the turns are exact.
+  const double turns = std::nearbyint(m * (1.0 / kTwoPi));
+  const double mTurn = (m - turns * kTwoPiHigh) - turns * kTwoPiLow;
+  double sinE = 0.0;
+  double cosE = 0.0;
+  const double bigE = solveKepler(mTurn, e_, sinE, cosE);
+  const double xi = aKm_ * (cosE - e_);
+  const double eta = bKm_ * sinE;
+  const double rate = nRadS_ / (1.0 - e_ * cosE);  // dE/dt
+  const double vxi = -aKm_ * sinE * rate;
+  const double veta = bKm_ * cosE * rate;
+  OrbitPoint p;
+  p.state = {xi * px_ + eta * qx_, xi * py_ + eta * qy_, vxi * px_ + veta * qx_, vxi * py_ + veta * qy_};
+  if (polarAngle == Angle::Give)
+    p.polarAngleRad = angle0Rad_ + hSign_ * (ellipseTrueAnomaly(bigE + turns * kTwoPi, nuFactor_) - nu0Rad_);
+  return p;
+}
+
+OrbitPoint KeplerOrbit::atHyperbolic(double tSec, Angle polarAngle) const {
+  const double m = m0Rad_ + nRadS_ * tSec;
+  const double bigH = solveHyperbolicKepler(m, e_);
+  const double ch = std::cosh(bigH);
+  const double sh = std::sinh(bigH);
+  const double xi = aKm_ * (e_ - ch);
+  const double eta = bKm_ * sh;
+  const double rate = nRadS_ / (e_ * ch - 1.0);  // dH/dt
+  const double vxi = -aKm_ * sh * rate;
+  const double veta = bKm_ * ch * rate;
+  OrbitPoint p;
+  p.state = {xi * px_ + eta * qx_, xi * py_ + eta * qy_, vxi * px_ + veta * qx_, vxi * py_ + veta * qy_};
+  if (polarAngle == Angle::Give) p.polarAngleRad = angle0Rad_ + hSign_ * (hyperbolaTrueAnomaly(bigH, nuFactor_) - nu0Rad_);
+  return p;
+}
+
+OrbitPoint KeplerOrbit::atUniversal(double tSec) const {
+  // A bound orbit comes back every period: the time is taken within one.
+  double turns = 0.0;
+  double t = tSec;
+  if (bound()) {
+    const double period = periodSec();
+    turns = std::floor(tSec / period);
+    t = tSec - turns * period;
+  }
+  const double target = sqrtMu_ * t;
+  const double oneMinusAlphaR0 = 1.0 - alphaPerKm_ * r0Km_;
+  // F(chi) = sigma0 chi^2 C + (1 - alpha r0) chi^3 S + r0 chi - sqrt(mu) t, increasing: F' = r > 0.
+  const auto eval = [&](double chi, double& f, double& r, Stumpff& st) {
+    const double z = alphaPerKm_ * chi * chi;
+    st = stumpff(z);
+    f = sigma0_ * chi * chi * st.c + oneMinusAlphaR0 * chi * chi * chi * st.s + r0Km_ * chi - target;
+    r = chi * chi * st.c + sigma0_ * chi * (1.0 - z * st.s) + r0Km_ * (1.0 - z * st.c);
+  };
+  double lo = 0.0;
+  double hi = target / r0Km_;
+  double f = 0.0;
+  double r = r0Km_;
+  Stumpff st{0.5, 1.0 / 6.0};
+  if (t > 0.0) {
+    if (!(hi > 0.0)) hi = std::numeric_limits<double>::min();
+    for (int k = 0; k < kMaxBracketWidenings; ++k) {
+      eval(hi, f, r, st);
+      if (!(f < 0.0)) break;
+      lo = hi;
+      hi *= 2.0;
+    }
+  }
+  double chi = t > 0.0 ? lo + 0.5 * (hi - lo) : 0.0;
+  for (int k = 0; k < kMaxNewtonSteps && t > 0.0; ++k) {
+    eval(chi, f, r, st);
+    if (f == 0.0) break;
+    (f < 0.0 ? lo : hi) = chi;
+    double next = chi - f / r;
+    if (!(next > lo && next < hi)) next = lo + 0.5 * (hi - lo);
+    const double step = std::fabs(next - chi);
+    chi = next;
+    if (!(step > 0x1p-52 * std::fabs(chi)) || !(hi - lo > 0x1p-52 * hi)) break;
+  }
+  eval(chi, f, r, st);
+  const double chi2 = chi * chi;
+  const double z = alphaPerKm_ * chi2;
+  const double fLag = 1.0 - chi2 * st.c / r0Km_;
+  const double gLag = t - chi2 * chi * st.s / sqrtMu_;
+  const double fDot = sqrtMu_ * chi * (z * st.s - 1.0) / (r * r0Km_);
+  const double gDot = 1.0 - chi2 * st.c / r;
+  const InertialState& s0 = start_;
+  OrbitPoint p;
+  p.state = {fLag * s0.xKm + gLag * s0.vxKmS, fLag * s0.yKm + gLag * s0.vyKmS, fDot * s0.xKm + gDot * s0.vxKmS,
+             fDot * s0.yKm + gDot * s0.vyKmS};
+  // The polar angle moves in the sense of the angular momentum only, and less than a turn in t.
+  double swept = hSign_ * std::atan2(s0.xKm * p.state.yKm - s0.yKm * p.state.xKm, s0.xKm * p.state.xKm + s0.yKm * p.state.yKm);
+  if (swept < 0.0) swept += kTwoPi;
+  p.polarAngleRad = angle0Rad_ + hSign_ * (swept + kTwoPi * turns);
+  return p;
+}
+
+}  // namespace cw

@@ -1,0 +1,130 @@
+// The truth pass over a path's dots, split in chunks like the plot's own: each worker keeps its own
+// largest distance, and the largest of those is the path's whatever the order the chunks ran in.
+#include "plot/truth_path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/faults.h"
+#include "mechanics/orbit.h"
+
+namespace cw {
+namespace {
+
+// The distance between the CW dot and the truth at tSec (a larger one replaces errKm), and the
+// truth's pixel marked on layer unless it is the start's.
+template <class Mark>
+void takeDot(const RelativeMotion& cw, const TruthMotion& truth, double n, double tSec, double& errKm, Mark&& mark) {
+  const double c = std::cos(n * tSec);
+  const double sn = std::sin(n * tSec);
+  double x = 0.0;
+  double y = 0.0;
+  cw.positionFrom(tSec, c, sn, x, y);
+  const PositionAndVelocity p = truth.at(tSec, c, sn);
+  const double err = distanceKm({x, y, 0.0, 0.0}, p);
+  if (err > errKm) errKm = err;
+  if (tSec != 0.0) mark(p.xKm, p.yKm);
+}
+
+// The dots of [first, end) (all after the first) by blocks and their halves, as the plot's own
+// pass takes them. A block is settled from the truth at its middle dot when the bound on the motion
+// (TruthMotion::reachAround) shows where its pixels lie (none on the screen, or one), and when the
+// CW-truth distance cannot make the largest so far larger (its square is bounded by its value, its
+// rate and a bound on its second derivative at the middle) or only grows, or only shrinks, over the
+// block: then its last, or first, dot holds the block's largest and is taken alone.
+template <class Dot>
+void takeDots(GraphicsScreen& layer, const RelativeMotion& cw, const TruthMotion& truth, double n, const PathTimes& dots,
+              std::int64_t first, std::int64_t end, double& errKm, Dot& dot) {
+  auto settle = [&](const DotBlock& b) {
+    const double tm = b.middleSec;
+    const PositionAndVelocity p = truth.at(tm, std::cos(n * tm), std::sin(n * tm));
+    const PositionAndVelocity q = cw.positionAndVelocity(tm);
+    const double h = std::max(tm - b.firstSec, b.endSec - tm);
+    const auto reach = truth.reachAround(p, h, b.endSec);
+    if (!reach || !std::isfinite(q.xKm) || !std::isfinite(q.yKm) || !std::isfinite(q.vxKmS) || !std::isfinite(q.vyKmS))
+      return Settled::EachDot;
+    const double r = reach->moveKm + reach->roundingKm;
+    const GraphicsScreen::BoxPixels covered = layer.boxPixels(p.xKm - r, p.xKm + r, p.yKm - r, p.yKm + r);
+    if (covered.cover == GraphicsScreen::BoxCover::OnePixel) layer.setPixelShared(covered.pixel);
+    const bool pixelsDone = covered.cover != GraphicsScreen::BoxCover::Each;
+
+    // g = |CW - truth|^2 near the middle: g(t) <= g + |g'| |t - tm| + g2 (t - tm)^2 / 2. The two
+    // differ in acceleration by the linear equations' for their difference, at most 3 n^2 |d| +
+    // 2 n |v|, and the truth's nonlinear rest; bounded over the span as the truth's reach is.
+    const double dx = q.xKm - p.xKm, dy = q.yKm - p.yKm;
+    const double dvx = q.vxKmS - p.vxKmS, dvy = q.vyKmS - p.vyKmS;
+    const double dist = std::sqrt(dx * dx + dy * dy);
+    const double speed = std::sqrt(dvx * dvx + dvy * dvy);
+    const double c1 = 3.0 * n * n, c2 = 2.0 * n;
+    const double keep = 1.0 - 0.5 * c1 * h * h - c2 * h;
+    if (!(keep > 0.5)) return Settled::EachDot;
+    const double accel = (c1 * (dist + speed * h) + c2 * speed + reach->nonlinearKmS2) / keep * (1.0 + 0x1p-30);
+    const double distMax = dist + speed * h + 0.5 * accel * h * h;
+    const double speedMax = speed + accel * h;
+    const double g = dist * dist;
+    const double g1 = 2.0 * (dx * dvx + dy * dvy);
+    const double g2 = 2.0 * speedMax * speedMax + 2.0 * distMax * accel;
+    const double roundingG = 4.0 * (distMax + reach->roundingKm) * reach->roundingKm;
+    const double gap = (b.endSec - b.firstSec) / static_cast<double>(2 * std::max<std::int64_t>(b.end - b.first - 1, 1));
+    bool errDone = false;
+    if (g1 - g2 * h > 0.0 && (g1 - g2 * h) * gap > 2.0 * roundingG) {
+      dot(b.end - 1, b.endSec);  // only grows: the last dot is the largest
+      errDone = true;
+    } else if (g1 + g2 * h < 0.0 && -(g1 + g2 * h) * gap > 2.0 * roundingG) {
+      dot(b.first, b.firstSec);  // only shrinks: the first
+      errDone = true;
+    } else {
+      errDone = std::sqrt(g + std::fabs(g1) * h + 0.5 * g2 * h * h + roundingG) < errKm;
+    }
+    if (pixelsDone && errDone) return Settled::Done;
+    if (covered.cover == GraphicsScreen::BoxCover::Each &&
+        covered.spanPx * static_cast<double>(kLeastBlockDots) >= static_cast<double>(b.end - b.first))
+      return Settled::EachDot;
+    return Settled::Halves;
+  };
+  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, dot); });
+}
+
+std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotion& truth) {
+  if (s.mode != 3) return std::nullopt;
+  return truth.at(s.runTimeSec);
+}
+
+}  // namespace
+
+double TruthSummary::arrivalMissKm() const { return arrival ? std::hypot(arrival->xKm, arrival->yKm) : 0.0; }
+
+TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots, PathWork& work) {
+  FloatingPointFlagsGuard aside;
+  const RelativeMotion cw(s);
+  const TruthMotion truth(s, frame);
+  std::vector<double> largest(static_cast<std::size_t>(work.threads()), 0.0);
+  work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
+    double errKm = largest[static_cast<std::size_t>(worker)];
+    auto dot = [&](std::int64_t, double tSec) {
+      takeDot(cw, truth, s.meanMotion, tSec, errKm, [&](double x, double y) { layer.plotPointShared(x, y); });
+    };
+    if (first == 0) dot(0, dots.timeAt(0));
+    takeDots(layer, cw, truth, s.meanMotion, dots, std::max<std::int64_t>(first, 1), end, errKm, dot);
+    largest[static_cast<std::size_t>(worker)] = errKm;
+  });
+  TruthSummary summary;
+  summary.maxErrKm = *std::max_element(largest.begin(), largest.end());
+  summary.arrival = arrivalOf(s, truth);
+  return summary;
+}
+
+TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame) {
+  FloatingPointFlagsGuard aside;
+  const RelativeMotion cw(s);
+  const TruthMotion truth(s, frame);
+  TruthSummary summary;
+  forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
+    takeDot(cw, truth, s.meanMotion, tSec, summary.maxErrKm, [&](double x, double y) { layer.plotPoint(x, y); });
+  });
+  summary.arrival = arrivalOf(s, truth);
+  return summary;
+}
+
+}  // namespace cw

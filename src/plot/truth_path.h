@@ -1,0 +1,36 @@
+// The real (two-body) path beside the plot's: the same dots' times through the same world window,
+// in light red, with the largest distance from the CW dots and, for a rendezvous, the miss at arrival.
+#pragma once
+
+#include <optional>
+
+#include "mechanics/scenario.h"
+#include "mechanics/truth_motion.h"
+#include "plot/graphics_screen.h"
+#include "plot/path_times.h"
+#include "plot/path_work.h"
+
+namespace cw {
+
+struct TruthSummary {
+  double maxErrKm = 0.0;  // the largest distance between a CW dot and the truth at its time
+  // Mode 3: the truth at the arrival time runTimeSec, where the CW path meets the target.
+  std::optional<PositionAndVelocity> arrival;
+  double arrivalMissKm() const;  // the arrival's distance from the target
+};
+
+// What a plot is asked to show of the truth, and what it found.
+struct PlotTruth {
+  TruthFrame frame = TruthFrame::Cartesian;
+  TruthSummary summary;
+};
+
+// The truth at every dot of the path: each dot's pixel (the start's aside, which the circle marks)
+// set on layer, whose world window is set; the largest CW-truth distance over all dots, and the
+// arrival of a rendezvous. Bit for bit the same on any number of threads; records no fault.
+TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots, PathWork& work);
+
+// The same, one dot after the other on one thread: the reference the split pass is held to.
+TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame);
+
+}  // namespace cw

@@ -1,0 +1,170 @@
+// The real path beside the plot: the split pass against the one-thread reference bit for bit, and
+// the plot with and without it differing only by light-red dots and the two panel rows.
+#include "plot/truth_path.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/faults.h"
+#include "plot/plot_scale.h"
+#include "plot/plot_screen.h"
+#include "plot/test_font.h"
+#include "support/fake_host.h"
+#include "support/scenarios.h"
+
+namespace cw {
+namespace {
+
+using test::mode1;
+using test::mode2;
+using test::mode3;
+
+const Font& font() {
+  static const Font f = test::syntheticFont();
+  return f;
+}
+
+void setPlotWindow(GraphicsScreen& g, double r) {
+  g.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r), static_cast<float>(kPlotAspect * r),
+                   static_cast<float>(r));
+}
+
+Scenario scaled(Scenario s) {
+  FaultRecorder faults;
+  const PathSteps steps = planPathSteps(s, faults);
+  PathWork work(nullptr, 4, steps.workItems());
+  computePlotScale(s, steps, work);
+  return s;
+}
+
+struct TruthOutcome {
+  TruthSummary summary;
+  std::vector<std::uint8_t> pixels;
+};
+
+// threads 0: the one-thread reference.
+TruthOutcome truthPass(const Scenario& s, TruthFrame frame, int threads) {
+  GraphicsScreen layer(font());
+  setPlotWindow(layer, s.plotScale.halfRangeKm);
+  TruthOutcome out;
+  if (threads == 0) {
+    out.summary = drawTruthPathOneThread(layer, s, frame);
+  } else {
+    const PathTimes dots(s.stepSec, s.runTimeSec);
+    PathWork work(nullptr, threads, dots.dotCount());
+    out.summary = drawTruthPath(layer, s, frame, dots, work);
+  }
+  out.pixels = layer.pixels();
+  return out;
+}
+
+TEST(TruthPath, SplitPassMatchesTheOneThreadReferenceBitForBit) {
+  const double periodSec = test::orbitAt(400).periodSec;
+  const std::vector<std::pair<std::string, Scenario>> cases = {
+      {"drift from below, dense", mode1(400, 0, -1, 0, 0, 5400, 0.02)},
+      {"along-track at rest, three orbits", mode1(400, 10, 0, 0, 0, 3 * periodSec, 1)},
+      {"ellipse at GEO", mode2(35786, 40, -12, 0, 0, 3)},
+      {"rendezvous", mode3(400, 10, 0, 30 * 60, 0.01)},
+      {"escaping", mode1(400, 0, 0, 4000, 0, 2e4, 0.5)},
+      {"sparse over many periods", mode1(400, 5, 2, 1, -1, 3e6, 20)},
+      {"drift from below over 30 orbits, dense", mode1(400, 0, -1, 0, 0, 30 * periodSec, 0.5)},
+      {"drift far away, 1000 km apart", mode1(400, 0, -30, 0, 0, 6 * periodSec, 0.2)},
+      {"rendezvous, very dense", mode3(400, -20, 5, 45 * 60, 0.002)},
+      {"GEO drift, dense", mode1(35786, 0, 5, 0, 0, 2 * 86164.0, 0.5)},
+      {"an ellipse sitting on one pixel", mode2(400, 1e-4, 1e-5, 0, 0, 0.01)},
+  };
+  for (const auto& [what, unscaled] : cases) {
+    const Scenario s = scaled(unscaled);
+    for (TruthFrame frame : {TruthFrame::Cartesian, TruthFrame::Curvilinear}) {
+      const TruthOutcome want = truthPass(s, frame, 0);
+      for (int threads : {1, 3, 16}) {
+        const TruthOutcome got = truthPass(s, frame, threads);
+        const std::string where = what + ", " + std::string(truthFrameName(frame)) + ", " + std::to_string(threads) + " threads";
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.summary.maxErrKm), std::bit_cast<std::uint64_t>(want.summary.maxErrKm)) << where;
+        EXPECT_EQ(got.summary.arrival.has_value(), want.summary.arrival.has_value()) << where;
+        EXPECT_TRUE(got.pixels == want.pixels) << where;
+      }
+    }
+  }
+}
+
+struct Shown {
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::string> rows;
+  PlotTruth truth;
+};
+
+Shown show(const Scenario& s, std::optional<TruthFrame> frame) {
+  test::FakeHost host;
+  host.type(" ");
+  Console console(host);
+  const PathTimes dots(s.stepSec, s.runTimeSec);
+  PathWork work(&console, 2, 0);
+  Shown out;
+  if (frame) out.truth.frame = *frame;
+  drawPlot(console, s, &font(), dots, work, {}, frame ? &out.truth : nullptr);
+  out.pixels = host.plotPixels;
+  out.rows = host.waits.at(0).rows;
+  return out;
+}
+
+bool inTruthPanelRows(std::size_t i) {
+  const int col = static_cast<int>(i % kPixelWidth);
+  const int row = static_cast<int>(i / kPixelWidth);
+  return row >= 8 * kCellHeightPx && row < 10 * kCellHeightPx && col >= 61 * kCellWidthPx;
+}
+
+TEST(TruthPath, ThePlotChangesOnlyByLightRedDotsAndTwoPanelRows) {
+  for (const Scenario& unscaled : {mode1(400, 10, 0, 0, 0, 5553, 30), mode3(400, 10, 0, 30 * 60, 30), mode2(400, 0, 1, 0, 0, 20),
+                                   mode1(400, 0, -1, 0, 0, 3 * 5553, 5)}) {
+    const Scenario s = scaled(unscaled);
+    const Shown plain = show(s, std::nullopt);
+    const Shown truth = show(s, TruthFrame::Cartesian);
+    GraphicsScreen layer(font());
+    setPlotWindow(layer, s.plotScale.halfRangeKm);
+    drawTruthPathOneThread(layer, s, TruthFrame::Cartesian);
+    std::size_t red = 0;
+    for (std::size_t i = 0; i < plain.pixels.size(); ++i) {
+      if (layer.pixels()[i] != kColourBlack) {
+        ++red;
+        EXPECT_EQ(truth.pixels[i], kColourLightRed) << i;
+      } else if (!inTruthPanelRows(i)) {
+        EXPECT_EQ(truth.pixels[i], plain.pixels[i]) << i;
+      }
+    }
+    EXPECT_GT(red, 0u);
+    for (std::size_t r = 0; r < plain.rows.size(); ++r)
+      if (r != 8 && r != 9) {
+        EXPECT_EQ(truth.rows[r], plain.rows[r]) << r;
+      }
+    char err[32];
+    std::snprintf(err, sizeof err, "%8.2f", truth.truth.summary.maxErrKm);
+    EXPECT_EQ(truth.rows[8].substr(61, 18), std::string("Err  = ") + err + " km");
+    if (s.mode == 3) {
+      std::snprintf(err, sizeof err, "%8.2f", truth.truth.summary.arrivalMissKm());
+      EXPECT_EQ(truth.rows[9].substr(61, 18), std::string("Miss = ") + err + " km");
+    } else {
+      EXPECT_EQ(truth.rows[9].find_first_not_of(' '), std::string::npos);
+    }
+  }
+}
+
+TEST(TruthPath, ErrIsTheLargestDistanceOverTheDots) {
+  // 10 km ahead at rest, one orbit at a minute a dot: 0.28 km at the end, growing all the way.
+  const Scenario s = scaled(mode1(400, 10, 0, 0, 0, 5553.63, 60));
+  const TruthOutcome got = truthPass(s, TruthFrame::Cartesian, 0);
+  const TruthMotion truth(s, TruthFrame::Cartesian);
+  const RelativeMotion cw(s);
+  double largest = 0;
+  forEachSummedTime(s.stepSec, s.runTimeSec, [&](double t) { largest = std::max(largest, distanceKm(cw.positionAndVelocity(t), truth.at(t))); });
+  EXPECT_EQ(got.summary.maxErrKm, largest);
+  EXPECT_NEAR(largest, 0.28, 0.01);
+  EXPECT_FALSE(got.summary.arrival);
+}
+
+}  // namespace
+}  // namespace cw
