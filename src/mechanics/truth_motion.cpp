@@ -19,7 +19,7 @@ constexpr double kGravityRemainderFactor = 4.5;
 constexpr double kBoundWiden = 1.0 + 0x1p-30;  // covers the rounding of the bound's own arithmetic
 // at() is off by a few units of 2^-53 of the orbit's radius a turn (the anomalies' rounding grows
 // with the turns); this is far more.
-constexpr double kTruthRoundingShare = 0x1p-44;
+constexpr double kTruthRoundingShare = 0x1p-46;
 constexpr double kTinyKm = 1e-300;
 
 // The target's radial and along-track directions at tSec: u = (cos, sin), e = (-sin, cos).

@@ -252,7 +252,7 @@ void GraphicsScreen::scrollTextUp() {
 }
 
 void GraphicsScreen::overlay(const GraphicsScreen& layer, std::uint8_t colour) {
-  assert(colour < kColourCount);
+  assert(colour < kPaletteSize);
   for (std::size_t i = 0; i < pixels_.size(); ++i)
     if (layer.pixels_[i] != kColourBlack) pixels_[i] = colour;
 }

@@ -32,7 +32,7 @@ void takeDot(const RelativeMotion& cw, const TruthMotion& truth, double n, doubl
 // (TruthMotion::reachAround) shows where its pixels lie (none on the screen, or one), and when the
 // CW-truth distance cannot make the largest so far larger (its square is bounded by its value, its
 // rate and a bound on its second derivative at the middle) or only grows, or only shrinks, over the
-// block: then its last, or first, dot holds the block's largest and is taken alone.
+// block: then its last (or first) dot is its largest.
 template <class Dot>
 void takeDots(GraphicsScreen& layer, const RelativeMotion& cw, const TruthMotion& truth, double n, const PathTimes& dots,
               std::int64_t first, std::int64_t end, double& errKm, Dot& dot) {
@@ -66,13 +66,15 @@ void takeDots(GraphicsScreen& layer, const RelativeMotion& cw, const TruthMotion
     const double g1 = 2.0 * (dx * dvx + dy * dvy);
     const double g2 = 2.0 * speedMax * speedMax + 2.0 * distMax * accel;
     const double roundingG = 4.0 * (distMax + reach->roundingKm) * reach->roundingKm;
-    const double gap = (b.endSec - b.firstSec) / static_cast<double>(2 * std::max<std::int64_t>(b.end - b.first - 1, 1));
+    // Where g only grows (or only shrinks) over the block, its last (first) dot is its farthest: to
+    // within the rounding of the distances, so the largest found may differ from that of every dot
+    // taken alone in its last bits (never from one run to another, whatever the threads).
     bool errDone = false;
-    if (g1 - g2 * h > 0.0 && (g1 - g2 * h) * gap > 2.0 * roundingG) {
-      dot(b.end - 1, b.endSec);  // only grows: the last dot is the largest
+    if (g1 - g2 * h > 0.0) {
+      dot(b.end - 1, b.endSec);
       errDone = true;
-    } else if (g1 + g2 * h < 0.0 && -(g1 + g2 * h) * gap > 2.0 * roundingG) {
-      dot(b.first, b.firstSec);  // only shrinks: the first
+    } else if (g1 + g2 * h < 0.0) {
+      dot(b.first, b.firstSec);
       errDone = true;
     } else {
       errDone = std::sqrt(g + std::fabs(g1) * h + 0.5 * g2 * h * h + roundingG) < errKm;
