@@ -101,9 +101,25 @@ void drawDot(GraphicsScreen& g, double tSec, double x, double y, double r) {
     g.plotPoint(x, y);
 }
 
+// Keeps the console on the graphics screen's grid for as long as the screen lives.
+class GraphicsSession {
+ public:
+  GraphicsSession(Console& console, GraphicsSurface& surface) : console_(console) { console_.openGraphics(surface); }
+  ~GraphicsSession() {
+    if (console_.graphicsShown()) console_.closeGraphics();
+  }
+  GraphicsSession(const GraphicsSession&) = delete;
+  GraphicsSession& operator=(const GraphicsSession&) = delete;
+
+ private:
+  Console& console_;
+};
+
+}  // namespace
+
 // The dots of [first, end) (all after the first), by blocks and their halves: a block whose box
 // of possible points maps to no pixel, or to one, is settled from its middle dot.
-void drawDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first, std::int64_t end) {
+void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first, std::int64_t end) {
   auto settle = [&](const DotBlock& b) {
     const auto box = motion.boxAround(b.middleSec, motion.positionAndVelocity(b.middleSec), b.firstSec, b.endSec);
     if (!box) return Settled::EachDot;
@@ -123,23 +139,14 @@ void drawDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& 
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, each); });
 }
 
-// Keeps the console on the graphics screen's grid for as long as the screen lives.
-class GraphicsSession {
- public:
-  GraphicsSession(Console& console, GraphicsSurface& surface) : console_(console) { console_.openGraphics(surface); }
-  ~GraphicsSession() {
-    if (console_.graphicsShown()) console_.closeGraphics();
-  }
-  GraphicsSession(const GraphicsSession&) = delete;
-  GraphicsSession& operator=(const GraphicsSession&) = delete;
+// Whether the motion's arithmetic over the whole path can raise no fault (its bound over the span
+// exists): then its dots may be computed where faults are not recorded.
+bool pathArithmeticIsQuiet(const Scenario& s, const PathTimes& dots) {
+  const RelativeMotion motion(s);
+  return motion.boxAround(0.0, motion.positionAndVelocity(0.0), 0.0, dots.timeAt(dots.dotCount() - 1)).has_value();
+}
 
- private:
-  Console& console_;
-};
-
-}  // namespace
-
-void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, PathWork& work) {
+void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, PathWork& work, const GraphicsScreen* dotsDrawn) {
   const RelativeMotion motion(s);
   dots.raiseStepFaults();
   const double t0 = dots.timeAt(0);
@@ -147,8 +154,12 @@ void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, PathW
   double y = 0;
   motion.position(t0, x, y);
   drawDot(g, t0, x, y, s.plotScale.halfRangeKm);
+  if (dotsDrawn != nullptr) {
+    g.overlay(*dotsDrawn, kColourWhite);
+    return;
+  }
   work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int) {
-    drawDots(g, motion, dots, std::max<std::int64_t>(first, 1), end);
+    drawPathDots(g, motion, dots, std::max<std::int64_t>(first, 1), end);
   });
 }
 
@@ -179,11 +190,18 @@ void drawPlot(Console& console, const Scenario& s, const Font* font, const PathT
   writePanels(console, s);
   // The truth's dots wait on a layer of their own, laid over the finished plot: its panel rows are
   // written with the others, under everything drawn.
+  // Where the path's own arithmetic can raise no fault, its dots are drawn by the truth's pass as
+  // well, onto a layer of their own, at no second cost of their positions.
   std::optional<GraphicsScreen> truthLayer;
+  std::optional<GraphicsScreen> pathLayer;
   if (truth != nullptr) {
     truthLayer.emplace(*font);
     setWindow(*truthLayer);
-    truth->summary = drawTruthPath(*truthLayer, s, truth->frame, dots, work);
+    if (pathArithmeticIsQuiet(s, dots)) {
+      pathLayer.emplace(*font);
+      setWindow(*pathLayer);
+    }
+    truth->summary = drawTruthPath(*truthLayer, s, truth->frame, dots, work, pathLayer ? &*pathLayer : nullptr);
     writeTruthPanel(console, truth->summary);
   }
   screen.drawLine(-r, 0, r, 0);
@@ -193,7 +211,7 @@ void drawPlot(Console& console, const Scenario& s, const Font* font, const PathT
     console.printText(label.text);
   }
   drawTicks(screen, r);
-  drawPath(screen, s, dots, work);
+  drawPath(screen, s, dots, work, pathLayer ? &*pathLayer : nullptr);
   if (truthLayer) screen.overlay(*truthLayer, kColourLightRed);
   console.collectFaults();
   if (beforeKeyWait) beforeKeyWait();

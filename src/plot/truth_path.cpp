@@ -8,12 +8,13 @@
 
 #include "base/faults.h"
 #include "mechanics/orbit.h"
+#include "plot/plot_screen.h"
 
 namespace cw {
 namespace {
 
 // The distance between the CW dot and the truth at tSec (a larger one replaces errKm), and the
-// truth's pixel marked on layer unless it is the start's.
+// truth's pixel (and the CW dot's) marked unless it is the start's.
 template <class Mark>
 void takeDot(const RelativeMotion& cw, const TruthMotion& truth, double n, double tSec, double& errKm, Mark&& mark) {
   const double c = std::cos(n * tSec);
@@ -24,7 +25,7 @@ void takeDot(const RelativeMotion& cw, const TruthMotion& truth, double n, doubl
   const PositionAndVelocity p = truth.at(tSec, c, sn);
   const double err = distanceKm({x, y, 0.0, 0.0}, p);
   if (err > errKm) errKm = err;
-  if (tSec != 0.0) mark(p.xKm, p.yKm);
+  if (tSec != 0.0) mark(p.xKm, p.yKm, x, y);
 }
 
 // The dots of [first, end) (all after the first) by blocks and their halves, as the plot's own
@@ -34,8 +35,8 @@ void takeDot(const RelativeMotion& cw, const TruthMotion& truth, double n, doubl
 // rate and a bound on its second derivative at the middle) or only grows, or only shrinks, over the
 // block: then its last (or first) dot is its largest.
 template <class Dot>
-void takeDots(GraphicsScreen& layer, const RelativeMotion& cw, const TruthMotion& truth, double n, const PathTimes& dots,
-              std::int64_t first, std::int64_t end, double& errKm, Dot& dot) {
+void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMotion& cw, const TruthMotion& truth, double n,
+              const PathTimes& dots, std::int64_t first, std::int64_t end, double& errKm, Dot& dot) {
   auto settle = [&](const DotBlock& b) {
     const double tm = b.middleSec;
     const PositionAndVelocity p = truth.at(tm, std::cos(n * tm), std::sin(n * tm));
@@ -79,7 +80,10 @@ void takeDots(GraphicsScreen& layer, const RelativeMotion& cw, const TruthMotion
     } else {
       errDone = std::sqrt(g + std::fabs(g1) * h + 0.5 * g2 * h * h + roundingG) < errKm;
     }
-    if (pixelsDone && errDone) return Settled::Done;
+    if (pixelsDone && errDone) {
+      if (pathLayer != nullptr) drawPathDots(*pathLayer, cw, dots, b.first, b.end);
+      return Settled::Done;
+    }
     if (covered.cover == GraphicsScreen::BoxCover::Each &&
         covered.spanPx * static_cast<double>(kLeastBlockDots) >= static_cast<double>(b.end - b.first))
       return Settled::EachDot;
@@ -97,7 +101,8 @@ std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotio
 
 double TruthSummary::arrivalMissKm() const { return arrival ? std::hypot(arrival->xKm, arrival->yKm) : 0.0; }
 
-TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots, PathWork& work) {
+TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots, PathWork& work,
+                           GraphicsScreen* pathLayer) {
   FloatingPointFlagsGuard aside;
   const RelativeMotion cw(s);
   const TruthMotion truth(s, frame);
@@ -105,10 +110,13 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
   work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
     double errKm = largest[static_cast<std::size_t>(worker)];
     auto dot = [&](std::int64_t, double tSec) {
-      takeDot(cw, truth, s.meanMotion, tSec, errKm, [&](double x, double y) { layer.plotPointShared(x, y); });
+      takeDot(cw, truth, s.meanMotion, tSec, errKm, [&](double x, double y, double cwX, double cwY) {
+        layer.plotPointShared(x, y);
+        if (pathLayer != nullptr) pathLayer->plotPointShared(cwX, cwY);
+      });
     };
     if (first == 0) dot(0, dots.timeAt(0));
-    takeDots(layer, cw, truth, s.meanMotion, dots, std::max<std::int64_t>(first, 1), end, errKm, dot);
+    takeDots(layer, pathLayer, cw, truth, s.meanMotion, dots, std::max<std::int64_t>(first, 1), end, errKm, dot);
     largest[static_cast<std::size_t>(worker)] = errKm;
   });
   TruthSummary summary;
@@ -123,7 +131,7 @@ TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, Tr
   const TruthMotion truth(s, frame);
   TruthSummary summary;
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
-    takeDot(cw, truth, s.meanMotion, tSec, summary.maxErrKm, [&](double x, double y) { layer.plotPoint(x, y); });
+    takeDot(cw, truth, s.meanMotion, tSec, summary.maxErrKm, [&](double x, double y, double, double) { layer.plotPoint(x, y); });
   });
   summary.arrival = arrivalOf(s, truth);
   return summary;

@@ -116,6 +116,22 @@ TEST_F(HeadlessCli, ThreadsChangeNeitherTranscriptNorPlot) {
   EXPECT_FALSE(slurp(dir_ / "one" / "plot-001.png").empty());
 }
 
+// With the truth beside it too: its dots, its panel rows and its data, the same on any number of threads.
+TEST_F(HeadlessCli, ThreadsChangeNothingOfTheTruth) {
+  const std::string keys = " 1\n400\n0\n-1\n0.3\n0\n1\n700\n0.005\nky\n3\n400\n10\n0\n40\n0.001\n kn\n";
+  for (const std::string frame : {"cartesian", "curvilinear"}) {
+    const fs::path one = dir_ / (frame + "-one"), many = dir_ / (frame + "-many");
+    const Result a = run("--truth=" + frame + " --threads 1 --plots " + one.string() + " --data " + one.string(), keys);
+    const Result b = run("--truth=" + frame + " --threads 7 --plots " + many.string() + " --data " + many.string(), keys);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(b.out, a.out);
+    EXPECT_NE(a.out.find("Err  ="), std::string::npos);
+    EXPECT_NE(a.out.find("Miss ="), std::string::npos);
+    for (const char* file : {"plot-001.png", "plot-002.png", "plot-002.json"})
+      EXPECT_EQ(slurp(many / file), slurp(one / file)) << frame << " " << file;
+  }
+}
+
 TEST_F(HeadlessCli, MissingFontIsFatalError5AtThePlot) {
   const Result r = run("--font /nonexistent/font.psf", " 1\n400\n10\n0\n0\n0\n2\n10\nk");
   EXPECT_EQ(r.status, 1);

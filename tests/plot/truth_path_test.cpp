@@ -44,9 +44,11 @@ Scenario scaled(Scenario s) {
 struct TruthOutcome {
   TruthSummary summary;
   std::vector<std::uint8_t> pixels;
+  std::vector<std::uint8_t> pathPixels;  // the plot's own dots, drawn by the same pass
 };
 
-// threads 0: the one-thread reference.
+// threads 0: the one-thread reference. The split pass draws the plot's own dots on a layer too,
+// which drawPath then lays on a screen (pathPixels), as the plot does.
 TruthOutcome truthPass(const Scenario& s, TruthFrame frame, int threads) {
   GraphicsScreen layer(font());
   setPlotWindow(layer, s.plotScale.halfRangeKm);
@@ -56,10 +58,23 @@ TruthOutcome truthPass(const Scenario& s, TruthFrame frame, int threads) {
   } else {
     const PathTimes dots(s.stepSec, s.runTimeSec);
     PathWork work(nullptr, threads, dots.dotCount());
-    out.summary = drawTruthPath(layer, s, frame, dots, work);
+    GraphicsScreen pathLayer(font());
+    setPlotWindow(pathLayer, s.plotScale.halfRangeKm);
+    out.summary = drawTruthPath(layer, s, frame, dots, work, &pathLayer);
+    GraphicsScreen path(font());
+    setPlotWindow(path, s.plotScale.halfRangeKm);
+    drawPath(path, s, dots, work, &pathLayer);
+    out.pathPixels = path.pixels();
   }
   out.pixels = layer.pixels();
   return out;
+}
+
+std::vector<std::uint8_t> pathOneThread(const Scenario& s) {
+  GraphicsScreen path(font());
+  setPlotWindow(path, s.plotScale.halfRangeKm);
+  drawPathOneThread(path, s);
+  return path.pixels();
 }
 
 TEST(TruthPath, SplitPassMatchesTheOneThreadReference) {
@@ -82,6 +97,7 @@ TEST(TruthPath, SplitPassMatchesTheOneThreadReference) {
     for (TruthFrame frame : {TruthFrame::Cartesian, TruthFrame::Curvilinear}) {
       const TruthOutcome want = truthPass(s, frame, 0);
       const TruthOutcome first = truthPass(s, frame, 1);
+      const std::vector<std::uint8_t> wantPath = pathOneThread(s);
       for (int threads : {1, 3, 16}) {
         const TruthOutcome got = truthPass(s, frame, threads);
         const std::string where = what + ", " + std::string(truthFrameName(frame)) + ", " + std::to_string(threads) + " threads";
@@ -92,6 +108,7 @@ TEST(TruthPath, SplitPassMatchesTheOneThreadReference) {
         EXPECT_NEAR(got.summary.maxErrKm, want.summary.maxErrKm, 1e-9 * want.summary.maxErrKm + 1e-9) << where;
         EXPECT_EQ(got.summary.arrival.has_value(), want.summary.arrival.has_value()) << where;
         EXPECT_TRUE(got.pixels == want.pixels) << where;
+        EXPECT_TRUE(got.pathPixels == wantPath) << where << ": the plot's own dots";
       }
     }
   }
