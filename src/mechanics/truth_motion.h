@@ -50,13 +50,18 @@ class TruthMotion {
   // nonlinearKmS2 bounds what the acceleration has beyond the CW (linear) equations' at the same
   // state: the gravity's second-order remainder, 4.5 mu |d|^2 / rho^4 (half a generous bound on its
   // second derivative, 9 mu / rho^4, times |d|^2).
+  // gradientPerS2 bounds how fast that acceleration changes with the position: 2 mu / rho^3 + n^2.
   struct Reach {
     double moveKm;
     double accelKmS2;
     double nonlinearKmS2;
+    double gradientPerS2;
     double roundingKm;
   };
   std::optional<Reach> reachAround(const PositionAndVelocity& ref, double halfSpanSec, double tHiSec) const;
+  // The acceleration in the rotating frame (cartesian reading) at a state there, km/s^2: gravity,
+  // the frame's centrifugal and Coriolis terms.
+  void accelerationAt(const PositionAndVelocity& p, double& axKmS2, double& ayKmS2) const;
 
  private:
   double r0Km_;

@@ -13,6 +13,10 @@
 namespace cw {
 namespace {
 
+// The rounding of an acceleration formed from a state, km/s^2: a few units of 2^-53 of the gravity
+// at the surface, 1e-2 km/s^2, which its terms are below.
+constexpr double kAccelRoundingKmS2 = 1e-16;
+
 // The distance between the CW dot and the truth at tSec (a larger one replaces errKm), and the
 // truth's pixel (and the CW dot's) marked unless it is the start's.
 template <class Mark>
@@ -60,7 +64,20 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMo
     const double c1 = 3.0 * n * n, c2 = 2.0 * n;
     const double keep = 1.0 - 0.5 * c1 * h * h - c2 * h;
     if (!(keep > 0.5)) return Settled::EachDot;
-    const double accel = (c1 * (dist + speed * h) + c2 * speed + reach->nonlinearKmS2) / keep * (1.0 + 0x1p-30);
+    // Or, often far tighter: their difference at the middle, from both states, and how fast it can
+    // change, the sum of the two motions' bounds on their jerk: (gradient) |v| + 2 n |a| each.
+    double atx = 0.0, aty = 0.0;
+    truth.accelerationAt(p, atx, aty);
+    const double acx = -c2 * q.vyKmS, acy = c1 * q.yKm + c2 * q.vxKmS;  // the CW equations'
+    const double cwSpeed = std::hypot(q.vxKmS, q.vyKmS);
+    const double cwAccel = (c1 * (std::hypot(q.xKm, q.yKm) + cwSpeed * h) + c2 * cwSpeed) / keep;
+    const double truthSpeed = std::hypot(p.vxKmS, p.vyKmS);
+    const double jerk = reach->gradientPerS2 * (truthSpeed + reach->accelKmS2 * h) + c2 * reach->accelKmS2 +
+                        c1 * (cwSpeed + cwAccel * h) + c2 * cwAccel;
+    const double middleDiff = std::hypot(acx - atx, acy - aty) + kAccelRoundingKmS2;
+    const double accel = std::min((c1 * (dist + speed * h) + c2 * speed + reach->nonlinearKmS2) / keep,
+                                  middleDiff + jerk * h) *
+                         (1.0 + 0x1p-30);
     const double distMax = dist + speed * h + 0.5 * accel * h * h;
     const double speedMax = speed + accel * h;
     const double g = dist * dist;
