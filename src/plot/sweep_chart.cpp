@@ -399,16 +399,27 @@ std::optional<PixelPoint> leastLabelPlace(const GraphicsScreen& screen, const Ch
 
 // A circle at the least total delta-V, with its value and time near it where they cross nothing
 // else drawn: drawn last.
-void drawLeast(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep, const ValueAxis& axis,
-               const SweepLeast& least) {
+// The rectangle of pixels a label was drawn in, with its clearance.
+struct LabelArea {
+  int left, top, right, bottom;  // right and bottom past the area
+  bool holds(int col, int row) const { return col >= left && col < right && row >= top && row < bottom; }
+};
+
+std::optional<LabelArea> drawLeast(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep, const ValueAxis& axis,
+                                   const SweepLeast& least) {
   const double x = timeFraction(sweep, least.tMin);
   const double y = axis.position(least.totalMps);
   const auto centre = screen.toPixel(x, y);
-  if (!centre) return;
+  if (!centre) return std::nullopt;
   screen.setInk(kInkLeast);
   screen.drawCircle(x, y, kLeastMarkerRadiusPx / kBoxHeightPx);
   const std::string label = formatted("Least %.4g m/s at %.2f min", least.totalMps, least.tMin);
-  if (const auto at = leastLabelPlace(screen, box, *centre, textWidthPx(label))) drawText(screen, *at, label);
+  const int width = textWidthPx(label);
+  const auto at = leastLabelPlace(screen, box, *centre, width);
+  if (!at) return std::nullopt;
+  drawText(screen, *at, label);
+  return LabelArea{at->col - kLabelClearancePx, at->row - kLabelClearancePx, at->col + width + kLabelClearancePx,
+                   at->row + kCellHeightPx + kLabelClearancePx};
 }
 
 // Field text of the plot's side panels without its leading blanks.
@@ -427,12 +438,11 @@ void drawTexts(GraphicsScreen& screen, const ChartBox& box, const RendezvousSwee
                       panelValue(s.y0Km) + " km");
   drawText(screen, {kTextMarginPx, kValueTitleTop}, axis.logarithmic ? "Total Delta-V (m/s, log scale)" : "Total Delta-V (m/s)");
   drawCentredText(screen, kTimeTitleTop, kTimeTitle);
-  int legendRight = kPixelWidth - kTextMarginPx;
+  const int legendRight = kPixelWidth - kTextMarginPx;
   if (withMissAxis) {
+    // On the inputs' row, above the miss axis: the row below keeps its room for the least's label.
     screen.setInk(kInkMiss);
-    legendRight -= textWidthPx(kMissTitle);
-    drawText(screen, {legendRight, kValueTitleTop}, kMissTitle);
-    legendRight -= kLabelGapPx;
+    drawText(screen, {legendRight - textWidthPx(kMissTitle), kInputsTop}, kMissTitle);
   }
 
   if (summary.singularTimesMin.empty()) return;
@@ -561,7 +571,6 @@ void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const 
 
   drawSingularLines(screen, box, sweep, summary);
   drawPeriodMarks(screen, box, sweep);
-  if (withMissAxis) drawCurve(screen, curves.miss, missAxis, kInkMiss);
   drawCurve(screen, curves.total, axis, kInkCurve);
   screen.setInk(kInkText);
   drawFrame(screen, box);
@@ -577,7 +586,19 @@ void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const 
     screen.setInk(kInkText);
     drawCentredText(screen, (kBoxTop + kBoxBottom - kCellHeightPx) / 2, "No time in the range has a two-impulse solution");
   }
-  if (summary.least) drawLeast(screen, box, sweep, axis, *summary.least);
+  const std::optional<LabelArea> label = summary.least ? drawLeast(screen, box, sweep, axis, *summary.least) : std::nullopt;
+  if (!withMissAxis) return;
+  // The miss curve goes under everything else, and around the least's label, which is placed where
+  // nothing else crosses it.
+  static const Font noGlyphs{};
+  GraphicsScreen missLayer(noGlyphs);
+  setSweepChartWindow(missLayer, true);
+  drawCurve(missLayer, curves.miss, missAxis, kInkMiss);
+  screen.setInk(kInkMiss);
+  for (int row = 0; row < kPixelHeight; ++row)
+    for (int col = 0; col < kPixelWidth; ++col)
+      if (missLayer.pixel(col, row) != kColourBlack && screen.pixel(col, row) == kColourBlack && !(label && label->holds(col, row)))
+        screen.setPixel(col, row);
 }
 
 }  // namespace cw

@@ -25,9 +25,10 @@ struct Chart {
   std::optional<RendezvousSweep> sweep;
   SweepSummary summary;
 
-  Chart(double x0Km, double y0Km, double fromMin, double toMin, std::optional<double> stepMin = std::nullopt) {
+  Chart(double x0Km, double y0Km, double fromMin, double toMin, std::optional<double> stepMin = std::nullopt,
+        std::optional<TruthFrame> truth = std::nullopt) {
     const Scenario s = test::orbitAt(400, x0Km, y0Km);
-    sweep.emplace(s, SweepRange{fromMin, toMin, stepMin.value_or(defaultSweepStepMin(fromMin, toMin))});
+    sweep.emplace(s, SweepRange{fromMin, toMin, stepMin.value_or(defaultSweepStepMin(fromMin, toMin))}, truth);
     summary = summarizeSweep(*sweep);
     drawSweepChart(screen, *sweep, summary);
   }
@@ -154,6 +155,21 @@ TEST(SweepChartTest, DeltaVAxisIsLogarithmicOnlyBeyondTwoDecades) {
     EXPECT_EQ(chart.shows("Total Delta-V (m/s)"), !c.logarithmic) << c.fromMin << ".." << c.toMin;
     for (const std::string& label : c.labels) EXPECT_TRUE(chart.shows(label)) << label;
   }
+}
+
+// With the truth, the miss against the time in light magenta on an axis of its own at the right,
+// and the least still labelled where nothing crosses it.
+TEST(SweepChartTest, TheMissStandsOnAnAxisOfItsOwn) {
+  const Chart plain(10, 0, 1, 300);
+  const Chart truth(10, 0, 1, 300, std::nullopt, TruthFrame::Cartesian);
+  ASSERT_TRUE(truth.summary.least && truth.summary.least->missKm);
+  EXPECT_TRUE(plain.columnsOf(kColourLightMagenta, 1).empty());
+  EXPECT_GT(truth.columnsOf(kColourLightMagenta, 1).size(), 400u) << "the miss curve across the box";
+  EXPECT_TRUE(truth.shows("Miss (km)"));
+  char label[64];
+  std::snprintf(label, sizeof label, "Least %.4g m/s at %.2f min", truth.summary.least->totalMps, truth.summary.least->tMin);
+  EXPECT_TRUE(truth.shows(label));
+  EXPECT_TRUE(plain.shows(label));
 }
 
 }  // namespace
