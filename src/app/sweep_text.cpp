@@ -1,4 +1,4 @@
-// Formats the sweep's CSV rows with std::to_chars and its summary for people.
+// Formats the sweep's CSV rows in the shortest round-trip form and its summary for people.
 #include "app/sweep_text.h"
 
 #include <cstdio>

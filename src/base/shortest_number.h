@@ -1,15 +1,16 @@
 // Numbers written for other programs to read: the shortest decimal form that reads back as the
-// same double (std::to_chars), "inf", "-inf" and "nan" for the values that are not finite.
+// same double (as std::to_chars writes it), "inf", "-inf" and "nan" for the values that are not finite.
 #pragma once
 
-#include <charconv>
 #include <string>
+
+#include "base/float_chars.h"
 
 namespace cw {
 
 inline void appendShortest(std::string& out, double v) {
   char buf[32];  // the longest shortest form, "-2.2250738585072014e-308", has 24 characters
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  const auto [end, ec] = toCharsShortest(buf, buf + sizeof buf, v);
   out.append(buf, ec == std::errc{} ? end : buf);
 }
 

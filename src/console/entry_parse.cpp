@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/float_chars.h"
+
 namespace cw {
 namespace {
 
@@ -148,7 +150,7 @@ double toNearestDouble(std::uint64_t digits, std::int64_t scale) {
   *end++ = 'e';
   end = std::to_chars(end, buf + sizeof buf, scale).ptr;
   double value = 0.0;
-  if (std::from_chars(buf, end, value).ec == std::errc::result_out_of_range) {
+  if (fromChars(buf, end, value).ec == std::errc::result_out_of_range) {
     value = order > 0 ? kInfinity : 0.0;
   }
   return value;

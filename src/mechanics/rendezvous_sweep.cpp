@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/float_chars.h"
+
 namespace cw {
 namespace {
 
@@ -27,7 +29,7 @@ std::optional<int> shortestDecimals(double x) {
   const double a = std::fabs(x);
   if (a != 0.0 && (a < kMinDecimalMagnitude || a >= kMaxDecimalMagnitude)) return std::nullopt;
   char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  const auto [end, ec] = toCharsFixed(buf, buf + sizeof buf, x);
   if (ec != std::errc{}) return std::nullopt;
   const char* point = std::find(buf, end, '.');
   return point == end ? 0 : static_cast<int>(end - point - 1);
@@ -36,10 +38,10 @@ std::optional<int> shortestDecimals(double x) {
 // x rounded to the given decimals, through its decimal form.
 double roundedToDecimals(double x, int decimals) {
   char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+  const auto [end, ec] = toCharsFixed(buf, buf + sizeof buf, x, decimals);
   if (ec != std::errc{}) return x;
   double back = x;
-  std::from_chars(buf, end, back);
+  fromChars(buf, end, back);
   return back;
 }
 
