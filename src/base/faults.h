@@ -35,6 +35,12 @@ class FaultRecorder {
 // Clears the floating-point exception flags; used before work whose faults must not be recorded.
 void discardFloatingPointFaults();
 
+// The program's fault flags among the floating-point exception flags raised so far (division by
+// zero, overflow, invalid operation), to be raised again elsewhere: on another thread, later.
+// Where the platform has no such flags (WebAssembly) there are none.
+int raisedProgramFaults();
+void raiseProgramFaults(int flags);
+
 // Keeps the floating-point flags raised so far and restores them when it goes out of scope,
 // so that work done in between (the front-ends, the world-to-pixel mapping) leaves no trace.
 class FloatingPointFlagsGuard {
@@ -55,6 +61,8 @@ class QuickFlagsGuard {
 #if defined(__SSE2__)
   QuickFlagsGuard() : saved_(_mm_getcsr()) {}
   ~QuickFlagsGuard() { _mm_setcsr(saved_); }
+#else
+  QuickFlagsGuard() = default;
 #endif
   QuickFlagsGuard(const QuickFlagsGuard&) = delete;
   QuickFlagsGuard& operator=(const QuickFlagsGuard&) = delete;

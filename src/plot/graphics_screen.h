@@ -78,8 +78,13 @@ class GraphicsScreen {
     if (const auto p = pointPixel(x, y)) setPixelShared(*p);
   }
   void setPixelShared(PixelPoint p) {
+#if defined(__cpp_lib_atomic_ref)
     std::atomic_ref<std::uint8_t> px(pixels_[indexOf(p)]);
     if (px.load(std::memory_order_relaxed) != kColourWhite) px.store(kColourWhite, std::memory_order_relaxed);
+#else  // libc++ of the web build has no atomic_ref: the compiler's atomics, as atomic_ref uses them
+    std::uint8_t* px = &pixels_[indexOf(p)];
+    if (__atomic_load_n(px, __ATOMIC_RELAXED) != kColourWhite) __atomic_store_n(px, kColourWhite, __ATOMIC_RELAXED);
+#endif
   }
   // What plotPoint sets for the points of the box [xLo, xHi] x [yLo, yHi] (finite): every step of
   // the mapping keeps the order of the values, so the corners tell whether no point of it has a

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cfenv>
 #include <cmath>
 
 #include "base/faults.h"
@@ -103,7 +102,7 @@ PathTimes::PathTimes(double stepSec, double runTimeSec) {
     if (!(after > last)) break;
     t = after;
   }
-  stepFaults_ = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
+  stepFaults_ = raisedProgramFaults();
 }
 
 double PathTimes::timeAt(std::int64_t k) const { return timeInRun(runs_[runOf(k)], k); }
@@ -115,7 +114,7 @@ std::size_t PathTimes::runOf(std::int64_t k) const {
 }
 
 void PathTimes::raiseStepFaults() const {
-  if (stepFaults_ != 0) std::feraiseexcept(stepFaults_);
+  raiseProgramFaults(stepFaults_);
 }
 
 }  // namespace cw

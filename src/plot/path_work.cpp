@@ -3,15 +3,14 @@
 
 #include <atomic>
 #include <cassert>
-#include <cfenv>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "base/faults.h"
+
 namespace cw {
 namespace {
-
-constexpr int kProgramFaults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 
 // Stops and joins the helper threads on every way out, an exception included.
 class Helpers {
@@ -80,10 +79,10 @@ void PathWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
     for (int w = 1; w <= helperCount; ++w) {
       try {
         helpers.start([&, w] {
-          std::feclearexcept(FE_ALL_EXCEPT);
+          discardFloatingPointFaults();
           while (takeOne(w)) {
           }
-          faults.fetch_or(std::fetestexcept(kProgramFaults), std::memory_order_relaxed);
+          faults.fetch_or(raisedProgramFaults(), std::memory_order_relaxed);
         });
       } catch (const std::system_error&) {
         break;  // the system gives no more threads: those started do the work
@@ -99,7 +98,7 @@ void PathWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
     lookIn();
     helpers.joinAll();
   }
-  if (const int raised = faults.load(); raised != 0) std::feraiseexcept(raised);
+  raiseProgramFaults(faults.load());
   doneBefore_ += items;
   if (note_ && doneBefore_ >= totalItems_) note_->clear();
 }

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -40,27 +39,26 @@ void TranscriptSink::close() {
 
 void RunRecord::atWait(const Frame& frame, WaitReason reason) {
   if (reason == WaitReason::EntryKey) return;
-  std::string extra = "wait " + std::string(waitName(reason));
+  std::string files;
   if (frame.mode == ScreenMode::Graphics) {
     if (const auto name = plots_.save(frame.pixels)) {
-      extra += " png " + *name;
+      files += " png " + *name;
       plotNames_.add(*name);
     }
     if (data_ != nullptr) {
       const std::string names = data_->commit();
-      extra += names;
+      files += names;
       if (const auto csv = names.find(" csv "); csv != std::string::npos)
         dataNames_.add(names.substr(csv + 5, names.find(' ', csv + 5) - csv - 5));
     }
   }
   if (transcript_ == nullptr) return;
-  transcript_->write(formatSnapshot(frame, frame.mode == ScreenMode::Graphics ? "graphics" : "text", extra));
+  transcript_->write(waitSnapshot(frame, reason, files));
 }
 
 void RunRecord::atEnd(const Frame& frame, EndReason reason) {
-  static constexpr std::array<std::string_view, 3> kEndNames = {"normal", "break", "fatal"};
   if (transcript_ == nullptr) return;
-  transcript_->write(formatSnapshot(frame, "end", kEndNames[static_cast<std::size_t>(reason)]));
+  transcript_->write(endSnapshot(frame, reason));
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // Formats screen snapshots for the headless transcript.
 #include "platform/run/transcript.h"
 
+#include <array>
+
 #include "console/cp437.h"
 
 namespace cw {
@@ -34,6 +36,16 @@ std::string formatSnapshot(const Frame& frame, std::string_view kind, std::strin
     out += '\n';
   }
   return out;
+}
+
+std::string waitSnapshot(const Frame& frame, WaitReason reason, std::string_view files) {
+  const std::string extra = "wait " + std::string(waitName(reason)) + std::string(files);
+  return formatSnapshot(frame, frame.mode == ScreenMode::Graphics ? "graphics" : "text", extra);
+}
+
+std::string endSnapshot(const Frame& frame, EndReason reason) {
+  static constexpr std::array<std::string_view, 3> kEndNames = {"normal", "break", "fatal"};
+  return formatSnapshot(frame, "end", kEndNames[static_cast<std::size_t>(reason)]);
 }
 
 }  // namespace cw

@@ -13,5 +13,10 @@ std::string formatSnapshot(const Frame& frame, std::string_view kind, std::strin
 
 // The words the heading uses for a wait.
 std::string_view waitName(WaitReason reason);
+// The snapshot taken as the program starts to wait ("=== text cursor 16,3 wait entry"), files
+// naming what the plot left (" png plot-001.png csv plot-001.csv"), if anything.
+std::string waitSnapshot(const Frame& frame, WaitReason reason, std::string_view files = {});
+// The last snapshot, as the program ends ("=== end cursor 7,1 normal").
+std::string endSnapshot(const Frame& frame, EndReason reason);
 
 }  // namespace cw

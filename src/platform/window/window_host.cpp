@@ -22,14 +22,9 @@ namespace {
 
 constexpr const char* kTitle = "cwtracer";
 constexpr const char* kEndedTitle = "cwtracer - ended: press a key or close the window";
-constexpr int kTextHeightPx = kTextRows * kCellHeightPx;  // 400: the text screen
 // Room left for a title bar and panels when the first window size is chosen.
 constexpr int kDesktopMarginPx = 64;
-// The PC's text cursor: scan lines 13 and 14 of the 16-line cell, blinking every 8 frames of the
-// VGA's 70 Hz text mode.
-constexpr int kCursorTopLine = 13;
-constexpr int kCursorLines = 2;
-constexpr std::uint32_t kBlinkHalfMs = 8 * 1000 / 70;
+constexpr auto kBlinkHalfMs = static_cast<std::uint32_t>(kCursorBlinkHalfMs);
 
 // The window events after which its pixels must be painted again: uncovered, resized, restored.
 constexpr std::array<std::uint8_t, 5> kRepaintEvents = {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_EXPOSED,

@@ -1,0 +1,37 @@
+# The web page (emscripten): the core, the page's front-end and its static folder: index.html,
+# cwtracer.js, cwtracer.wasm and the font file.
+# libfmt's headers (Debian's libfmt-dev) give the shortest digits that libc++ lacks; only the
+# fmt folder is taken, never the system's C headers.
+if(NOT EXISTS /usr/include/fmt/format.h)
+  cw_missing("libfmt's headers" libfmt-dev)
+endif()
+file(COPY /usr/include/fmt DESTINATION ${CMAKE_BINARY_DIR}/fmt-include)
+target_include_directories(cw_base SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/fmt-include)
+
+set(CW_FONT_SOURCE /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH "The page's 8x16 code page 437 font (PSF1, gzip)")
+if(NOT EXISTS ${CW_FONT_SOURCE})
+  cw_missing("The font ${CW_FONT_SOURCE}" console-data)
+endif()
+
+# The front-end, with the snapshot format and the key-script notation it shares with the headless runs.
+cw_module(web DIRS platform/web DEPS cw_app)
+target_sources(cw_web PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/run/transcript.cpp
+                              ${CMAKE_SOURCE_DIR}/src/platform/headless/key_script.cpp)
+
+set(CW_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static page goes")
+add_executable(cwtracer_web src/web_main.cpp)
+target_link_libraries(cwtracer_web PRIVATE cw_web)
+set_target_properties(cwtracer_web PROPERTIES OUTPUT_NAME cwtracer SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CW_SITE})
+set(CW_PAGE_JS ${CMAKE_SOURCE_DIR}/src/platform/web/cwtracer_page.js)
+target_link_options(cwtracer_web PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFILESYSTEM=0
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free "--pre-js=${CW_PAGE_JS}")
+set_property(TARGET cwtracer_web APPEND PROPERTY LINK_DEPENDS ${CW_PAGE_JS})
+
+# The page itself and the font, beside the program.
+add_custom_command(OUTPUT ${CW_SITE}/index.html ${CW_SITE}/default8x16.psf
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CW_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/platform/web/index.html ${CW_SITE}/index.html
+  COMMAND gzip -dc ${CW_FONT_SOURCE} > ${CW_SITE}/default8x16.psf
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/index.html ${CW_FONT_SOURCE})
+add_custom_target(web_page ALL DEPENDS ${CW_SITE}/index.html ${CW_SITE}/default8x16.psf)

@@ -1,0 +1,228 @@
+// The page's front-end: frames to the canvas through the page's script, key events from it, and
+// sleeps (ASYNCIFY) until a key event or a moment for the page to breathe.
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "platform/headless/key_script.h"
+#include "platform/run/exit_status.h"
+#include "platform/run/transcript.h"
+#include "plot/graphics_screen.h"
+#include "plot/vga_palette.h"
+
+// The page's side (web/cwtracer_page.js defines the CW object these call).
+// Takes the oldest key event the page holds into out (usage, letter or -1, modifier bits, text code
+// point or 0); 0 when none waits.
+EM_JS(int, cw_js_take_raw_key, (int* out), {
+  const e = CW.rawKeys.shift();
+  if (!e) return 0;
+  HEAP32[(out >> 2) + 0] = e.usage;
+  HEAP32[(out >> 2) + 1] = e.letter;
+  HEAP32[(out >> 2) + 2] = e.mods;
+  HEAP32[(out >> 2) + 3] = e.text;
+  return 1;
+});
+// Sleeps until the page has a key event.
+EM_ASYNC_JS(void, cw_js_wait_raw_key, (), { await CW.waitRawKey(); });
+// Lets the page run its events and paint, then goes on.
+EM_ASYNC_JS(void, cw_js_yield, (), { await CW.yieldToPage(); });
+EM_JS(void, cw_js_present, (const std::uint8_t* rgba, int heightPx, int cursorOn, int cursorX, int cursorY, int cursorRgb, int isPlot), {
+  CW.present(HEAPU8.subarray(rgba, rgba + 640 * heightPx * 4), heightPx, cursorOn, cursorX, cursorY, cursorRgb, isPlot);
+});
+EM_JS(void, cw_js_state, (const char* state, int exitStatus), { CW.setState(UTF8ToString(state), exitStatus); });
+EM_JS(void, cw_js_transcript, (const char* text, int length), { CW.addTranscript(UTF8ToString(text, length)); });
+EM_JS(void, cw_js_progress, (const char* text), { CW.showProgress(UTF8ToString(text)); });
+EM_JS(void, cw_js_key_taken, (const char* notation), { CW.keyTyped(UTF8ToString(notation)); });
+EM_JS(void, cw_js_plot_data, (const char* csv, double csvLength, const char* json, double jsonLength), {
+  CW.setPlotData(csv ? UTF8ToString(csv, csvLength) : null, json ? UTF8ToString(json, jsonLength) : null);
+});
+EM_JS(double, cw_js_now_sec, (), { return performance.now() / 1000; });
+
+namespace cw {
+namespace {
+
+// Long work lets the page handle its events and paint this often (a frame or so).
+constexpr double kYieldEverySec = 0.03;
+// The data of a longer path is not kept for the page (10^7 dots make about 900 MB of CSV).
+constexpr std::size_t kMaxKeptCsvBytes = std::size_t{256} << 20;
+// The modifier bits of the page's key events.
+constexpr int kModShift = 1, kModCtrl = 2, kModLeftAlt = 4, kModAnyAlt = 8, kModNumLock = 16;
+
+std::string utf8Of(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+int rgbOf(std::uint8_t index) {
+  const Rgb& c = kVgaPalette[index & 0x0F];
+  return (c.red << 16) | (c.green << 8) | c.blue;
+}
+
+}  // namespace
+
+void WebPlotData::beginPlot() {
+  csv_.clear();
+  json_.clear();
+  complete_ = false;
+  tooLarge_ = false;
+}
+
+void WebPlotData::writeCsv(std::string_view text) {
+  if (tooLarge_) return;
+  if (csv_.size() + text.size() > kMaxKeptCsvBytes) {
+    tooLarge_ = true;
+    std::string().swap(csv_);
+    return;
+  }
+  csv_ += text;
+}
+
+void WebPlotData::writeJson(std::string_view text) { json_ = text; }
+
+void WebPlotData::endPlot() { complete_ = true; }
+
+void WebPlotData::publish() {
+  if (!complete_) return;
+  cw_js_plot_data(tooLarge_ ? nullptr : csv_.c_str(), static_cast<double>(csv_.size()), json_.empty() ? nullptr : json_.c_str(),
+                  static_cast<double>(json_.size()));
+  complete_ = false;
+}
+
+WebHost::WebHost(const Font& font, std::vector<KeyEvent> scripted, WebPlotData& data)
+    : font_(font), data_(data), indices_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kColourBlack),
+      rgba_(indices_.size() * 4, 0) {
+  for (const KeyEvent& k : scripted) enqueue(k);
+  lastYieldSec_ = cw_js_now_sec();
+  cw_js_state("busy", 0);
+}
+
+void WebHost::present(const Frame& frame) {
+  const bool graphics = frame.mode == ScreenMode::Graphics && frame.pixels.indices != nullptr;
+  const int heightPx = graphics ? kPixelHeight : kTextHeightPx;
+  if (graphics)
+    std::copy_n(frame.pixels.indices, static_cast<std::size_t>(kPixelWidth) * kPixelHeight, indices_.begin());
+  else
+    font_.drawTextGrid(*frame.text, indices_.data(), kColourLightGrey, kColourBlack);
+  const std::size_t pixels = static_cast<std::size_t>(kPixelWidth) * static_cast<std::size_t>(heightPx);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const Rgb& c = kVgaPalette[indices_[i] & 0x0F];
+    rgba_[4 * i] = c.red;
+    rgba_[4 * i + 1] = c.green;
+    rgba_[4 * i + 2] = c.blue;
+    rgba_[4 * i + 3] = 255;
+  }
+  const PixelOffset cursor = cellOrigin(frame.cursor);
+  cw_js_present(rgba_.data(), heightPx, frame.cursorVisible ? 1 : 0, cursor.x, cursor.y + kCursorTopLine,
+                rgbOf(graphics ? kColourWhite : kColourLightGrey), graphics ? 1 : 0);
+}
+
+void WebHost::enqueue(KeyEvent key) {
+  if (breakSeen_) return;
+  queue_.push_back(key);
+  if (key.kind == KeyEvent::Kind::Break) {
+    cw_js_key_taken("<Break>");
+  } else if (key.kind == KeyEvent::Kind::Key) {
+    cw_js_key_taken(keyScriptNotation({key}).c_str());
+  }
+}
+
+void WebHost::pump() {
+  int e[4] = {};
+  while (cw_js_take_raw_key(e) != 0) {
+    const PcModifiers mods{(e[2] & kModShift) != 0, (e[2] & kModCtrl) != 0, (e[2] & kModLeftAlt) != 0, (e[2] & kModAnyAlt) != 0,
+                           (e[2] & kModNumLock) != 0};
+    const std::optional<int> letter = e[1] >= 0 ? std::optional<int>(e[1]) : std::nullopt;
+    const PressedKey pressed = translatePcKey(static_cast<std::uint16_t>(e[0]), letter, mods);
+    switch (pressed.kind) {
+      case PressedKey::Kind::Key:
+        enqueue(KeyEvent::of(pressed.key));
+        break;
+      case PressedKey::Kind::Break:  // taken at once: what waits is dropped, as Ctrl+Break does
+        cw_js_key_taken("<Break>");
+        breakSeen_ = true;
+        queue_.clear();
+        break;
+      case PressedKey::Kind::FromText:
+        if (e[3] > 0)
+          for (Key k : keysOfText(utf8Of(static_cast<char32_t>(e[3])))) enqueue(KeyEvent::of(k));
+        break;
+      case PressedKey::Kind::Nothing:
+        break;
+    }
+  }
+}
+
+std::optional<KeyEvent> WebHost::takeQueued() {
+  if (breakSeen_) return KeyEvent::brk();
+  if (queue_.empty()) return std::nullopt;
+  const KeyEvent k = queue_.front();
+  queue_.pop_front();
+  return k;
+}
+
+void WebHost::show(const Frame& frame) { present(frame); }
+
+KeyEvent WebHost::waitKey(const Frame& frame, WaitReason reason) {
+  if (reason != WaitReason::EntryKey) {
+    const std::string snapshot = waitSnapshot(frame, reason);
+    cw_js_transcript(snapshot.data(), static_cast<int>(snapshot.size()));
+  }
+  if (frame.mode == ScreenMode::Graphics) data_.publish();
+  present(frame);
+  for (;;) {
+    pump();
+    if (const auto ev = takeQueued()) {
+      lastYieldSec_ = cw_js_now_sec();
+      return *ev;
+    }
+    cw_js_state("key", 0);
+    cw_js_wait_raw_key();
+    cw_js_state("busy", 0);
+  }
+}
+
+KeyEvent WebHost::pollKey(const Frame& frame) {
+  present(frame);
+  pump();
+  return takeQueued().value_or(KeyEvent::none());
+}
+
+bool WebHost::breakRequested() {
+  if (cw_js_now_sec() - lastYieldSec_ >= kYieldEverySec) {
+    cw_js_yield();
+    lastYieldSec_ = cw_js_now_sec();
+  }
+  pump();
+  return breakSeen_;
+}
+
+double WebHost::steadySec() { return cw_js_now_sec(); }
+
+void WebHost::showProgress(std::string_view note) { cw_js_progress(std::string(note).c_str()); }
+
+void WebHost::finish(const Frame& frame, EndReason reason, std::string_view) {
+  const std::string snapshot = endSnapshot(frame, reason);
+  cw_js_transcript(snapshot.data(), static_cast<int>(snapshot.size()));
+  present(frame);
+  cw_js_progress("");
+  cw_js_state("ended", reason == EndReason::Fatal ? kExitFatal : kExitOk);
+}
+
+}  // namespace cw

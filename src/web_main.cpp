@@ -1,0 +1,53 @@
+// cwtracer's entry point on the web page: the font and a #keys= script come from the page.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "app/driver.h"
+#include "console/console.h"
+#include "platform/headless/key_script.h"
+#include "platform/run/exit_status.h"
+#include "platform/web/web_host.h"
+#include "plot/font.h"
+
+// Bytes the page fetched or read before the program starts (malloc'd; *length set), or null.
+EM_JS(char*, cw_js_font_bytes, (int* length), { return CW.takeBytes(CW.fontBytes, length); });
+EM_JS(char*, cw_js_key_script, (int* length), { return CW.takeBytes(CW.scriptBytes, length); });
+EM_JS(void, cw_js_fail, (const char* message), { CW.fail(UTF8ToString(message)); });
+EM_JS(void, cw_js_notice, (const char* message), { CW.notice(UTF8ToString(message)); });
+
+namespace {
+
+std::string taken(char* bytes, int length) {
+  if (bytes == nullptr) return {};
+  std::string s(bytes, static_cast<std::size_t>(length));
+  std::free(bytes);
+  return s;
+}
+
+}  // namespace
+
+int main() {
+  int length = 0;
+  std::string error;
+  const std::string fontBytes = taken(cw_js_font_bytes(&length), length);
+  const std::optional<cw::Font> font = cw::Font::fromPsf(fontBytes, &error);
+  if (!font) {
+    cw_js_fail(("cannot use the font: " + error).c_str());
+    return cw::kExitFatal;
+  }
+  const std::string script = taken(cw_js_key_script(&length), length);
+  cw::ParsedScript parsed = cw::parseKeyScript(script);
+  if (parsed.error) {  // the page is the user's all the same
+    const std::string where = std::to_string(parsed.error->line) + ":" + std::to_string(parsed.error->column);
+    cw_js_notice(("The link's keys were not typed: " + where + ": " + parsed.error->message).c_str());
+  }
+  cw::WebPlotData data;
+  cw::WebHost host(*font, parsed.keys.all(), data);
+  cw::Console console(host);
+  cw::Program program(console, &*font, 1, &data);
+  program.run();
+  return 0;
+}
