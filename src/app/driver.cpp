@@ -85,7 +85,7 @@ void Program::runSelection() {
 
 // The plot's path (and a rendezvous's solution) to the data sink, with a progress note of its own.
 void Program::writePlotData(const PathTimes& dots, const PlotTruth* truth) {
-  if (data_ == nullptr) return;
+  if (data_ == nullptr || !data_->wants(dots.dotCount())) return;
   FloatingPointFlagsGuard aside;  // records no fault of the program's
   data_->beginPlot();
   if (scenario_.mode == 3) data_->writeJson(rendezvousJson(scenario_, solution_, truth));

@@ -20,6 +20,9 @@ namespace cw {
 class PlotDataSink {
  public:
   virtual ~PlotDataSink() = default;
+  // Whether the data of a plot of this many dots is wanted at all (a sink may keep only the
+  // smaller ones); when not, no row is formed for it.
+  virtual bool wants(std::int64_t /*dots*/) { return true; }
   // A plot's data starts; what an earlier plot left unfinished is dropped.
   virtual void beginPlot() = 0;
   // The next piece of the path's CSV text, in order. Called one at a time, from any thread.

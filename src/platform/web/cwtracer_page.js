@@ -106,7 +106,9 @@ var CW = (function () {
   cw.setPlotData = function (csv, json) {
     cw.plotCsv = csv;
     cw.plotJson = json;
-    $('save-data').disabled = csv === null && json === null;
+    const none = csv === null && json === null;
+    $('save-data').disabled = none;
+    $('save-data').title = none ? 'The data of a path of more than a million dots is not kept on the page (cwtracer --data writes it)' : '';
   };
 
   // Copies bytes into the program's memory: a pointer it frees, its length at lengthPtr.
@@ -141,7 +143,8 @@ var CW = (function () {
     const text = chars.length === 1 ? chars[0].codePointAt(0) : 0;
     const mods = (e.shiftKey ? MOD_SHIFT : 0) | (e.ctrlKey ? MOD_CTRL : 0) | (e.altKey && leftAltDown ? MOD_LEFT_ALT : 0) |
       (e.altKey ? MOD_ANY_ALT : 0) | (e.getModifierState && e.getModifierState('NumLock') ? MOD_NUM_LOCK : 0);
-    cw.rawKeys.push({ usage: USAGE[e.code] || 0, letter: letter, mods: mods, text: text });
+    // A key event without a physical key (a synthetic one, some virtual keyboards) is known by its name.
+    cw.rawKeys.push({ usage: USAGE[e.code] || USAGE[e.key] || 0, letter: letter, mods: mods, text: text });
     if (keyWaiter) { const w = keyWaiter; keyWaiter = null; w(); }
   }
 

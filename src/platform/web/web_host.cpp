@@ -45,8 +45,9 @@ namespace {
 
 // Long work lets the page handle its events and paint this often (a frame or so).
 constexpr double kYieldEverySec = 0.03;
-// The data of a longer path is not kept for the page (10^7 dots make about 900 MB of CSV).
-constexpr std::size_t kMaxKeptCsvBytes = std::size_t{256} << 20;
+// The data of a longer path is not kept for the page: a million dots make about 90 MB of CSV (and
+// forming the rows of 10^8 would take as long as the plot).
+constexpr std::int64_t kMaxKeptDots = 1'000'000;
 // The modifier bits of the page's key events.
 constexpr int kModShift = 1, kModCtrl = 2, kModLeftAlt = 4, kModAnyAlt = 8, kModNumLock = 16;
 
@@ -77,30 +78,30 @@ int rgbOf(std::uint8_t index) {
 
 }  // namespace
 
+bool WebPlotData::wants(std::int64_t dots) {
+  declined_ = dots > kMaxKeptDots;
+  return !declined_;
+}
+
 void WebPlotData::beginPlot() {
   csv_.clear();
   json_.clear();
   complete_ = false;
-  tooLarge_ = false;
 }
 
-void WebPlotData::writeCsv(std::string_view text) {
-  if (tooLarge_) return;
-  if (csv_.size() + text.size() > kMaxKeptCsvBytes) {
-    tooLarge_ = true;
-    std::string().swap(csv_);
-    return;
-  }
-  csv_ += text;
-}
+void WebPlotData::writeCsv(std::string_view text) { csv_ += text; }
 
 void WebPlotData::writeJson(std::string_view text) { json_ = text; }
 
 void WebPlotData::endPlot() { complete_ = true; }
 
 void WebPlotData::publish() {
+  if (declined_) {
+    cw_js_plot_data(nullptr, 0, nullptr, 0);
+    declined_ = false;
+  }
   if (!complete_) return;
-  cw_js_plot_data(tooLarge_ ? nullptr : csv_.c_str(), static_cast<double>(csv_.size()), json_.empty() ? nullptr : json_.c_str(),
+  cw_js_plot_data(csv_.c_str(), static_cast<double>(csv_.size()), json_.empty() ? nullptr : json_.c_str(),
                   static_cast<double>(json_.size()));
   complete_ = false;
 }

@@ -15,9 +15,10 @@
 
 namespace cw {
 
-// The last plot's data, as --data writes it, kept whole in memory up to a size.
+// The last plot's data, as --data writes it, kept whole in memory for a path of up to a million dots.
 class WebPlotData final : public PlotDataSink {
  public:
+  bool wants(std::int64_t dots) override;
   void beginPlot() override;
   void writeCsv(std::string_view text) override;
   void writeJson(std::string_view text) override;
@@ -29,7 +30,7 @@ class WebPlotData final : public PlotDataSink {
   std::string csv_;
   std::string json_;
   bool complete_ = false;
-  bool tooLarge_ = false;
+  bool declined_ = false;  // the last plot was too long to keep
 };
 
 class WebHost final : public Host {
