@@ -3,6 +3,7 @@
 #   ./build.sh run    builds and starts cwtracer (extra arguments go to cwtracer)
 #   ./build.sh test   builds with -Werror and runs every test, then again under ASan+UBSan
 #   ./build.sh bench  builds and runs the benchmarks
+#   ./build.sh web    builds the web page into build-web/ (serve it: python3 -m http.server -d build-web)
 #   ./build.sh package  builds build/cwtracer_<version>_<arch>.deb and checks it with lintian
 #   ./build.sh fuzz [SECONDS] [JOBS]  builds the libFuzzer targets with clang and runs each for
 #                     SECONDS (default 300) in JOBS processes (default 1); `test` runs each briefly
@@ -16,6 +17,10 @@ PACKAGES=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
 PACKAGE_TOOLS=(lintian)
 # Only `./build.sh bench` needs these: the numpy + matplotlib script bench_startup compares with.
 BENCH_TOOLS=(python3-numpy python3-matplotlib)
+# The web page: emscripten (with Debian's node packages), libfmt's headers for the number text
+# libc++ lacks; its tests drive Debian's chromium through chromium-driver and python3-selenium,
+# and read PNG files with python3-pil.
+WEB_PACKAGES=(emscripten nodejs node-acorn libfmt-dev chromium chromium-driver python3-selenium python3-pil)
 
 install_missing() {  # install_missing [EXTRA_PACKAGE...]
   local missing=()
@@ -38,6 +43,19 @@ build() {  # build DIR [cmake options...]
   shift
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j"$(ncpu)"
+}
+
+# The web page: the CMake tree in build-emscripten/, the static folder in build-web/.
+build_web() {
+  export NODE_PATH=/usr/share/nodejs  # Debian's emscripten finds node-acorn there
+  emcmake cmake -S . -B build-emscripten -DCMAKE_BUILD_TYPE=Release -DCW_WERROR=ON -DCW_SITE="$PWD/build-web" >/dev/null
+  cmake --build build-emscripten -j"$(ncpu)"
+}
+
+# The page's tests in headless Chromium, against the native program of build/ (Debian's python3:
+# selenium and PIL are its packages).
+run_web_tests() {
+  /usr/bin/python3 tests/web/page_test.py build-web build/cwtracer
 }
 
 run_tests() {  # run_tests DIR
@@ -80,9 +98,11 @@ case "$cmd" in
     exec ./build/cwtracer "$@"
     ;;
   test)
-    install_missing
+    install_missing "${WEB_PACKAGES[@]}"
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCW_WERROR=ON
     run_tests build
+    build_web
+    run_web_tests
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCW_WERROR=ON -DCW_SANITIZE=ON -DCW_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-sanitize
     build_fuzzers
@@ -93,10 +113,17 @@ case "$cmd" in
     build_fuzzers
     run_fuzzers "${1:-300}" "${2:-1}"
     ;;
+  web)
+    install_missing "${WEB_PACKAGES[@]}"
+    build_web
+    echo "The page is in build-web/: python3 -m http.server -d build-web, then open http://localhost:8000/"
+    ;;
   bench)
-    install_missing "${BENCH_TOOLS[@]}"
+    install_missing "${BENCH_TOOLS[@]}" "${WEB_PACKAGES[@]}"
     build build -DCMAKE_BUILD_TYPE=Release
     for b in build/bench/bench_*; do "$b"; done
+    build_web
+    /usr/bin/python3 bench/web_page.py build-web
     ;;
   package)
     install_missing "${PACKAGE_TOOLS[@]}"
@@ -106,7 +133,7 @@ case "$cmd" in
     lintian --fail-on error build/cwtracer_*.deb
     ;;
   *)
-    echo "usage: $0 run|test|bench|package|fuzz [SECONDS] [JOBS]" >&2
+    echo "usage: $0 run|test|web|bench|package|fuzz [SECONDS] [JOBS]" >&2
     exit 2
     ;;
 esac

@@ -87,7 +87,9 @@ var CW = (function () {
 
   cw.setState = function (state, exitStatus) {
     canvas.dataset.state = state;
+    if (state === 'key' && cw.firstKeyWaitMs === undefined) cw.firstKeyWaitMs = performance.now();
     if (state === 'ended') {
+      cw.endedMs = performance.now();
       canvas.dataset.exit = String(exitStatus);
       stopBlink();
       if (cursor && cursorLit) drawCursor(false);
@@ -138,6 +140,7 @@ var CW = (function () {
     if (e.target && e.target.tagName === 'BUTTON' && (e.code === 'Enter' || e.code === 'Space')) return;
     e.preventDefault();
     if (e.code === 'AltLeft') leftAltDown = true;
+    cw.lastKeyMs = e.timeStamp;
     const chars = Array.from(e.key || '');
     const letter = chars.length === 1 && /^[a-z]$/i.test(e.key) ? e.key.toLowerCase().charCodeAt(0) - 97 : -1;
     const text = chars.length === 1 ? chars[0].codePointAt(0) : 0;

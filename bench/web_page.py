@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""The web page's size and speed in headless Chromium: the .wasm and .js bytes, the time from
+opening the page to its first key wait, and from Ctrl+C during a 10^8-dot path to the end.
+
+Usage: web_page.py SITE_DIR [RUNS]
+"""
+import functools
+import http.server
+import os
+import statistics
+import sys
+import tempfile
+import threading
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+LONG_PATH = ' 2\n400\n3\n1\n1\n23140000\n0.2314\n'  # 10^8 dots on many pixels
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def main():
+    site = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    size = sum(os.path.getsize(os.path.join(site, n)) for n in ('cwtracer.wasm', 'cwtracer.js'))
+    print('cwtracer.wasm + cwtracer.js: %d bytes (%.2f MB)' % (size, size / 1e6))
+    tmp = tempfile.mkdtemp(prefix='cw-bench-')
+    os.environ['TMPDIR'] = tmp
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
+    options = webdriver.ChromeOptions()
+    for a in ('--headless=new', '--no-sandbox', '--disable-gpu'):
+        options.add_argument(a)
+    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    state = lambda: driver.find_element(By.ID, 'screen').get_attribute('data-state')
+    try:
+        first, breaks = [], []
+        for _ in range(runs):
+            driver.get('about:blank')
+            driver.get(url)
+            WebDriverWait(driver, 120, poll_frequency=0.02).until(lambda d: state() == 'key')
+            first.append(driver.execute_script('return CW.firstKeyWaitMs'))
+            driver.get('about:blank')
+            driver.get(url + '#keys=' + LONG_PATH.replace('\n', '%0A'))
+            WebDriverWait(driver, 120, poll_frequency=0.02).until(lambda d: d.find_element(By.ID, 'progress').text != '')
+            ActionChains(driver).key_down(Keys.CONTROL).send_keys('c').key_up(Keys.CONTROL).perform()
+            WebDriverWait(driver, 120, poll_frequency=0.02).until(lambda d: state() == 'ended')
+            breaks.append(driver.execute_script('return CW.endedMs - CW.lastKeyMs'))
+        print('opening to the first key wait: median %.0f ms (min %.0f, max %.0f, %d runs)' %
+              (statistics.median(first), min(first), max(first), runs))
+        print('Ctrl+C during a 10^8-dot path to the end: median %.0f ms (min %.0f, max %.0f)' %
+              (statistics.median(breaks), min(breaks), max(breaks)))
+    finally:
+        driver.quit()
+        server.shutdown()
+
+
+if __name__ == '__main__':
+    main()
