@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "console/cp437.h"
 #include "platform/headless/key_script.h"
 #include "platform/run/exit_status.h"
 #include "platform/run/transcript.h"
@@ -50,26 +51,6 @@ constexpr double kYieldEverySec = 0.03;
 constexpr std::int64_t kMaxKeptDots = 1'000'000;
 // The modifier bits of the page's key events.
 constexpr int kModShift = 1, kModCtrl = 2, kModLeftAlt = 4, kModAnyAlt = 8, kModNumLock = 16;
-
-std::string utf8Of(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
 
 int rgbOf(std::uint8_t index) {
   const Rgb& c = kVgaPalette[index & 0x0F];
@@ -161,8 +142,11 @@ void WebHost::pump() {
         queue_.clear();
         break;
       case PressedKey::Kind::FromText:
-        if (e[3] > 0)
-          for (Key k : keysOfText(utf8Of(static_cast<char32_t>(e[3])))) enqueue(KeyEvent::of(k));
+        if (e[3] > 0) {
+          std::string typed;
+          appendUtf8(typed, static_cast<char32_t>(e[3]));
+          for (Key k : keysOfText(typed)) enqueue(KeyEvent::of(k));
+        }
         break;
       case PressedKey::Kind::Nothing:
         break;
