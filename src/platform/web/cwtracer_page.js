@@ -94,6 +94,7 @@ var CW = (function () {
       stopBlink();
       if (cursor && cursorLit) drawCursor(false);
       cursor = null;
+      if (!$('notice').textContent) cw.notice('cwtracer has ended: reload the page to run it again.');
     }
   };
 
