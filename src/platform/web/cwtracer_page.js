@@ -145,8 +145,11 @@ var CW = (function () {
     const chars = Array.from(e.key || '');
     const letter = chars.length === 1 && /^[a-z]$/i.test(e.key) ? e.key.toLowerCase().charCodeAt(0) - 97 : -1;
     const text = chars.length === 1 ? chars[0].codePointAt(0) : 0;
-    const mods = (e.shiftKey ? MOD_SHIFT : 0) | (e.ctrlKey ? MOD_CTRL : 0) | (e.altKey && leftAltDown ? MOD_LEFT_ALT : 0) |
-      (e.altKey ? MOD_ANY_ALT : 0) | (e.getModifierState && e.getModifierState('NumLock') ? MOD_NUM_LOCK : 0);
+    // AltGr (which some systems report as Ctrl with Alt) types what the layout gives.
+    const altGraph = e.getModifierState && e.getModifierState('AltGraph');
+    const mods = (e.shiftKey ? MOD_SHIFT : 0) | (e.ctrlKey && !altGraph ? MOD_CTRL : 0) |
+      (e.altKey && leftAltDown && !altGraph ? MOD_LEFT_ALT : 0) | (e.altKey || altGraph ? MOD_ANY_ALT : 0) |
+      (e.getModifierState && e.getModifierState('NumLock') ? MOD_NUM_LOCK : 0);
     // A key event without a physical key (a synthetic one, some virtual keyboards) is known by its name.
     cw.rawKeys.push({ usage: USAGE[e.code] || USAGE[e.key] || 0, letter: letter, mods: mods, text: text });
     if (keyWaiter) { const w = keyWaiter; keyWaiter = null; w(); }
