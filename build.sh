@@ -12,15 +12,15 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libglib2.0-dev libchafa-dev libpng-dev zlib1g-dev libvterm-dev tmux console-data
-  groff-base file dpkg-dev libsdl2-dev libx11-dev xvfb xdotool clang libclang-rt-14-dev)
+  groff-base file dpkg-dev libsdl2-dev libx11-dev xvfb xdotool clang libclang-rt-14-dev libfmt-dev)
 # Only `./build.sh package` needs these.
 PACKAGE_TOOLS=(lintian)
 # Only `./build.sh bench` needs these: the numpy + matplotlib script bench_startup compares with.
 BENCH_TOOLS=(python3-numpy python3-matplotlib)
-# The web page: emscripten (with Debian's node packages), libfmt's headers for the number text
-# libc++ lacks; its tests drive Debian's chromium through chromium-driver and python3-selenium,
+# The web page: emscripten (with Debian's node packages; libfmt's headers, among PACKAGES, give
+# the number text its libc++ lacks); its tests drive Debian's chromium through chromium-driver and python3-selenium,
 # and read PNG files with python3-pil.
-WEB_PACKAGES=(emscripten nodejs node-acorn libfmt-dev chromium chromium-driver python3-selenium python3-pil)
+WEB_PACKAGES=(emscripten nodejs node-acorn chromium chromium-driver python3-selenium python3-pil)
 
 install_missing() {  # install_missing [EXTRA_PACKAGE...]
   local missing=()
