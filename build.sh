@@ -45,11 +45,18 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j"$(ncpu)"
 }
 
-# The web page: the CMake tree in build-emscripten/, the static folder in build-web/.
+# The web page: the CMake trees in build-emscripten/ (one thread) and build-emscripten-threads/
+# (several, for a page served cross-origin isolated), the static folder in build-web/.
 build_web() {
   export NODE_PATH=/usr/share/nodejs  # Debian's emscripten finds node-acorn there
-  emcmake cmake -S . -B build-emscripten -DCMAKE_BUILD_TYPE=Release -DCW_WERROR=ON -DCW_SITE="$PWD/build-web" >/dev/null
-  cmake --build build-emscripten -j"$(ncpu)"
+  local threads
+  for threads in OFF ON; do
+    local dir=build-emscripten
+    [ "$threads" = ON ] && dir=build-emscripten-threads
+    emcmake cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCW_WERROR=ON -DCW_WEB_THREADS="$threads" \
+      -DCW_SITE="$PWD/build-web" >/dev/null
+    cmake --build "$dir" -j"$(ncpu)"
+  done
 }
 
 # The page's tests in headless Chromium, against the native program of build/ (Debian's python3:

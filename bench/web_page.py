@@ -30,8 +30,10 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 def main():
     site = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    size = sum(os.path.getsize(os.path.join(site, n)) for n in ('cwtracer.wasm', 'cwtracer.js'))
-    print('cwtracer.wasm + cwtracer.js: %d bytes (%.2f MB)' % (size, size / 1e6))
+    for stem in ('cwtracer', 'cwtracer-threads'):
+        names = [stem + '.wasm', stem + '.js'] + ([stem + '.worker.js'] if stem.endswith('threads') else [])
+        size = sum(os.path.getsize(os.path.join(site, n)) for n in names)
+        print('%s: %d bytes (%.2f MB)' % (' + '.join(names), size, size / 1e6))
     tmp = tempfile.mkdtemp(prefix='cw-bench-')
     os.environ['TMPDIR'] = tmp
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=site))

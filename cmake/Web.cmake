@@ -21,11 +21,21 @@ target_sources(cw_web PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/run/transcript.cp
 set(CW_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static page goes")
 add_executable(cwtracer_web src/web_main.cpp)
 target_link_libraries(cwtracer_web PRIVATE cw_web)
-set_target_properties(cwtracer_web PROPERTIES OUTPUT_NAME cwtracer SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CW_SITE})
 set(CW_PAGE_JS ${CMAKE_SOURCE_DIR}/src/platform/web/cwtracer_page.js)
 target_link_options(cwtracer_web PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFILESYSTEM=0
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free "--pre-js=${CW_PAGE_JS}")
+if(CW_WEB_THREADS)
+  # The program on several threads, for a page served cross-origin isolated (every object is
+  # built with -pthread in this tree: see the top CMakeLists.txt).
+  set_target_properties(cwtracer_web PROPERTIES OUTPUT_NAME cwtracer-threads SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CW_SITE})
+  target_compile_definitions(cwtracer_web PRIVATE CW_WEB_THREADS=1)
+  target_link_options(cwtracer_web PRIVATE -pthread -sENVIRONMENT=web,worker -Wno-pthreads-mem-growth
+    -sPTHREAD_POOL_SIZE=navigator.hardwareConcurrency)
+else()
+  set_target_properties(cwtracer_web PROPERTIES OUTPUT_NAME cwtracer SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CW_SITE})
+  target_link_options(cwtracer_web PRIVATE -sENVIRONMENT=web)
+endif()
 set_property(TARGET cwtracer_web APPEND PROPERTY LINK_DEPENDS ${CW_PAGE_JS})
 
 # The page itself and the font, beside the program.

@@ -1,9 +1,11 @@
-// cwtracer's entry point on the web page: the font and a #keys= script come from the page.
+// cwtracer's entry point on the web page: the font and a #keys= script come from the page; the build for threads (CW_WEB_THREADS) computes on one thread per core.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/driver.h"
 #include "console/console.h"
@@ -11,6 +13,7 @@
 #include "platform/run/exit_status.h"
 #include "platform/web/web_host.h"
 #include "plot/font.h"
+#include "plot/path_work.h"
 
 // Bytes the page fetched or read before the program starts (malloc'd; *length set), or null.
 EM_JS(char*, cw_js_font_bytes, (int* length), { return CW.takeBytes(CW.fontBytes, length); });
@@ -47,7 +50,12 @@ int main() {
   cw::WebPlotData data;
   cw::WebHost host(*font, parsed.keys.all(), data);
   cw::Console console(host);
-  cw::Program program(console, &*font, 1, &data);
+#if defined(CW_WEB_THREADS)
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(cw::kMaxThreads)));
+#else
+  const int threads = 1;
+#endif
+  cw::Program program(console, &*font, threads, &data);
   program.run();
   return 0;
 }

@@ -83,6 +83,14 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class Isolated(Quiet):
+    """Serves the page cross-origin isolated, as a server must for its threads."""
+    def end_headers(self):
+        self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+        self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
+        super().end_headers()
+
+
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -93,7 +101,10 @@ class PageTest(unittest.TestCase):
         handler = functools.partial(Quiet, directory=SITE)
         cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.url = 'http://127.0.0.1:%d/index.html' % cls.server.server_address[1]
+        cls.url = cls.plain_url = 'http://127.0.0.1:%d/index.html' % cls.server.server_address[1]
+        cls.isolated_server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Isolated, directory=SITE))
+        threading.Thread(target=cls.isolated_server.serve_forever, daemon=True).start()
+        cls.isolated_url = 'http://127.0.0.1:%d/index.html' % cls.isolated_server.server_address[1]
         options = webdriver.ChromeOptions()
         for a in ('--headless=new', '--no-sandbox', '--window-size=1400,1100', '--disable-gpu'):
             options.add_argument(a)
@@ -107,6 +118,7 @@ class PageTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.driver.quit()
         cls.server.shutdown()
+        cls.isolated_server.shutdown()
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def folder(self):
@@ -260,7 +272,19 @@ class PageTest(unittest.TestCase):
             return 0.0
         return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
 
+    def both_ways(self):
+        """The page on one thread, then on several (served cross-origin isolated)."""
+        for url in (self.plain_url, self.isolated_url):
+            with self.subTest(isolated=url == self.isolated_url):
+                self.url = url
+                yield
+        self.url = self.plain_url
+
     def test_ctrl_c_ends_a_long_path_at_once(self):
+        for _ in self.both_ways():
+            self.ctrl_c_during_a_long_path()
+
+    def ctrl_c_during_a_long_path(self):
         self.open(LONG_PATH.format(dots_min='23140000'), settle=False)  # 10^8 dots
         self.wait_for_progress()
         self.assertEqual(self.state(), 'busy')
@@ -271,6 +295,10 @@ class PageTest(unittest.TestCase):
         self.assertTrue(last.startswith(b'end ') and b' break\n' in last, last[:60])
 
     def test_keys_typed_during_work_stay_queued(self):
+        for _ in self.both_ways():
+            self.keys_during_work()
+
+    def keys_during_work(self):
         keys = LONG_PATH.format(dots_min='6942000')  # 3 x 10^7 dots
         self.open(keys, settle=False)
         ActionChains(self.driver).send_keys('k').send_keys('n').send_keys(Keys.ENTER).perform()
@@ -313,6 +341,23 @@ class PageTest(unittest.TestCase):
         self.open(MODE2[:-1])
         text = self.saved('save-transcript', ['cwtracer-transcript.txt'])['cwtracer-transcript.txt']
         self.assertEqual(text, self.transcript())
+
+    def test_threads_where_cross_origin_isolated_give_the_same_pixels(self):
+        keys = LONG_PATH.format(dots_min='231400') + 'k'  # 10^6 dots on many pixels, in chunks over the threads
+        self.url = self.isolated_url
+        try:
+            self.open(keys[:-1])
+            self.assertTrue(self.driver.execute_script('return self.crossOriginIsolated'))
+            self.assertGreater(self.driver.execute_script('return navigator.hardwareConcurrency'), 1)
+            self.assertTrue(self.driver.execute_script(
+                'return [...document.scripts].some(s => s.src.endsWith("cwtracer-threads.js"))'))
+            native = self.folder()
+            run_native(keys + 'n\n', native, '--plots', native, '--threads', '1')
+            expected = Image.open(os.path.join(native, 'plot-001.png')).convert('RGB')
+            self.assertEqual(differing_pixels(self.canvas_image(), expected), 0)
+            self.assertEqual(self.transcript(), run_native(keys[:-1], self.folder()).rsplit(b'=== end', 1)[0])
+        finally:
+            self.url = self.plain_url
 
     def test_copy_link_replays_the_keys_typed(self):
         self.open()

@@ -1,6 +1,7 @@
 // The page's side of cwtracer (prepended to cwtracer.js): the canvas, the key events, the buttons,
 // and the few calls the program makes to them (CW.*).
-var CW = (function () {
+// The program's helper threads load this file too: they have no page.
+var CW = typeof document === 'undefined' ? null : (function () {
   'use strict';
   // The physical keys by the browser's KeyboardEvent.code, as USB HID usages (the program's key
   // table names them so).
@@ -227,7 +228,7 @@ var CW = (function () {
   return cw;
 })();
 
-Module['preRun'] = [function () {
+if (CW) Module['preRun'] = [function () {
   CW.start();
   addRunDependency('font');
   fetch('default8x16.psf').then(function (r) {
