@@ -272,17 +272,18 @@ class PageTest(unittest.TestCase):
             return 0.0
         return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
 
-    def both_ways(self):
-        """The page on one thread, then on several (served cross-origin isolated)."""
-        for url in (self.plain_url, self.isolated_url):
-            with self.subTest(isolated=url == self.isolated_url):
-                self.url = url
-                yield
-        self.url = self.plain_url
+    def both_ways(self, check):
+        """check() on one thread, then on several (the page served cross-origin isolated)."""
+        try:
+            for url in (self.plain_url, self.isolated_url):
+                with self.subTest(isolated=url == self.isolated_url):
+                    self.url = url
+                    check()
+        finally:
+            self.url = self.plain_url
 
     def test_ctrl_c_ends_a_long_path_at_once(self):
-        for _ in self.both_ways():
-            self.ctrl_c_during_a_long_path()
+        self.both_ways(self.ctrl_c_during_a_long_path)
 
     def ctrl_c_during_a_long_path(self):
         self.open(LONG_PATH.format(dots_min='23140000'), settle=False)  # 10^8 dots
@@ -295,8 +296,7 @@ class PageTest(unittest.TestCase):
         self.assertTrue(last.startswith(b'end ') and b' break\n' in last, last[:60])
 
     def test_keys_typed_during_work_stay_queued(self):
-        for _ in self.both_ways():
-            self.keys_during_work()
+        self.both_ways(self.keys_during_work)
 
     def keys_during_work(self):
         keys = LONG_PATH.format(dots_min='6942000')  # 3 x 10^7 dots

@@ -211,6 +211,11 @@ var CW = typeof document === 'undefined' ? null : (function () {
     }
   }
 
+  // Keys typed while the program still loads are kept for it too.
+  window.addEventListener('blur', function () { leftAltDown = false; });
+  document.addEventListener('keydown', onKeyDown);
+  document.addEventListener('keyup', function (e) { if (e.code === 'AltLeft') leftAltDown = false; });
+
   cw.start = function () {
     canvas = $('screen');
     ctx = canvas.getContext('2d');
@@ -218,9 +223,6 @@ var CW = typeof document === 'undefined' ? null : (function () {
     ctx.fillRect(0, 0, canvas.width, canvas.height);
     fit();
     window.addEventListener('resize', fit);
-    window.addEventListener('blur', function () { leftAltDown = false; });
-    document.addEventListener('keydown', onKeyDown);
-    document.addEventListener('keyup', function (e) { if (e.code === 'AltLeft') leftAltDown = false; });
     wireButtons();
     canvas.focus();
     cw.scriptBytes = linkScript();
