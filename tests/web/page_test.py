@@ -286,7 +286,8 @@ class PageTest(unittest.TestCase):
         self.both_ways(self.ctrl_c_during_a_long_path)
 
     def ctrl_c_during_a_long_path(self):
-        self.open(LONG_PATH.format(dots_min='23140000'), settle=False)  # 10^8 dots
+        # 10^10 dots: far longer than the test takes to press Ctrl+C, even on every core.
+        self.open(LONG_PATH.format(dots_min='2314000000'), settle=False)
         self.wait_for_progress()
         self.assertEqual(self.state(), 'busy')
         self.ctrl_c()
