@@ -6,6 +6,8 @@ set -euo pipefail
 build=$1 version=$2
 out=$(mktemp -d "${TMPDIR:-/tmp}/cwtracer-deb.XXXXXX")
 trap 'rm -rf "$out"' EXIT
+# The tools called below (cpack, lintian) keep their scratch files in the test's own folder.
+export TMPDIR=$out
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
