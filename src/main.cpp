@@ -1,5 +1,8 @@
 // cwtracer's entry point: reads the options, loads the font and starts the chosen front-end.
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <iostream>
 #include <string>
@@ -8,6 +11,7 @@
 #include "cli/front_ends.h"
 #include "cli/options.h"
 #include "cli/sweep_command.h"
+#include "platform/files/ending_signals.h"
 #include "platform/run/exit_status.h"
 #include "platform/files/font_file.h"
 
@@ -15,9 +19,34 @@
 #define CW_VERSION "1.0.0"
 #endif
 
+namespace {
+
+// The program's own descriptors never take 0, 1 or 2: a closed one is opened on /dev/null the wrong
+// way round, so that using it fails (a closed stdout loses the transcript, told as lost output,
+// instead of the terminal's descriptor landing there and taking it).
+void holdStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  holdStandardDescriptors();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args.front() == "sweep") return cw::runSweepCommand({args.begin() + 1, args.end()});
+  // Every ending signal removes the temporary files first. The front-end modules install the same
+  // handlers for their own files (the terminal's also give the terminal back).
+  const auto removeTemporaryFilesAtEveryEnd = [] { cw::signals::installEndingHandlers(cw::signals::BrokenPipe::Ends); };
+  if (!args.empty() && args.front() == "sweep") {
+    removeTemporaryFilesAtEveryEnd();
+    return cw::runSweepCommand({args.begin() + 1, args.end()});
+  }
   const cw::OptionsResult parsed = cw::parseOptions(args);
   if (parsed.error) {
     std::cerr << "cwtracer: " << *parsed.error << "\nTry 'cwtracer --help' for more information.\n";
@@ -44,5 +73,7 @@ int main(int argc, char** argv) {
   if (options.frontEnd == cw::Options::FrontEnd::Window) return cw::runWindow(options, fontPtr, fontError);
   // Keys typed at a terminal make the run interactive, wherever stdout goes.
   const bool headless = options.keysPath.has_value() || !isatty(STDIN_FILENO);
-  return headless ? cw::runHeadless(options, fontPtr, fontError) : cw::runTerminal(options, fontPtr, fontError);
+  if (!headless) return cw::runTerminal(options, fontPtr, fontError);
+  removeTemporaryFilesAtEveryEnd();
+  return cw::runHeadless(options, fontPtr, fontError);
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/files/output_file.h"
+#include "platform/files/temp_files.h"
 #include "plot/path_work.h"
 
 namespace cw {
@@ -21,7 +22,7 @@ bool prepareOutputDir(const std::string& dir, const char* what) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec || !std::filesystem::is_directory(dir)) {
-    std::cerr << "cwtracer: cannot use '" << dir << "' for " << what << ": " << (ec ? ec.message() : "not a folder") << '\n';
+    std::cerr << "cwtracer: cannot use " << quotedForMessage(dir) << " for " << what << ": " << (ec ? ec.message() : "not a folder") << '\n';
     return false;
   }
   return true;
@@ -54,16 +55,24 @@ std::unique_ptr<RunOutputs> RunOutputs::open(const Options& options, DefaultTran
     const std::string& path = *options.transcriptPath;
     OpenedOutput opened = openOutputStream(path, keyScript, "the same file as the key script");
     if (!opened.fd) {
-      std::cerr << "cwtracer: cannot write the transcript to '" << path << "': " << opened.reason << '\n';
+    std::cerr << "cwtracer: cannot write the transcript to " << quotedForMessage(path) << ": " << opened.reason << '\n';
       return nullptr;
     }
     target.file = std::move(opened.fd);
-    target.name = "'" + path + "'";
+    target.name = quotedForMessage(path);
   } else if (byDefault == DefaultTranscript::Stdout) {
     target.borrowedFd = STDOUT_FILENO;
     target.name = "stdout";
   }
   return std::make_unique<RunOutputs>(options.plotsDir, options.dataDir, std::move(target));
+}
+
+void RunOutputs::abandon(const std::string& why) {
+  if (transcript_) transcript_->abandon(why);
+  data_.abandon(why);
+  removeTemporaryFiles();
+  report_.tell(why);
+  report_.print(std::cerr);
 }
 
 int RunOutputs::finish(EndReason end, const Font* font, const std::string& fontError, FilesLine files) {

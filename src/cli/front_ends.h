@@ -51,6 +51,9 @@ class RunOutputs {
   // written) and gives the exit status.
   enum class FilesLine { Untold, Told };
   int finish(EndReason end, const Font* font, const std::string& fontError, FilesLine files = FilesLine::Untold);
+  // The run is cut short (the window's display went away) and the process is about to end: the
+  // temporary files are removed, and what is lost told on stderr with why.
+  void abandon(const std::string& why);
 
   // Where the snapshots go: a file of the run's own, or a borrowed descriptor (fd, or -1 for none).
   struct TranscriptTarget {

@@ -24,7 +24,7 @@ struct LoadedScript {
 LoadedScript loadKeyScript(const std::string& name) {
   const bool fromStdin = name == "-";
   auto refuse = [&](const std::string& reason) {
-    std::cerr << "cwtracer: cannot read the key script " << (fromStdin ? "from stdin" : "'" + name + "'") << ": " << reason << '\n';
+    std::cerr << "cwtracer: cannot read the key script " << (fromStdin ? "from stdin" : quotedForMessage(name)) << ": " << reason << '\n';
     return LoadedScript{};
   };
   UniqueFd owned;
@@ -38,7 +38,8 @@ LoadedScript loadKeyScript(const std::string& name) {
   if (!text.bytes) return refuse(text.reason);
   ParsedScript script = parseKeyScript(*text.bytes);
   if (script.error) {
-    std::cerr << "cwtracer: " << (fromStdin ? "stdin" : name) << ":" << script.error->line << ":" << script.error->column << ": "
+    // file:line:column as compilers write it; a name that needs escapes is quoted.
+    std::cerr << "cwtracer: " << (fromStdin ? "stdin" : plainOrQuoted(name)) << ":" << script.error->line << ":" << script.error->column << ": "
               << script.error->message << '\n';
     return {};
   }

@@ -47,6 +47,10 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "--") {  // the end of the options: the program takes no other arguments
+      if (i + 1 < args.size()) return usageError("unexpected argument " + quotedForMessage(args[i + 1]));
+      break;
+    }
     if (arg == "--help" || arg == "-h" || (i == 0 && arg == "help")) {
       o.action = Options::Action::Help;
       continue;
@@ -68,15 +72,15 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     const ValueOption* found = nullptr;
     for (const ValueOption& v : kValueOptions)
       if (name == v.name) found = &v;
-    if (found == nullptr) return usageError("unknown option '" + arg + "'");
-    if (!value) return usageError("option '" + name + "' needs a value");
+    if (found == nullptr) return usageError("unknown option " + quotedForMessage(arg));
+    if (!value) return usageError("option " + quotedForMessage(name) + " needs a value");
     found->store(o, *value);
   }
   if (o.graphics != "auto" && !parseGraphicsProtocol(o.graphics)) {
     std::string names = "auto";
     for (std::size_t k = 0; k < kGraphicsProtocolNames.size(); ++k)
       names += std::string(k + 1 < kGraphicsProtocolNames.size() ? ", " : " or ") + std::string(kGraphicsProtocolNames[k].name);
-    return usageError("--graphics takes " + names + ", not '" + o.graphics + "'");
+    return usageError("--graphics takes " + names + ", not " + quotedForMessage(o.graphics));
   }
   if (o.frontEnd == Options::FrontEnd::Window && o.keysPath)
     return usageError("--window and --keys do not go together (a key script runs headless)");

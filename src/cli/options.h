@@ -3,8 +3,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/error_text.h"
 #include "mechanics/truth_motion.h"
 
 namespace cw {
@@ -55,5 +57,6 @@ int threadCountOf(const std::string& v);
 int coreCount();
 
 std::string usageText();
+
 
 }  // namespace cw

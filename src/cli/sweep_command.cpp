@@ -32,6 +32,7 @@ constexpr std::string_view kSweepUsageLine =
     "Usage: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [--step MIN]\n"
     "                      [--csv FILE] [--png FILE [--png-scale N]] [--font FILE]\n"
     "                      [--truth[=FRAME]] [--threads N]\n";
+constexpr std::string_view kStdoutName = "-";  // --csv - : the CSV to stdout
 // A step finer than this fraction of the times' size would let rounding merge neighbouring times.
 constexpr double kMinStepFraction = 1e-9;
 
@@ -90,14 +91,13 @@ std::optional<double> parseFiniteNumber(std::string_view text) {
   return v;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // Stores one option's value; an error names the option.
 std::optional<ArgError> store(SweepArgs& args, std::string_view name, const std::string& value) {
   for (const NumberOption& o : kNumberOptions) {
     if (name != o.name) continue;
     const auto v = parseFiniteNumber(value);
-    if (!v) return ArgError{std::string(name) + " takes a number (" + std::string(o.unit) + "), not " + quoted(value)};
+    if (!v) return ArgError{std::string(name) + " takes a number (" + std::string(o.unit) + "), not " + quotedForMessage(value)};
     args.*o.slot = *v;
     return std::nullopt;
   }
@@ -107,7 +107,7 @@ std::optional<ArgError> store(SweepArgs& args, std::string_view name, const std:
     args.*o.slot = value;
     return std::nullopt;
   }
-  return ArgError{"unknown option " + quoted(name)};
+  return ArgError{"unknown option " + quotedForMessage(name)};
 }
 
 bool knownOption(std::string_view name) {
@@ -122,19 +122,23 @@ bool knownOption(std::string_view name) {
 std::optional<ArgError> parseArgs(const std::vector<std::string>& argv, SweepArgs& args) {
   for (std::size_t i = 0; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
+    if (arg == "--") {  // the end of the options: the command takes no other arguments
+      if (i + 1 < argv.size()) return ArgError{"unexpected argument " + quotedForMessage(argv[i + 1])};
+      break;
+    }
     if (arg == "--help" || arg == "-h" || (i == 0 && arg == "help")) {
       args.help = true;
       continue;
     }
-    if (arg.rfind("--", 0) != 0) return ArgError{"unexpected argument " + quoted(arg)};
+    if (arg.rfind("--", 0) != 0) return ArgError{"unexpected argument " + quotedForMessage(arg)};
     if (const auto truth = readTruthOption(arg)) {
       if (!truth->frame) return ArgError{truth->error};
       args.truth = truth->frame;
       continue;
     }
     const auto [name, value] = readNamedArg(argv, i);
-    if (!knownOption(name)) return ArgError{"unknown option " + quoted(name)};
-    if (!value) return ArgError{name + " needs a value"};
+    if (!knownOption(name)) return ArgError{"unknown option " + quotedForMessage(name)};
+    if (!value) return ArgError{plainOrQuoted(name) + " needs a value"};
     if (name == "--threads") {
       args.threads = threadCountOf(*value);
       if (args.threads < 0) return ArgError{"--threads takes a whole number from 1 to " + std::to_string(kMaxThreads)};
@@ -150,6 +154,9 @@ std::optional<ArgError> checkArgs(const SweepArgs& a) {
   for (const NumberOption& o : kNumberOptions)
     if (o.required && !(a.*o.slot)) return ArgError{std::string(o.name) + " " + std::string(o.unit) + " is missing"};
   if (!(*a.altitudeKm > 0)) return ArgError{"--alt must be greater than 0 km, not " + shortestText(*a.altitudeKm)};
+  const Scenario orbit = circularOrbitAt(*a.altitudeKm);
+  if (!sweepOrbitUsable(orbit))
+    return ArgError{"--alt " + shortestText(*a.altitudeKm) + " km is too high: its orbital period cannot be computed"};
   if (*a.fromMin < 0) return ArgError{"--from must not be negative, not " + shortestText(*a.fromMin)};
   if (!(*a.fromMin < *a.toMin))
     return ArgError{"--from (" + shortestText(*a.fromMin) + ") must be less than --to (" + shortestText(*a.toMin) + ")"};
@@ -165,10 +172,9 @@ std::optional<ArgError> checkArgs(const SweepArgs& a) {
   if (!sweepRowCount({*a.fromMin, *a.toMin, step}))
     return ArgError{stepName + " (" + shortestText(step) + ") gives more than " + std::to_string(kMaxSweepRows) +
                     " rows from --from to --to"};
-  if (const double periodMin = circularOrbitAt(*a.altitudeKm).periodSec / kSecondsPerMinute;
-      *a.toMin - *a.fromMin > kMaxSweepPeriods * periodMin)
-    return ArgError{"--to lies more than " + shortestText(kMaxSweepPeriods) + " orbital periods (of " + shortestText(periodMin) +
-                    " minutes) after --from"};
+  if (!sweepSpanAllowed(orbit, {*a.fromMin, *a.toMin, step}))
+    return ArgError{"--to lies more than " + shortestText(kMaxSweepPeriods) + " orbital periods (of " +
+                    shortestText(orbit.periodSec / kSecondsPerMinute) + " minutes) after --from"};
   return std::nullopt;
 }
 
@@ -176,10 +182,10 @@ bool writeStdout(std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
 }
 
-// Where the CSV goes, a file or stdout; after the first failed write the rest is dropped.
+// Where the CSV goes, a file or stdout ("-" or no name); after the first failed write the rest is dropped.
 class CsvOutput {
  public:
-  explicit CsvOutput(const std::optional<std::string>& path) : path_(path) {
+  explicit CsvOutput(const std::optional<std::string>& path) : path_(path == kStdoutName ? std::nullopt : path) {
     if (path_ && !file_.open(*path_, &error_)) failed_ = true;
   }
   void write(std::string_view bytes) {
@@ -229,18 +235,38 @@ int usageError(const ArgError& e) {
 
 }  // namespace
 
+SweepPlanResult planSweep(const std::vector<std::string>& argv) {
+  SweepArgs args;
+  if (const auto error = parseArgs(argv, args)) return {std::nullopt, error->message};
+  SweepPlan plan;
+  plan.help = args.help;
+  if (args.help) return {plan, {}};
+  if (const auto error = checkArgs(args)) return {std::nullopt, error->message};
+  plan.scenario = circularOrbitAt(*args.altitudeKm);
+  plan.scenario.x0Km = *args.x0Km;
+  plan.scenario.y0Km = *args.y0Km;
+  plan.range = {*args.fromMin, *args.toMin, args.stepMin ? *args.stepMin : defaultSweepStepMin(*args.fromMin, *args.toMin)};
+  plan.csvPath = args.csvPath;
+  plan.pngPath = args.pngPath;
+  plan.fontPath = args.fontPath;
+  plan.pngScale = args.pngScale;
+  plan.truth = args.truth;
+  plan.threads = args.threads;
+  return {plan, {}};
+}
+
 int runSweepCommand(const std::vector<std::string>& argv) {
   if (argv.empty()) {
     std::cerr << kSweepUsageLine << "see cwtracer sweep --help\n";
     return kExitUsage;
   }
-  SweepArgs args;
-  if (const auto error = parseArgs(argv, args)) return usageError(*error);
+  const SweepPlanResult planned = planSweep(argv);
+  if (!planned.plan) return usageError(ArgError{planned.error});
+  const SweepPlan& args = *planned.plan;
   if (args.help) {
     std::cout << sweepUsageText();
     return kExitOk;
   }
-  if (const auto error = checkArgs(args)) return usageError(*error);
 
   std::optional<Font> font;
   if (args.pngPath) {
@@ -253,11 +279,7 @@ int runSweepCommand(const std::vector<std::string>& argv) {
     font = std::move(loaded.font);
   }
 
-  Scenario scenario = circularOrbitAt(*args.altitudeKm);
-  scenario.x0Km = *args.x0Km;
-  scenario.y0Km = *args.y0Km;
-  const double step = args.stepMin ? *args.stepMin : defaultSweepStepMin(*args.fromMin, *args.toMin);
-  const RendezvousSweep sweep(scenario, SweepRange{*args.fromMin, *args.toMin, step}, args.truth);
+  const RendezvousSweep sweep(args.scenario, args.range, args.truth);
 
   // The chart comes after the CSV, from the same pass: a reader of stdout that stops early (head)
   // makes the CSV's writes fail rather than end the program before the chart is written.
@@ -311,7 +333,7 @@ std::string sweepUsageText() {
          "                 orbital periods after it)\n"
          "  --step MIN     between the times (default: a thousandth of the range);\n"
          "                 at most 10000000 rows\n"
-         "  --csv FILE     write the CSV to FILE instead of stdout\n"
+         "  --csv FILE     write the CSV to FILE instead of stdout ('-': stdout)\n"
          "  --png FILE     draw a 640x480 chart of the total delta-V against the time\n"
          "  --png-scale N  draw the chart N times larger (1 to 8), its font by N too\n"
          "  --font FILE    8x16 code page 437 font for the chart (also CWTRACER_FONT)\n"
@@ -322,9 +344,9 @@ std::string sweepUsageText() {
          "                 summary and the chart give the miss as well\n"
          "  --threads N    solve the rows on N threads (default: one per core)\n"
          "\n"
-         "Files are written whole or not at all. Exit status: 0 done; 1 no font was found\n"
-         "for the chart; 2 a bad argument (one line on stderr); 3 a file could not be\n"
-         "written.\n"
+         "Files are written whole or not at all; a device, a FIFO or a pipe is written in\n"
+         "place. Exit status: 0 done; 1 no font was found for the chart; 2 a bad argument\n"
+         "(one line on stderr); 3 a file could not be written.\n"
          "\n"
          "Example:\n"
          "  cwtracer sweep --alt 400 --x0 10 --y0 0 --from 1 --to 300 --png dv.png >dv.csv\n";

@@ -191,11 +191,17 @@ std::optional<std::int64_t> sweepRowCount(const SweepRange& range) {
   return static_cast<std::int64_t>(intervals) + 1;
 }
 
+bool sweepOrbitUsable(const Scenario& scenario) { return scenario.meanMotion > 0 && std::isfinite(scenario.periodSec); }
+
+bool sweepSpanAllowed(const Scenario& scenario, const SweepRange& range) {
+  return (range.toMin - range.fromMin) * kSecondsPerMinute <= kMaxSweepPeriods * scenario.periodSec;
+}
+
 RendezvousSweep::RendezvousSweep(const Scenario& scenario, const SweepRange& range, std::optional<TruthFrame> truth)
     : scenario_(scenario), range_(range), truth_(truth) {
   const auto count = sweepRowCount(range);
-  assert(count && range.fromMin >= 0 && scenario.meanMotion > 0);
-  assert((range.toMin - range.fromMin) * kSecondsPerMinute <= kMaxSweepPeriods * scenario.periodSec);
+  assert(count && range.fromMin >= 0 && sweepOrbitUsable(scenario));
+  assert(sweepSpanAllowed(scenario, range));
   rowCount_ = *count;
   const auto fromDecimals = shortestDecimals(range.fromMin);
   const auto stepDecimals = shortestDecimals(range.stepMin);

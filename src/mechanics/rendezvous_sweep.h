@@ -36,6 +36,12 @@ double defaultSweepStepMin(double fromMin, double toMin);
 // count above kMaxSweepRows.
 std::optional<std::int64_t> sweepRowCount(const SweepRange& range);
 
+// Whether the orbit serves a sweep: a mean motion above 0 and a finite period (an altitude so high
+// that the radius cubed overflows gives neither).
+bool sweepOrbitUsable(const Scenario& scenario);
+// Whether the range spans at most kMaxSweepPeriods of the orbit's periods, counted in seconds.
+bool sweepSpanAllowed(const Scenario& scenario, const SweepRange& range);
+
 // One transfer time: the solver's determinant and, where the solution exists (a finite, non-zero
 // determinant and finite impulses), the impulses in m/s.
 struct SweepRow {
@@ -50,7 +56,7 @@ struct SweepRow {
 class RendezvousSweep {
  public:
   // scenario: the orbit (computeOrbit done) and the start x0Km, y0Km; range: a valid one
-  // (sweepRowCount gives a count) with fromMin >= 0, spanning at most kMaxSweepPeriods.
+  // (sweepRowCount gives a count) with fromMin >= 0, a usable orbit and an allowed span.
   // truth: each row's miss, the start read in that frame.
   RendezvousSweep(const Scenario& scenario, const SweepRange& range, std::optional<TruthFrame> truth = std::nullopt);
 

@@ -6,12 +6,14 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 
 #include "app/driver.h"
 #include "cli/front_end_module.h"
 #include "cli/front_ends.h"
 #include "console/console.h"
+#include "platform/files/ending_signals.h"
 #include "platform/run/exit_status.h"
 #include "platform/terminal/terminal_host.h"
 
@@ -33,6 +35,15 @@ std::map<std::string, std::string> environmentMap() {
 }  // namespace
 
 int runTerminalInModule(const Options& options, const Font* font, const std::string& fontError) {
+  // A dumb terminal cannot place the cursor: the screen could not be drawn, and a query would show as text.
+  if (const char* term = std::getenv("TERM"); term != nullptr && std::string_view(term) == "dumb") {
+    std::cerr << "cwtracer: this terminal (TERM=dumb) cannot place the cursor: run cwtracer in one that can, or "
+                 "headless with --keys FILE\n";
+    return kExitUsage;
+  }
+  // This module's temporary files (its own copy of their table) are removed by its own handlers;
+  // taking the terminal adds giving it back.
+  signals::installEndingHandlers(signals::BrokenPipe::Ignored);
   // The screen goes to the terminal the keys come from when stdout is none; stdout then takes the transcript.
   const bool stdoutIsTerminal = isatty(STDOUT_FILENO) != 0;
   const auto outputs =

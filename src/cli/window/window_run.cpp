@@ -1,4 +1,6 @@
 // Runs the program in a desktop window of its own: the window module, loaded for --window only.
+#include <signal.h>
+
 #include <iostream>
 #include <optional>
 #include <type_traits>
@@ -7,21 +9,39 @@
 #include "cli/front_end_module.h"
 #include "cli/front_ends.h"
 #include "console/console.h"
+#include "platform/files/ending_signals.h"
 #include "platform/run/exit_status.h"
 #include "platform/window/window_host.h"
+#include "platform/window/x11_errors.h"
 
 namespace cw {
+namespace {
+
+RunOutputs* gCutShort = nullptr;  // the run a lost display cuts short
+
+void tellDisplayLost() {
+  if (gCutShort != nullptr) gCutShort->abandon("the connection to the window's display was lost");
+}
+
+}  // namespace
 
 int runWindowInModule(const Options& options, const Font* font, const std::string& fontError) {
   if (font == nullptr) {
     std::cerr << "cwtracer: the window needs the font for its text: " << fontError << '\n';
     return kExitFatal;
   }
+  // This module's temporary files (its own copy of their table) are removed by its own handlers.
+  signals::installEndingHandlers(signals::BrokenPipe::Ends);
   const auto outputs = RunOutputs::open(options, DefaultTranscript::None, std::nullopt);
   if (!outputs) return kExitUsage;
   std::optional<WindowHost> host;
   try {
+    // SDL turns SIGINT and SIGTERM into a request to quit, as Ctrl+Break, where it finds their default action.
+    signals::leaveToLibrary({SIGINT, SIGTERM});
     host.emplace(*font, outputs->record());
+    signals::installEndingHandlers(signals::BrokenPipe::Ends);
+    gCutShort = outputs.get();
+    whenDisplayLost(tellDisplayLost);
   } catch (const WindowUnavailable& e) {
     std::cerr << "cwtracer: cannot open a window: " << e.what() << ".\n"
               << "To run in this terminal instead, start cwtracer without --window.\n";
@@ -31,6 +51,7 @@ int runWindowInModule(const Options& options, const Font* font, const std::strin
   Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth);
   const EndReason end = program.run();
   host.reset();  // the window closes before what was lost is told
+  gCutShort = nullptr;
   return outputs->finish(end, font, fontError, RunOutputs::FilesLine::Told);
 }
 

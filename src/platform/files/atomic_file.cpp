@@ -1,8 +1,9 @@
-// Whole-or-nothing file writes: O_EXCL | O_NOFOLLOW temporary in the same folder, fsync, rename
-// (or a rename that never replaces).
+// Whole-or-nothing file writes: an O_EXCL | O_NOFOLLOW temporary created through its folder's
+// descriptor, fsync, rename (or a rename that never replaces); streams written in place.
 #include "platform/files/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,12 +19,12 @@ namespace cw {
 namespace {
 
 constexpr int kMaxNameAttempts = 100;
-// "DIR/.NAME.PID.N.tmp" beside "DIR/NAME" (or ".NAME.PID.N.tmp" for a bare name).
-std::string temporaryName(const std::string& path, int attempt) {
+
+// "DIR/NAME" as its folder ("DIR", "." for a bare name, "/" at the root) and its name.
+std::pair<std::string, std::string> folderAndName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, nameStart) + "." + path.substr(nameStart) + "." + std::to_string(::getpid()) + "." +
-         std::to_string(attempt) + ".tmp";
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 }  // namespace
@@ -33,27 +34,57 @@ AtomicFile::~AtomicFile() { discard(); }
 void AtomicFile::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  if (temporary_) ::unlinkat(dir_.get(), temporary_->c_str(), 0);
+  temporary_.reset();
+  dir_.reset();
+  stream_ = false;
 }
 
-bool AtomicFile::open(const std::string& path, std::string* error) {
+bool AtomicFile::openStream(const std::string& path, std::string* error) {
+  // O_NONBLOCK: a FIFO without a reader is refused at once instead of waited on.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int flags = fd_ < 0 ? -1 : ::fcntl(fd_, F_GETFL);
+  if (flags == -1 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    problem_ = errno == ENXIO ? "a FIFO with no reader" : systemReason();
+    setError(error, "cannot write " + path + ": " + problem_);
+    discard();
+    return false;
+  }
+  stream_ = true;
+  return true;
+}
+
+bool AtomicFile::open(const std::string& path, std::string* error, Existing existing) {
   discard();
-  if (path.empty() || path.back() == '/') {
+  path_ = path;
+  problem_.clear();
+  const auto [folder, name] = folderAndName(path);
+  struct stat st {};
+  if (existing == Existing::Replace && ::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)) {
+      problem_ = S_ISBLK(st.st_mode) ? "a block device" : kindOtherThanFile(st.st_mode);
+      setError(error, "cannot write " + path + ": " + problem_);
+      return false;
+    }
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return openStream(path, error);
+  }
+  if (name.empty() || name == "." || name == "..") {
+    problem_ = "no file name";
     setError(error, "no file name in '" + path + "'");
     return false;
   }
-  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    const std::string name = temporaryName(path, attempt);
-    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-    if (fd_ >= 0) {
-      path_ = path;
-      temporary_ = name;
-      return true;
-    }
+  dir_ = UniqueFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir_) removeStaleTemporaryFiles(dir_.get());
+  for (int attempt = 0; dir_ && attempt < kMaxNameAttempts; ++attempt) {
+    temporary_.emplace(dir_.get());
+    fd_ = ::openat(dir_.get(), temporary_->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+    if (fd_ >= 0) return true;
+    temporary_.reset();  // nothing of ours has that name
     if (errno != EEXIST) break;
   }
-  setError(error, "cannot create a file beside " + path + ": " + systemReason());
+  problem_ = systemReason();
+  setError(error, "cannot create a file beside " + path + ": " + problem_);
+  discard();
   return false;
 }
 
@@ -64,6 +95,7 @@ bool AtomicFile::write(std::string_view bytes, std::string* error) {
   }
   std::string reason;
   if (writeAllTo(fd_, bytes, &reason)) return true;
+  problem_ = reason;
   setError(error, "cannot write " + path_ + ": " + reason);
   discard();
   return false;
@@ -74,12 +106,13 @@ bool AtomicFile::finishWriting(std::string* error) {
     setError(error, "cannot write " + path_ + ": the file is not open");
     return false;
   }
-  const bool synced = ::fsync(fd_) == 0;
+  const bool synced = stream_ || ::fsync(fd_) == 0;  // a device or a pipe has no disk to flush to
   const std::string syncReason = synced ? std::string() : systemReason();
   const bool closed = ::close(fd_) == 0;  // a file system may report a full disk only here
   fd_ = -1;
   if (synced && closed) return true;
-  setError(error, "cannot write " + path_ + ": " + (synced ? systemReason() : syncReason));
+  problem_ = synced ? systemReason() : syncReason;
+  setError(error, "cannot write " + path_ + ": " + problem_);
   discard();
   return false;
 }
@@ -87,30 +120,43 @@ bool AtomicFile::finishWriting(std::string* error) {
 bool AtomicFile::commit(std::string* error) { return commitAs(path_, error); }
 
 bool AtomicFile::commitAs(const std::string& path, std::string* error) {
-  path_ = path;
+  if (!stream_) path_ = path;
   if (fd_ >= 0 && !finishWriting(error)) return false;
-  if (temporary_.empty()) {
+  if (stream_) {
+    stream_ = false;
+    return true;
+  }
+  if (!temporary_) {
     setError(error, "cannot write " + path_ + ": the file is not open");
     return false;
   }
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    setError(error, "cannot replace " + path_ + ": " + systemReason());
+  if (::renameat(dir_.get(), temporary_->c_str(), dir_.get(), folderAndName(path_).second.c_str()) != 0) {
+    problem_ = systemReason();
+    setError(error, "cannot replace " + path_ + ": " + problem_);
     discard();
     return false;
   }
-  temporary_.clear();
+  temporary_.reset();
+  dir_.reset();
   return true;
 }
 
 AtomicFile::Outcome AtomicFile::commitNew(std::string* error) {
   if (!finishWriting(error)) return Outcome::Failed;
-  int result = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE);
+  if (!temporary_) {
+    setError(error, "cannot write " + path_ + ": the file is not open");
+    return Outcome::Failed;
+  }
+  const int dir = dir_.get();
+  const std::string name = folderAndName(path_).second;
+  int result = ::renameat2(dir, temporary_->c_str(), dir, name.c_str(), RENAME_NOREPLACE);
   if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {  // a file system without it: a link never replaces either
-    result = ::link(temporary_.c_str(), path_.c_str());
-    if (result == 0) ::unlink(temporary_.c_str());
+    result = ::linkat(dir, temporary_->c_str(), dir, name.c_str(), 0);
+    if (result == 0) ::unlinkat(dir, temporary_->c_str(), 0);
   }
   if (result == 0) {
-    temporary_.clear();
+    temporary_.reset();
+    dir_.reset();
     return Outcome::Written;
   }
   const Outcome outcome = errno == EEXIST ? Outcome::NameTaken : Outcome::Failed;
@@ -126,7 +172,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
 
 AtomicFile::Outcome writeNewFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
   AtomicFile file;
-  if (!file.open(path, error) || !file.write(bytes, error)) return AtomicFile::Outcome::Failed;
+  if (!file.open(path, error, AtomicFile::Existing::New) || !file.write(bytes, error)) return AtomicFile::Outcome::Failed;
   return file.commitNew(error);
 }
 

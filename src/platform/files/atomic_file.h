@@ -1,10 +1,15 @@
-// Files that appear whole or not at all: written under a temporary name created exclusively in the
-// target's folder, then renamed over the target (a symlink there is replaced, never followed), or
-// renamed only to a name nothing has yet.
+// The one rule for every file the program writes: a regular file (or a name nothing has yet) appears
+// whole or not at all, written under a short temporary name created exclusively in its folder and
+// renamed over it (a symlink there is replaced, never followed); a character device, a FIFO or a
+// pipe there (/dev/null, /dev/stdout) is written in place as a stream.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/files/input_file.h"
+#include "platform/files/temp_files.h"
 
 namespace cw {
 
@@ -15,12 +20,16 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file beside path. On failure, false and the reason in *error.
-  bool open(const std::string& path, std::string* error);
+  // What open may find under the name: Replace takes a stream in place; New wants a file of its
+  // own, renamed only to a name nothing has (commitNew).
+  enum class Existing { Replace, New };
+  // Creates the temporary file beside path, or opens the stream that path is. On failure, false,
+  // the message in *error and its bare reason in problem().
+  bool open(const std::string& path, std::string* error, Existing existing = Existing::Replace);
   bool write(std::string_view bytes, std::string* error);
   // Flushes the data to disk, closes and renames the temporary file to the path.
   bool commit(std::string* error);
-  // The same to another name in the same folder as the path opened.
+  // The same to another name in the same folder as the path opened (a stream keeps its name).
   bool commitAs(const std::string& path, std::string* error);
   // Flushes the data to disk and closes the file ahead of the commit, which then only renames.
   bool finish(std::string* error) { return finishWriting(error); }
@@ -28,15 +37,25 @@ class AtomicFile {
   // there stays as it was.
   enum class Outcome { Written, NameTaken, Failed };
   Outcome commitNew(std::string* error);
+  // Removes the temporary file (a stream is closed): nothing of it is left.
+  void discard();
+
+  // Whether the name is a device, a FIFO or a pipe, written in place.
+  bool isStream() const { return stream_; }
+  // Why the last open, write or commit failed, in a few words ("a folder, not a file").
+  const std::string& problem() const { return problem_; }
 
  private:
-  void discard();
   // Flushes, closes and checks both; on failure the reason and nothing is left.
   bool finishWriting(std::string* error);
+  bool openStream(const std::string& path, std::string* error);
 
   std::string path_;
-  std::string temporary_;
+  UniqueFd dir_;                        // the folder the temporary file is in
+  std::optional<TemporaryName> temporary_;
   int fd_ = -1;
+  bool stream_ = false;
+  std::string problem_;
 };
 
 // The whole of bytes as the file at path, through an AtomicFile.

@@ -107,7 +107,7 @@ RunFont loadRunFont(const std::string& optionValue) {
   RunFont run;
   const std::string named = namedFontPath(optionValue);
   if (const auto refusal = named.empty() ? std::nullopt : namedFontRefusal(named)) {
-    run.error = "cannot use the font '" + named + "': " + *refusal;
+    run.error = "cannot use the font " + quotedForMessage(named) + ": " + *refusal;
     run.refused = true;
     return run;
   }

@@ -1,6 +1,8 @@
 // A plot's CSV streamed into a temporary file beside its name and synced once complete, renamed
-// into place when the plot is shown; its JSON held and written whole then.
+// into place when the plot is shown; its JSON held and written whole then, the two both or neither.
 #include "platform/run/plot_data_writer.h"
+
+#include <unistd.h>
 
 namespace cw {
 
@@ -45,27 +47,41 @@ void PlotDataWriter::endPlot() {
   if (failure_.empty() && !csv_->finish(&error)) failWith(error);
 }
 
+// Both files or neither: the JSON is written and synced beside its name first, and only when both
+// are complete are they renamed into place, the CSV first.
 std::string PlotDataWriter::commit() {
   if (state_ != State::Complete) return "";
   state_ = State::None;
   const long long number = plots_.enabled() ? plots_.lastNumber() : committed_ + 1;
   ++committed_;
-  std::string names;
   std::string error;
-  if (failure_.empty() && csv_->commitAs(pathOf(number, ".csv"), &error))
-    names += " csv " + plotFileName(number, ".csv");
-  else
+  AtomicFile json;
+  if (failure_.empty() && json_ &&
+      !(json.open(pathOf(number, ".json"), &error) && json.write(*json_, &error) && json.finish(&error)))
     failWith(error);
-  if (json_) {
-    if (writeFileAtomically(pathOf(number, ".json"), *json_, &error))
-      names += " json " + plotFileName(number, ".json");
-    else
-      failWith(error);
+  const bool csvIsStream = csv_->isStream();
+  if (failure_.empty() && !csv_->commitAs(pathOf(number, ".csv"), &error)) failWith(error);
+  if (failure_.empty() && json_ && !json.commit(&error)) {
+    failWith(error);
+    if (!csvIsStream) ::unlink(pathOf(number, ".csv").c_str());  // a CSV without its JSON would pass for a whole pair
+  }
+  std::string names;
+  if (failure_.empty()) {
+    names = " csv " + plotFileName(number, ".csv");
+    if (json_) names += " json " + plotFileName(number, ".json");
   }
   csv_.reset();
   json_.reset();
   if (!failure_.empty()) report_.lost(Output::PlotData, failure_);
   return names;
+}
+
+void PlotDataWriter::abandon(const std::string& reason) {
+  if (state_ == State::None) return;
+  state_ = State::None;
+  csv_.reset();
+  json_.reset();
+  report_.lost(Output::PlotData, reason);
 }
 
 }  // namespace cw

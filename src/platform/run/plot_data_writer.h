@@ -33,6 +33,8 @@ class PlotDataWriter final : public PlotDataSink {
   // failed: its data files take their names now. Their names as the transcript tells them
   // (" csv plot-001.csv json plot-001.json"), empty when no data waited; a failure goes to the report.
   std::string commit();
+  // The run ends before the plot whose data waits is shown: nothing of it is kept, and it is told as lost.
+  void abandon(const std::string& reason);
 
  private:
   enum class State { None, Writing, Complete };

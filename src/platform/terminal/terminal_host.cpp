@@ -20,6 +20,9 @@ namespace {
 constexpr int kEscWaitMs = 40;  // a lone Esc is told from a sequence by this pause after it
 constexpr std::size_t kReadChunkBytes = 4096;
 constexpr int kProbeWaitMs = 300;  // how long the first plot waits for the terminal's answers
+// How long the fatal error's report may wait for a terminal that does not read, after the terminal
+// is given back: one that reads at all takes its 2 kB at once.
+constexpr int kReportWaitMs = 1000;
 // Where the hidden cursor rests while the plot is shown: a resize cannot push the screen away from
 // row 1, as it can from a row near the bottom.
 constexpr Pos kCursorAtPlot{1, 1};
@@ -36,7 +39,7 @@ TerminalHost::TerminalHost(int inFd, int screenFd, const GraphicsChoice& graphic
     : in_(inFd), graphics_(graphics), protocol_(graphics.forced), record_(record) {
   if (!terminal::take(inFd, screenFd)) throw TerminalUnavailable("stdin is not a terminal");
   screen_ = terminal::screenFd();
-  write(probeQuestionsFor(graphics));  // the answers come back with the keys
+  write(std::string(terminal::enterSequence()) + probeQuestionsFor(graphics));  // the answers come back with the keys
   refreshSize();
 }
 
@@ -192,6 +195,7 @@ std::string TerminalHost::statusBytes(const Frame& frame, int usedRows, int firs
 void TerminalHost::present(const Frame& frame) {
   const bool resized = terminal::takeResized();
   const bool resumed = terminal::takeResumed();  // both taken: neither may linger for the next frame
+  if (resumed) write(terminal::enterSequence());
   if (resized || resumed || stale_) refreshSize();
   stale_ = false;
   if (frame.mode == ScreenMode::Graphics) {
@@ -323,7 +327,9 @@ KeyEvent TerminalHost::pollKey(const Frame& frame) {
 bool TerminalHost::breakRequested() {
   if (std::chrono::steady_clock::now() - lastLook_ >= kBreakLookInterval) {
     readInput(0);
-    if (terminal::takeResized() | terminal::takeResumed()) stale_ = true;  // both taken
+    const bool resumed = terminal::takeResumed();
+    if (resumed) write(terminal::enterSequence());
+    if (terminal::takeResized() || resumed) stale_ = true;  // both taken
     if (stale_ && !breakSeen_ && !inputClosed_) redrawDuringWork();
   }
   return breakSeen_ || inputClosed_;
@@ -348,7 +354,8 @@ void TerminalHost::finish(const Frame& frame, EndReason reason, std::string_view
   record_.atEnd(frame, reason);
   terminal::giveBack(imageShown_ ? clearImages(protocol()) : std::string{});
   // The screen that led to the error goes with the alternate screen: its text is told again.
-  if (reason == EndReason::Fatal && !report.empty()) terminal::writeWithin(screen_, textWithReport(*frame.text, report), kForever);
+  if (reason == EndReason::Fatal && !report.empty())
+    terminal::writeWithin(screen_, textWithReport(*frame.text, report), kReportWaitMs);
 }
 
 }  // namespace cw

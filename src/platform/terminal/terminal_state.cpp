@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/ending_signals.h"
 #include "platform/terminal/terminal_sequences.h"
 
 namespace cw::terminal {
@@ -31,17 +33,6 @@ constexpr auto kLeaveSeq = seq::join<seq::kResetAttributes, seq::kAutowrapOn, se
 // String Terminator, sent before anything else on leaving: it ends a string (an image) that a write
 // cut off left open, so what follows is read as sequences again; in the ground state it does nothing.
 constexpr std::string_view kEndOfString = seq::kSt;
-
-// Signals whose default action ends the process: each gives the terminal back, then takes its
-// course, so the exit status still tells it. One ignored when the program starts stays ignored, as
-// whoever started it meant (nohup, a background job).
-constexpr std::array<int, 15> kEndSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
-                                             SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS};
-// The faults: handled whatever was set before (a sanitizer's handler would end without giving back).
-constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-// Ignored instead: a write to a closed pipe or past the file size limit then fails, and a transcript
-// or plot that fails so is told as lost output after the terminal is given back.
-constexpr std::array<int, 2> kFailingWriteSignals = {SIGPIPE, SIGXFSZ};
 
 int gKeys = -1;
 int gScreen = -1;
@@ -91,26 +82,15 @@ void setScreenNonBlocking() {
   if (gBorrowedFlags >= 0) fcntl(gScreen, F_SETFL, gBorrowedFlags | O_NONBLOCK);
 }
 
+// Raw mode on; the sequences that enter the alternate screen are the host's to write (enterSequence),
+// where a Ctrl+C ends a wait for a terminal that does not read.
 void enterRaw() {
   tcsetattr(gKeys, TCSANOW, &gRaw);
   setScreenNonBlocking();
   gActive = 1;
-  writeWithin(gScreen, kEnterSeq.view(), -1);
 }
 
-void reraise(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-}
-
-void onEnd(int sig) {
-  giveBack();
-  reraise(sig);
-}
+void giveBackAtEnd() { giveBack(); }
 
 void onWinch(int) {
   const int saved = errno;
@@ -129,41 +109,22 @@ void onCont(int) {
   errno = saved;
 }
 
-enum class Mask { None, All };
-
-void install(int sig, void (*handler)(int), Mask mask) {
+// The handlers of a resize, a suspend and a continue, which return to the program.
+void install(int sig, void (*handler)(int)) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = handler;
-  if (mask == Mask::All) {
-    sigfillset(&sa.sa_mask);  // one ending signal at a time: their writes never mix
-  } else {
-    sigemptyset(&sa.sa_mask);
-  }
+  sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sigaction(sig, &sa, nullptr);
-}
-
-bool ignoredAtStart(int sig) {
-  struct sigaction old;
-  return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
-}
-
-void installEndHandlers() {
-  for (int sig : kEndSignals)
-    if (!ignoredAtStart(sig)) install(sig, onEnd, Mask::All);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
-    if (!ignoredAtStart(sig)) install(sig, onEnd, Mask::All);
-  for (int sig : kCrashSignals) install(sig, onEnd, Mask::All);
-  for (int sig : kFailingWriteSignals) signal(sig, SIG_IGN);
 }
 
 void onStop(int sig) {
   const int saved = errno;
   const bool wasActive = gActive != 0;
   giveBack();
-  reraise(sig);  // stops here until SIGCONT
-  install(SIGTSTP, onStop, Mask::None);
+  signals::takeDefaultAction(sig);  // stops here until SIGCONT
+  install(SIGTSTP, onStop);
   if (wasActive) enterRaw();
   gResumed = 1;
   poke();
@@ -173,6 +134,7 @@ void onStop(int sig) {
 }  // namespace
 
 bool writeWithin(int fd, std::string_view bytes, int timeoutMs, WhileWriting* meanwhile) {
+  assert(timeoutMs >= 0 || meanwhile != nullptr);
   const long long end = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
   while (!bytes.empty()) {
     if (meanwhile != nullptr && meanwhile->giveUp()) return false;
@@ -210,15 +172,18 @@ bool take(int keysFd, int screenFd) {
     for (int fd : gWake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     for (int fd : gWake) fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  installEndHandlers();
-  install(SIGWINCH, onWinch, Mask::None);
-  install(SIGTSTP, onStop, Mask::None);
-  install(SIGCONT, onCont, Mask::None);
+  // Every ending signal gives the terminal back first; a write to a closed pipe fails instead.
+  signals::installEndingHandlers(signals::BrokenPipe::Ignored, giveBackAtEnd);
+  install(SIGWINCH, onWinch);
+  install(SIGTSTP, onStop);
+  install(SIGCONT, onCont);
   enterRaw();
   return true;
 }
 
 int screenFd() { return gScreen; }
+
+std::string_view enterSequence() { return kEnterSeq.view(); }
 
 void giveBack(std::string_view first) {
   if (gActive.exchange(0) == 0) return;

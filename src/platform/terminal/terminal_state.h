@@ -10,10 +10,13 @@ namespace cw::terminal {
 // put back at once, the sequences that leave the alternate screen as far as it takes them by then.
 constexpr int kGiveBackMs = 100;
 
-// Saves the settings of the terminal on keysFd, switches it to raw mode and screenFd's terminal to
-// the alternate screen, and installs the handlers that give the terminal back first on every signal
-// whose default action ends the process, and on a suspend. False when keysFd is not a terminal.
+// Saves the settings of the terminal on keysFd, switches it to raw mode, and installs the handlers
+// that give the terminal back first on every signal whose default action ends the process, and on a
+// suspend. False when keysFd is not a terminal. The caller then writes enterSequence() to the
+// screen, and again after every resume (takeResumed).
 bool take(int keysFd, int screenFd);
+// The alternate screen, the cursor hidden, xterm's Alt keys sending ESC.
+std::string_view enterSequence();
 // Where the screen is written: a description of screenFd's terminal of the program's own, which
 // never blocks (its flags are not the shell's).
 int screenFd();
@@ -32,9 +35,10 @@ class WhileWriting {
  protected:
   ~WhileWriting() = default;
 };
-// Writes bytes to fd, waiting in poll() while it takes no more, for at most timeoutMs (negative:
-// without limit); safe in a signal handler when `meanwhile` is null. False when not all of them
-// were written.
+// Writes bytes to fd, waiting in poll() while it takes no more, for at most timeoutMs; safe in a
+// signal handler when `meanwhile` is null. False when not all of them were written. No write waits
+// without a bound: a negative timeoutMs (until the terminal takes them) needs `meanwhile`, whose
+// keys (a Ctrl+C) can end the wait.
 bool writeWithin(int fd, std::string_view bytes, int timeoutMs, WhileWriting* meanwhile = nullptr);
 // Stops the program like Ctrl+Z in a shell; on resume the terminal is taken again.
 void suspendSelf();

@@ -1,4 +1,5 @@
-// Keeps a harmless X11 error that SDL can cause at the end of a run from ending the program.
+// Keeps a harmless X11 error that SDL can cause at the end of a run from ending the program, and
+// has a lost display told before it ends it.
 #pragma once
 
 namespace cw {
@@ -10,5 +11,11 @@ namespace cw {
 // and before SDL starts, an error handler that ignores exactly that error (BadWindow for a
 // SendEvent) and hands every other one to the handler that was in place.
 void tolerateLateWakeups();
+
+// When the connection to the X server breaks (the server ended), Xlib ends the program at once,
+// running no destructor. Installs, once SDL has opened the display, a handler that first calls
+// tell (which must clean up and say what is lost), then the handler that was in place (which ends
+// the program, status 1).
+void whenDisplayLost(void (*tell)());
 
 }  // namespace cw

@@ -103,8 +103,8 @@ TEST(PlotDataWriter, AloneItNumbersFromOneAndReplacesFilesAndLinksWithoutFollowi
   EXPECT_FALSE(report.outputLost());
 }
 
-// Data that cannot be written whole leaves nothing behind and is told once at the end, with the
-// count of plots and the first reason.
+// Data that cannot be written whole leaves nothing behind (a plot's JSON without its CSV neither)
+// and is told once at the end, with the count of plots and the first reason.
 TEST(PlotDataWriter, FailuresLeaveNothingAndAreToldOnce) {
   const test::TempDir temp;
   const fs::path data = temp.path() / "data";
@@ -113,15 +113,16 @@ TEST(PlotDataWriter, FailuresLeaveNothingAndAreToldOnce) {
   PlotSaver saver("", report);
   PlotDataWriter writer(data.string(), saver, report);
   givePlot(writer, "one\n", "{}\n");
-  EXPECT_EQ(writer.commit(), " json plot-001.json");
+  EXPECT_EQ(writer.commit(), "");
+  EXPECT_EQ(namesIn(data), (std::vector<std::string>{"plot-001.csv"}));  // only the folder that was there
   fs::remove_all(data);
   givePlot(writer, "two\n");
   EXPECT_EQ(writer.commit(), "");
   EXPECT_EQ(report.exitStatus(EndReason::Normal), kExitOutputLost);
   std::ostringstream err;
   report.print(err);
-  EXPECT_EQ(err.str(), "cwtracer: output lost: 2 plots' data were not saved (cannot replace " + (data / "plot-001.csv").string() +
-                           ": Is a directory)\n");
+  EXPECT_EQ(err.str(), "cwtracer: output lost: 2 plots' data were not saved (cannot write " + (data / "plot-001.csv").string() +
+                           ": a folder, not a file)\n");
   fs::create_directories(data);
   EXPECT_TRUE(namesIn(data).empty());
 }
