@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,13 @@ auto nothingMore = [](const fs::path&, const ProgramResult&) {};
 // A usage error: told in one line on stderr, before anything ran.
 auto toldBeforeRunning = [](const fs::path&, const ProgramResult& r) {
   EXPECT_EQ(lineCount(r.err), 1) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 200);
+};
+
+// The same, as the main options tell it: the error and the line that points to --help.
+auto toldBeforeRunningInTwoLines = [](const fs::path&, const ProgramResult& r) {
+  EXPECT_EQ(lineCount(r.err), 2) << r.err;
+  EXPECT_NE(r.err.find("Try 'cwtracer --help'"), std::string::npos) << r.err;
   EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 200);
 };
 
@@ -150,6 +158,35 @@ const std::vector<Case>& cases() {
        {"cannot read the key script 'big.keys': too large (more than 64 MiB)"}, toldBeforeRunning},
       {"pipes are read to their end", none, "printf ' 1\\n' | $CW --keys /dev/stdin --transcript /dev/stdout | grep -c '^=== '",
        "", 0, {}, [](const fs::path&, const ProgramResult& r) { EXPECT_EQ(r.out, "4\n") << r.err; }},
+      {"a full disk without SIGXFSZ ignored loses the data, leaving no temporary file", none,
+       "ulimit -f 1; $CW --data d --transcript /dev/null", " 1\n400\n1\n0\n0\n0\n2\n0.1\nkn\n", 3,
+       {"output lost: the data of a plot was not saved (cannot write d/plot-001.csv: File too large)"},
+       [](const fs::path& d, const ProgramResult&) { EXPECT_TRUE(namesIn(d / "d").empty()); }},
+      {"a plot's JSON is not written without its CSV", [](const fs::path& d) { fs::create_directories(d / "d" / "plot-001.csv"); },
+       "$CW --data d --transcript /dev/null", " 3\n400\n10\n0\n30\n0.5\n kn\n", 3,
+       {"output lost: the data of a plot was not saved (cannot write d/plot-001.csv: a folder, not a file)"},
+       [](const fs::path& d, const ProgramResult&) { EXPECT_EQ(namesIn(d / "d"), std::vector<std::string>{"plot-001.csv"}); }},
+      {"stdout closed loses the transcript", none, "$CW >&-", kOnePlot, 3,
+       {"output lost: the transcript is incomplete (cannot write stdout: Bad file descriptor)"}, nothingMore},
+      {"stdin closed is an unreadable key script", none, "$CW <&-", "", 2, {"cannot read the key script from stdin: "},
+       toldBeforeRunning},
+      {"a value with a line end is one line, escaped", none, "$CW --graphics 'a\nb'", "", 2,
+       {"--graphics takes auto, kitty, sixel or symbols, not 'a\\nb'"}, toldBeforeRunningInTwoLines},
+      {"-- ends the options", none, "$CW --transcript /dev/null -- --window", "", 2, {"unexpected argument '--window'"},
+       toldBeforeRunningInTwoLines},
+      {"stale temporary files of runs that are gone are removed, others kept",
+       [](const fs::path& d) {
+         const pid_t child = ::fork();
+         if (child == 0) ::_exit(0);
+         ::waitpid(child, nullptr, 0);  // its PID now names no process
+         fs::create_directory(d / "d");
+         write(d / "d" / (".cw-" + std::to_string(child) + "-0.tmp"), "left by kill -9");
+         write(d / "d" / (".cw-" + std::to_string(::getpid()) + "-0.tmp"), "of a run still going");
+       },
+       "$CW --data d --transcript /dev/null", kOnePlot, 0, {},
+       [](const fs::path& d, const ProgramResult&) {
+         EXPECT_EQ(namesIn(d / "d"), (std::vector<std::string>{".cw-" + std::to_string(::getpid()) + "-0.tmp", "plot-001.csv"}));
+       }},
       {"every x within a few subnormals of zero", none, "$CW", " 1\n400\n5e-324\n0\n0\n0\n2\n10\nkn\n", 0, {},
        [](const fs::path&, const ProgramResult& r) {
          EXPECT_NE(r.out.find("DX   =     0.20 km"), std::string::npos);

@@ -123,6 +123,12 @@ TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
       {base + " --from 1 --to 300 --png chart.png --font /tmp", "cannot use the font '/tmp': a folder"},
       {base + " --from 1 --to 300 --truth=polar", "--truth takes cartesian or curvilinear, not 'polar'"},
       {base + " --from 1 --to 300 --threads 0", "--threads takes a whole number from 1 to 1024"},
+      {base + " --from 1 --to 300 --alt 1e103", "--alt 1e+103 km is too high: its orbital period cannot be computed"},
+      // One ulp beyond 2500000 periods in seconds, though not in minutes.
+      {"sweep --alt 400 --x0 10 --y0 1 --from 0 --to 231401152.38961223 --step 1e9", "--to lies more than 2500000 orbital periods"},
+      {base + " --from 1 --to '300\n'", "--to takes a number (MIN), not '300\\n'"},
+      {base + " --from 1 --to 300 '--b\033o' 1", "unknown option '--b\\x1bo'"},
+      {base + " --from 1 --to 300 -- --step 1", "unexpected argument '--step'"},
   };
   for (const Case& c : cases) {
     const ProgramResult r = run(c.args);
@@ -189,6 +195,54 @@ TEST_F(SweepCli, AnyNumberOfThreadsWritesTheSameBytes) {
   EXPECT_TRUE(all.out == one.out);
   EXPECT_EQ(many.err, one.err);
   EXPECT_EQ(slurp(dir_ / "many.png"), slurp(dir_ / "one.png"));
+}
+
+// The one rule of every output: a device, a FIFO or a pipe is written in place as a stream (never
+// replaced by a file); a regular file or a missing name is replaced whole, whatever its name's length.
+TEST_F(SweepCli, DevicesFifosAndPipesAreWrittenInPlaceAndAnyNameWorks) {
+  const std::string small = kCase400Km + " --step 30";
+  const ProgramResult cases[] = {
+      cw::test::runInShell(dir_, "mknod null c 1 3 && mknod null2 c 1 3 || exit 99; $CW " + small +
+                                     " --csv null --png null2 && test -c null && test -c null2"),
+      cw::test::runInShell(dir_, "mkfifo f && { cat f >got & } && $CW " + small + " --csv f; s=$?; wait; test -p f && exit $s"),
+      cw::test::runInShell(dir_, "$CW " + small + " --csv /dev/stdout | cat >piped"),
+      cw::test::runInShell(dir_, "$CW " + small + " --csv - >dashed -- "),
+  };
+  if (cases[0].status == 99) GTEST_SKIP() << "mknod is not allowed here";
+  for (const ProgramResult& r : cases) EXPECT_EQ(r.status, 0) << r.err;
+  const std::string csv = run(small).out;
+  ASSERT_EQ(csv.rfind(kHeader, 0), 0u);
+  EXPECT_EQ(slurp(dir_ / "got"), csv);
+  EXPECT_EQ(slurp(dir_ / "piped"), csv);
+  EXPECT_EQ(slurp(dir_ / "dashed"), csv);
+
+  const ProgramResult noReader = cw::test::runInShell(dir_, "mkfifo lonely && $CW " + small + " --csv lonely");
+  EXPECT_EQ(noReader.status, 3);
+  EXPECT_NE(noReader.err.find("cannot write lonely: a FIFO with no reader"), std::string::npos) << noReader.err;
+
+  for (const std::size_t length : {240, 250, 255}) {
+    const std::string name(length, 'L');
+    const ProgramResult r = run(small + " --csv " + file(name) + " --png " + file(std::string(length - 4, 'P') + ".png"));
+    EXPECT_EQ(r.status, 0) << length << ": " << r.err;
+    EXPECT_EQ(slurp(dir_ / name), csv) << length;
+  }
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_NE(e.path().filename().string().rfind(".cw-", 0), 0u) << "a temporary file is left: " << e.path();
+}
+
+// Past the file size limit the write fails (SIGXFSZ is ignored): status 3, the message, no
+// temporary file; with stdout closed the CSV is lost the same way.
+TEST_F(SweepCli, AFileSizeLimitOrAClosedStdoutIsLostOutput) {
+  const ProgramResult limited = cw::test::runInShell(dir_, "ulimit -f 10; $CW " + kCase400Km + " --step 0.01 --csv s.csv");
+  EXPECT_EQ(limited.status, 3) << limited.err;
+  EXPECT_NE(limited.err.find("cannot write s.csv: File too large"), std::string::npos) << limited.err;
+  const ProgramResult closed = cw::test::runInShell(dir_, "$CW " + kCase400Km + " >&-");
+  EXPECT_EQ(closed.status, 3) << closed.err;
+  EXPECT_NE(closed.err.find("cannot write the CSV to stdout"), std::string::npos) << closed.err;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path().filename().string().rfind(".cw-", 0) == 0) left.push_back(e.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 TEST_F(SweepCli, HelpDescribesTheCommand) {
