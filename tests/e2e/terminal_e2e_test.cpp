@@ -320,7 +320,8 @@ TEST(TerminalEndToEnd, SignalsThatDoNotEndItLeaveItRunning) {
 // Keys typed at a terminal make the run interactive even when stdout is a file: the screen goes to
 // the terminal, the transcript to stdout.
 TEST(TerminalEndToEnd, WithStdoutAFileTheRunIsInteractiveAndStdoutTakesTheTranscript) {
-  const std::string out = "/tmp/cwtracer-e2e-stdout-" + std::to_string(getpid());
+  const cw::test::TempDir temp;
+  const std::string out = (temp.path() / "stdout").string();
   Terminal t({}, kRows, kCols, {}, PtyStart{.env = {}, .stdoutPath = out, .ignored = {}});
   ASSERT_TRUE(t.waitForText(25, "Press any key"));
   EXPECT_TRUE(t.altScreen());
@@ -335,7 +336,28 @@ TEST(TerminalEndToEnd, WithStdoutAFileTheRunIsInteractiveAndStdoutTakesTheTransc
   EXPECT_NE(text.find("=== text cursor 16,3 wait entry\n"), std::string::npos) << text;
   EXPECT_NE(text.find("=== end cursor 16,3 break\n"), std::string::npos) << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no terminal bytes in the transcript";
-  std::remove(out.c_str());
+}
+
+// With stdout closed the terminal's own descriptor must not take its place: the transcript is lost
+// output, and nothing of it reaches the screen.
+TEST(TerminalEndToEnd, WithStdoutClosedTheTranscriptIsLostNotDrawn) {
+  Terminal t({"--graphics", "symbols"}, kRows, kCols, {}, PtyStart{.env = {}, .stdoutPath = {}, .ignored = {}, .stdoutClosed = true});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.send(" ");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(16) == "?" && t.cursorVisible(); }));
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(), 3);
+  expectRestored(t);
+  EXPECT_EQ(t.output().find("=== "), std::string::npos) << "the transcript went to the terminal";
+  EXPECT_NE(t.output().find("output lost: the transcript is incomplete (cannot write stdout: "), std::string::npos);
+}
+
+// A dumb terminal cannot place the cursor: it is told so, and gets no sequence at all.
+TEST(TerminalEndToEnd, ADumbTerminalIsToldWhatItLacksAndAskedNothing) {
+  Terminal t({}, kRows, kCols, {"TERM=dumb"});
+  EXPECT_EQ(t.waitExit(), 2);
+  EXPECT_EQ(t.output().find('\x1b'), std::string::npos) << t.output();
+  EXPECT_NE(t.output().find("this terminal (TERM=dumb) cannot place the cursor"), std::string::npos) << t.output();
 }
 
 // Ctrl+C is Ctrl+Break wherever it comes, even in the same read as an unfinished reply string.
@@ -375,6 +397,62 @@ TEST(TerminalEndToEnd, AStalledTerminalDelaysNoEnd) {
     EXPECT_LT(ms, 1000) << "a generous bound: giving back waits at most 100 ms for the terminal";
     EXPECT_NE(t.localFlags() & ICANON, 0u);
     EXPECT_NE(t.localFlags() & ECHO, 0u);
+  }
+}
+
+// Stalled, then suspended and resumed: the screen's sequences wait for the terminal where a Ctrl+C
+// still ends the program, never in a signal handler that nothing can interrupt. (Started in a
+// session of its own, the program is an orphaned process group, whose SIGTSTP stops nothing: the
+// handler gives the terminal back and takes it again at once.)
+TEST(TerminalEndToEnd, CtrlCEndsAStalledRunAfterASuspendAndResume) {
+  Terminal t({"--graphics", "symbols"});
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.stopReading();
+  t.send(" ");  // the menu finds no room
+  for (int i = 0; i < 60; ++i) kill(t.pid(), SIGWINCH);
+  kill(t.pid(), SIGTSTP);
+  kill(t.pid(), SIGCONT);
+  for (int i = 0; i < 5000 && (t.localFlags() & ICANON) != 0; ++i) usleep(1000);  // raw again (or still), nothing read
+  t.send("\x03");  // a key once raw again; SIGINT if it comes while the terminal is given back
+  const int status = t.waitExit(3000, Terminal::Output::Unread);
+  EXPECT_TRUE(status == 0 || status == 128 + SIGINT) << status;
+  EXPECT_NE(t.localFlags() & ICANON, 0u);
+  EXPECT_NE(t.localFlags() & ECHO, 0u);
+}
+
+// Every ending signal while a plot's data streams into its temporary file removes that file first,
+// in a terminal and headless (where the signals keep their default action otherwise).
+TEST(TerminalEndToEnd, EveryEndingSignalRemovesTheTemporaryFiles) {
+  const cw::test::TempDir temp;
+  const std::filesystem::path data = temp.path() / "data";
+  const std::string keys = " 2\r400\r0\r1\r2\r1e-6\r";  // some 10^8 dots: long enough to be caught writing
+  const auto temporaryIsThere = [&] {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(data, ec))
+      if (e.path().filename().string().rfind(".cw-", 0) == 0) return true;
+    return false;
+  };
+  const auto nothingIsLeft = [&] { return std::filesystem::is_empty(data); };
+  std::ofstream(temp.path() / "keys") << " 2\n400\n0\n1\n2\n1e-6\nkn\n";
+  struct Run {
+    int signal;
+    bool headless;
+  };
+  for (const Run run : {Run{SIGTERM, false}, Run{SIGHUP, false}, Run{SIGTERM, true}, Run{SIGINT, true}, Run{SIGHUP, true},
+                        Run{SIGQUIT, true}, Run{SIGUSR1, true}, Run{SIGPIPE, true}, Run{SIGALRM, true}}) {
+    SCOPED_TRACE(std::string(strsignal(run.signal)) + (run.headless ? ", headless" : ", in the terminal"));
+    std::filesystem::remove_all(data);
+    std::vector<std::string> args{"--graphics", "symbols", "--data", data.string()};
+    if (run.headless) args.insert(args.end(), {"--keys", (temp.path() / "keys").string(), "--transcript", "/dev/null"});
+    Terminal t(args);
+    if (!run.headless) {
+      ASSERT_TRUE(t.waitForText(25, "Press any key"));
+      t.send(keys);
+    }
+    ASSERT_TRUE(t.waitFor(temporaryIsThere, 60000));
+    kill(t.pid(), run.signal);
+    EXPECT_EQ(t.waitExit(), 128 + run.signal);
+    EXPECT_TRUE(nothingIsLeft());
   }
 }
 
@@ -484,6 +562,20 @@ TEST(TerminalEndToEnd, InsideTmuxNothingIsAskedAndTheKittyQueryNeverSent) {
   EXPECT_EQ(t.output().find("\x1b_G"), std::string::npos) << "a kitty sequence";
   EXPECT_EQ(t.output().find("\x1b[16t"), std::string::npos) << "a question";
   EXPECT_EQ(t.output().find("\x1b[c"), std::string::npos) << "a question";
+}
+
+// On a terminal narrower than the notice, the notice wraps at its spaces instead of being cut.
+TEST(TerminalEndToEnd, TheSizeNoticeWrapsToANarrowTerminal) {
+  Terminal t({}, 5, 20);
+  ASSERT_TRUE(t.waitFor([&] { return t.row(4).find('5') != std::string::npos; }));
+  std::string joined;
+  for (int r = 1; r <= 5; ++r) {
+    EXPECT_LE(t.row(r).size(), 20u);
+    if (!t.row(r).empty()) joined += (joined.empty() ? "" : " ") + t.row(r);
+  }
+  EXPECT_EQ(joined, "cwtracer needs 80 x 25; this terminal is 20 x 5.");
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(), 0);
 }
 
 TEST(TerminalEndToEnd, SmallTerminalShowsANoticeAndBadBytesAreHarmless) {

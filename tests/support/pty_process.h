@@ -24,6 +24,7 @@ struct PtyStart {
   std::vector<std::string> env;  // extra NAME=VALUE settings
   std::string stdoutPath;        // stdout to this file instead of the terminal
   std::vector<int> ignored;      // signals ignored when it starts, as nohup leaves SIGHUP
+  bool stdoutClosed = false;     // starts with no stdout at all (`cwtracer >&-`)
 };
 
 struct PtyProcess {
@@ -64,6 +65,7 @@ inline PtyProcess startInPty(const std::string& binary, const std::vector<std::s
     if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
     close(fd);
   }
+  if (start.stdoutClosed) close(STDOUT_FILENO);
   std::vector<std::string> copy = args;
   std::string bin = binary;
   std::vector<char*> argv{bin.data()};
@@ -96,8 +98,14 @@ inline void pasteInto(int master, std::string_view bytes, const std::function<vo
 inline bool fillOutput(int master) {
   const int slave = open(ptsname(master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
   if (slave < 0) return false;
+  // The kernel moves what waits on to the reading side's own buffer meanwhile, which makes room
+  // again: filled until a whole round finds none, to the last byte (no short sequence fits either).
   const std::string blanks(4096, ' ');
-  while (::write(slave, blanks.data(), blanks.size()) > 0) {
+  for (bool wrote = true; wrote;) {
+    wrote = false;
+    while (::write(slave, blanks.data(), blanks.size()) > 0) wrote = true;
+    while (::write(slave, blanks.data(), 1) > 0) wrote = true;
+    usleep(10 * 1000);
   }
   close(slave);
   return true;
