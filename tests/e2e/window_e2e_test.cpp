@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/files/font_file.h"
 #include "platform/files/png_writer.h"
@@ -265,9 +267,21 @@ TEST_F(WindowSession, CursorIsABlinkingUnderlineWhileAnEntryIsTyped) {
   std::vector<std::uint8_t> lit = dark;
   for (int line : {13, 14})
     for (int x = 32; x < 40; ++x) lit[static_cast<std::size_t>(15 * 16 + line) * 640 + static_cast<std::size_t>(x)] = 7;
-  EXPECT_EQ(showsEventually(lit, 400), "");
-  EXPECT_EQ(showsEventually(dark, 400), "");
-  EXPECT_EQ(showsEventually(lit, 400), "");
+  // Sampled at ever other moments of the blink (a fixed pace could keep meeting the same half of it,
+  // as a loaded machine's could), for as long as it takes to see each half.
+  const auto showsAtSomeMoment = [&](const std::vector<std::uint8_t>& screen) {
+    std::string last = "the window could not be read";
+    for (int k = 0; k < 600; ++k) {
+      const auto shown = cw::test::readWindow(xvfb_.display(), window_);
+      if (shown) last = cw::test::differences(*shown, screen, 640, 400);
+      if (shown && last.empty()) return last;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1 + (k * 37) % 113));
+    }
+    return last;
+  };
+  EXPECT_EQ(showsAtSomeMoment(lit), "");
+  EXPECT_EQ(showsAtSomeMoment(dark), "");
+  EXPECT_EQ(showsAtSomeMoment(lit), "");
 }
 
 TEST_F(WindowSession, ClosingTheWindowEndsAsCtrlBreak) {
