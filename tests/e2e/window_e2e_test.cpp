@@ -303,6 +303,29 @@ TEST_F(WindowSession, CtrlCEndsAsCtrlBreak) {
   EXPECT_NE(windowSnapshots().back().heading.find(" break"), std::string::npos);
 }
 
+// The display going away ends the program at once (status 1), but first the temporary files go and
+// what is lost is told.
+TEST_F(WindowSession, ALostDisplayLeavesNoTemporaryFileAndTellsWhatIsLost) {
+  start(Data::Kept);
+  keyboard_.type(" 2\n400\n0\n1\n2\n1e-6\n");  // some 10^8 dots: long enough to be caught writing their data
+  const fs::path data = dir_ / "data";
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(data, ec))
+          if (e.path().filename().string().rfind(".cw-", 0) == 0) return true;
+        return false;
+      },
+      60000));
+  xvfb_.stop();
+  EXPECT_EQ(program_->exitStatus(), 1);
+  EXPECT_TRUE(fs::is_empty(data));
+  const std::string err = program_->err();
+  EXPECT_NE(err.find("cwtracer: the connection to the window's display was lost"), std::string::npos) << err;
+  EXPECT_NE(err.find("cwtracer: output lost: the data of a plot was not saved (the connection"), std::string::npos) << err;
+  EXPECT_NE(err.find("cwtracer: output lost: the transcript is incomplete"), std::string::npos) << err;
+}
+
 TEST(WindowWithoutDisplay, SaysWhyAndHowToRunInTheTerminal) {
   const cw::test::TempDir temp;
   WindowProgram none("", {}, temp.path());

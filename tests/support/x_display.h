@@ -54,10 +54,13 @@ class Xvfb {
     close(fds[0]);
     if (number.find('\n') != std::string::npos) display_ = ":" + number.substr(0, number.find('\n'));
   }
-  ~Xvfb() {
+  ~Xvfb() { stop(); }
+  // Ends the server, as a desktop session that goes away does.
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
   Xvfb(const Xvfb&) = delete;

@@ -37,6 +37,12 @@ void TranscriptSink::close() {
   if (fd >= 0 && ::close(fd) != 0) fail(systemReason());
 }
 
+void TranscriptSink::abandon(const std::string& reason) {
+  if (failed_) return;
+  failed_ = true;
+  report_.lost(Output::Transcript, reason);
+}
+
 void RunRecord::atWait(const Frame& frame, WaitReason reason) {
   if (reason == WaitReason::EntryKey) return;
   std::string files;

@@ -23,7 +23,7 @@ class TranscriptSink {
   // Closes a file of the run's own, checking the close too; the sink takes no more.
   void close();
   // The run is cut short: what was written stays, but the transcript is told as incomplete.
-  void abandon(const std::string& reason) { fail(reason); }
+  void abandon(const std::string& reason);
 
  private:
   void fail(const std::string& reason);
