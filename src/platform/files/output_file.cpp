@@ -38,7 +38,7 @@ OpenedOutput openOutputStream(const std::string& path, const std::optional<FileI
   if (!fd) return refuse(errno == ENXIO ? "a FIFO with no reader" : errno == EISDIR ? "a folder, not a file" : systemReason());
   if (::fstat(fd.get(), &st) != 0) return refuse(systemReason());
   if (isInput()) return refuse(std::string(whatItIs));
-  const bool taken = S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || isUnnamedPipe(fd.get());
+  const bool taken = S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);  // a FIFO opened has a reader
   if (!taken) return refuse(S_ISBLK(st.st_mode) ? "a block device" : kindOtherThanFile(st.st_mode));
   if (S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0) return refuse(systemReason());
   const int flags = ::fcntl(fd.get(), F_GETFL);

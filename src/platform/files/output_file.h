@@ -20,10 +20,11 @@ struct OpenedOutput {
   std::string reason;  // empty when fd is open: otherwise why the name cannot be used
 };
 
-// Opens path for writing, truncating a regular file. A folder, a named FIFO, a block device or a
-// socket is refused (a FIFO would wait for a reader), and so is the regular file `notThisFile` (an
-// input of the run, which the truncation would destroy: the reason is then `whatItIs`). Character
-// devices (/dev/null, a terminal) and unnamed pipes are taken.
+// Opens path for writing, truncating a regular file. A folder, a named FIFO without a reader (it
+// would wait for one), a block device or a socket is refused, and so is the regular file
+// `notThisFile` (an input of the run, which the truncation would destroy: the reason is then
+// `whatItIs`). Character devices (/dev/null, a terminal), pipes and FIFOs with a reader are taken
+// and written in place, as every output of the program is.
 OpenedOutput openOutputStream(const std::string& path, const std::optional<FileIdentity>& notThisFile,
                               std::string_view whatItIs);
 
