@@ -1,6 +1,9 @@
-// Tests of whole-or-nothing file writes: replacing, symlinks left unfollowed, nothing left after a failure.
+// Tests of whole-or-nothing file writes: replacing, symlinks left unfollowed, nothing left after a
+// failure or a signal, streams written in place.
 #include "platform/files/atomic_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -81,14 +84,74 @@ TEST(AtomicFileTest, ATemporaryNameAlreadyTakenIsPassedOver) {
   const test::TempDir temp;
   const fs::path dir = temp.path();
   std::ofstream(dir / "victim.txt") << "must stay";
-  // The first name the writer tries for out.csv, planted as a symlink.
-  const fs::path planted = dir / (".out.csv." + std::to_string(::getpid()) + ".0.tmp");
-  fs::create_symlink(dir / "victim.txt", planted);
+  // The next names the writer tries, planted as symlinks: the number after a probe's.
+  std::string probe;
+  {
+    const UniqueFd folder(::open(dir.c_str(), O_PATH | O_DIRECTORY));
+    const TemporaryName name(folder.get());
+    probe = name.c_str();
+  }
+  const std::string prefix = ".cw-" + std::to_string(::getpid()) + "-";
+  ASSERT_EQ(probe.rfind(prefix, 0), 0u) << probe;
+  const long next = std::stol(probe.substr(prefix.size())) + 1;
+  for (long n = next; n < next + 20; ++n) fs::create_symlink(dir / "victim.txt", dir / (prefix + std::to_string(n) + ".tmp"));
   std::string error;
   ASSERT_TRUE(writeFileAtomically((dir / "out.csv").string(), "fresh", &error)) << error;
   EXPECT_EQ(slurp(dir / "out.csv"), "fresh");
   EXPECT_EQ(slurp(dir / "victim.txt"), "must stay");
-  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_EQ(entriesIn(dir), 22u) << "the planted links stay, no temporary file is left";
+}
+
+// A name of 255 bytes works: the temporary name is short whatever the name.
+TEST(AtomicFileTest, TheLongestNameWorks) {
+  const test::TempDir temp;
+  const fs::path target = temp.path() / std::string(255, 'n');
+  std::string error;
+  ASSERT_TRUE(writeFileAtomically(target.string(), "long", &error)) << error;
+  EXPECT_EQ(slurp(target), "long");
+}
+
+// A FIFO is written in place as a stream, never replaced by a file; one with no reader is refused
+// at once, not waited on.
+TEST(AtomicFileTest, AFifoIsWrittenInPlace) {
+  const test::TempDir temp;
+  const fs::path fifo = temp.path() / "f";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  AtomicFile lonely;
+  EXPECT_FALSE(lonely.open(fifo.string(), nullptr));
+  EXPECT_EQ(lonely.problem(), "a FIFO with no reader");
+  const UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  ASSERT_TRUE(reader);
+  AtomicFile file;
+  ASSERT_TRUE(file.open(fifo.string(), nullptr));
+  EXPECT_TRUE(file.isStream());
+  ASSERT_TRUE(file.write("rows\n", nullptr));
+  std::string error;
+  ASSERT_TRUE(file.commitAs((temp.path() / "other").string(), &error)) << error;
+  char got[16] = {};
+  EXPECT_EQ(::read(reader.get(), got, sizeof got), 5);
+  EXPECT_STREQ(got, "rows\n");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(entriesIn(temp.path()), 1u);
+}
+
+// What the signal handlers do: every temporary file held is removed through its folder's
+// descriptor, so a folder moved away and replaced by a link meanwhile is cleaned, the link's
+// target untouched.
+TEST(AtomicFileTest, TemporaryFilesAreRemovedThroughTheirFolder) {
+  const test::TempDir temp;
+  const fs::path dir = temp.path() / "out";
+  fs::create_directories(dir);
+  fs::create_directories(temp.path() / "elsewhere");
+  AtomicFile file;
+  ASSERT_TRUE(file.open((dir / "big.csv").string(), nullptr));
+  ASSERT_TRUE(file.write("partial", nullptr));
+  fs::rename(dir, temp.path() / "moved");
+  fs::create_directory_symlink(temp.path() / "elsewhere", dir);
+  ASSERT_EQ(entriesIn(temp.path() / "moved"), 1u);
+  removeTemporaryFiles();
+  EXPECT_EQ(entriesIn(temp.path() / "moved"), 0u);
+  EXPECT_EQ(entriesIn(temp.path() / "elsewhere"), 0u);
 }
 
 }  // namespace
