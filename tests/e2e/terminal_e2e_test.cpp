@@ -420,8 +420,9 @@ TEST(TerminalEndToEnd, CtrlCEndsAStalledRunAfterASuspendAndResume) {
   EXPECT_NE(t.localFlags() & ECHO, 0u);
 }
 
-// Every ending signal while a plot's data streams into its temporary file removes that file first,
-// in a terminal and headless (where the signals keep their default action otherwise).
+// Every ending signal while a plot's data (or a sweep's CSV) streams into its temporary file removes
+// that file first, in a terminal, headless and in the sweep (where the signals keep their default
+// action otherwise).
 TEST(TerminalEndToEnd, EveryEndingSignalRemovesTheTemporaryFiles) {
   const cw::test::TempDir temp;
   const std::filesystem::path data = temp.path() / "data";
@@ -434,18 +435,28 @@ TEST(TerminalEndToEnd, EveryEndingSignalRemovesTheTemporaryFiles) {
   };
   const auto nothingIsLeft = [&] { return std::filesystem::is_empty(data); };
   std::ofstream(temp.path() / "keys") << " 2\n400\n0\n1\n2\n1e-6\nkn\n";
+  enum class Mode { Terminal, Headless, Sweep };
   struct Run {
     int signal;
-    bool headless;
+    Mode mode;
   };
-  for (const Run run : {Run{SIGTERM, false}, Run{SIGHUP, false}, Run{SIGTERM, true}, Run{SIGINT, true}, Run{SIGHUP, true},
-                        Run{SIGQUIT, true}, Run{SIGUSR1, true}, Run{SIGPIPE, true}, Run{SIGALRM, true}}) {
-    SCOPED_TRACE(std::string(strsignal(run.signal)) + (run.headless ? ", headless" : ", in the terminal"));
+  for (const Run run : {Run{SIGTERM, Mode::Terminal}, Run{SIGHUP, Mode::Terminal}, Run{SIGTERM, Mode::Headless},
+                        Run{SIGINT, Mode::Headless}, Run{SIGHUP, Mode::Headless}, Run{SIGQUIT, Mode::Headless},
+                        Run{SIGUSR1, Mode::Headless}, Run{SIGPIPE, Mode::Headless}, Run{SIGALRM, Mode::Headless},
+                        Run{SIGTERM, Mode::Sweep}, Run{SIGINT, Mode::Sweep}}) {
+    static constexpr const char* kModeNames[] = {"in the terminal", "headless", "sweep"};
+    SCOPED_TRACE(std::string(strsignal(run.signal)) + ", " + kModeNames[static_cast<int>(run.mode)]);
     std::filesystem::remove_all(data);
     std::vector<std::string> args{"--graphics", "symbols", "--data", data.string()};
-    if (run.headless) args.insert(args.end(), {"--keys", (temp.path() / "keys").string(), "--transcript", "/dev/null"});
+    if (run.mode == Mode::Headless) args.insert(args.end(), {"--keys", (temp.path() / "keys").string(), "--transcript", "/dev/null"});
+    if (run.mode == Mode::Sweep) {
+      std::filesystem::create_directories(data);
+      // 10^7 rows, some 1.5 GB of CSV: caught while they stream into the temporary file.
+      args = {"sweep", "--alt", "400", "--x0", "10", "--y0", "0", "--from", "1", "--to", "300", "--step", "0.00003",
+              "--csv", (data / "dv.csv").string()};
+    }
     Terminal t(args);
-    if (!run.headless) {
+    if (run.mode == Mode::Terminal) {
       ASSERT_TRUE(t.waitForText(25, "Press any key"));
       t.send(keys);
     }
