@@ -19,9 +19,10 @@ constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, S
 
 void (*gBeforeEnd)() = nullptr;
 
+// What the user sees first (the terminal given back, within its bound), then the files.
 void onEnd(int sig) {
-  removeTemporaryFiles();
   if (gBeforeEnd != nullptr) gBeforeEnd();
+  removeTemporaryFiles();
   takeDefaultAction(sig);
 }
 

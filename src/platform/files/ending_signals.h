@@ -1,5 +1,5 @@
-// What every signal that ends the program does first, in every mode: its temporary files are
-// removed, then the signal takes its course (the exit status still tells it).
+// What every signal that ends the program does, in every mode: its temporary files are removed,
+// then the signal takes its course (the exit status still tells it).
 #pragma once
 
 #include <initializer_list>
@@ -11,8 +11,8 @@ namespace cw::signals {
 enum class BrokenPipe { Ends, Ignored };
 
 // Installs a handler on every signal whose default action ends the process, and on the faults
-// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT): it removes the temporary files, calls beforeEnd (if
-// any; it must be async-signal-safe), and ends the process as the signal would have. A signal that
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT): it calls beforeEnd (if any; it must be
+// async-signal-safe), removes the temporary files, and ends the process as the signal would have. A signal that
 // was ignored, or that someone else handles (a window library's SIGINT), is left as it is; the
 // faults are taken whatever was set. SIGXFSZ is ignored: a write past the file size limit fails,
 // and is told as lost output.
