@@ -166,6 +166,14 @@ const std::vector<Case>& cases() {
        "$CW --data d --transcript /dev/null", " 3\n400\n10\n0\n30\n0.5\n kn\n", 3,
        {"output lost: the data of a plot was not saved (cannot write d/plot-001.csv: a folder, not a file)"},
        [](const fs::path& d, const ProgramResult&) { EXPECT_EQ(namesIn(d / "d"), std::vector<std::string>{"plot-001.csv"}); }},
+      {"a device under a data file's name is written in place, never replaced", [](const fs::path& d) { fs::create_directory(d / "d"); },
+       "mknod d/plot-001.csv c 1 3 || exit 0; $CW --data d --transcript /dev/null", " 3\n400\n10\n0\n30\n0.5\n kn\n", 0, {},
+       [](const fs::path& d, const ProgramResult&) {
+         if (!fs::exists(d / "d" / "plot-001.csv")) return;  // mknod is not allowed here
+         EXPECT_TRUE(fs::is_character_file(d / "d" / "plot-001.csv"));
+         EXPECT_NE(slurp(d / "d" / "plot-001.json").find("\"total_dv_mps\""), std::string::npos);
+         EXPECT_EQ(namesIn(d / "d"), (std::vector<std::string>{"plot-001.csv", "plot-001.json"}));
+       }},
       {"stdout closed loses the transcript", none, "$CW >&-", kOnePlot, 3,
        {"output lost: the transcript is incomplete (cannot write stdout: Bad file descriptor)"}, nothingMore},
       {"stdin closed is an unreadable key script", none, "$CW <&-", "", 2, {"cannot read the key script from stdin: "},
