@@ -1,5 +1,9 @@
 // `cwtracer sweep` run for real: the README's chart as a golden PNG, the CSV and summary, the files
 // it writes, and the bad arguments.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -204,7 +208,6 @@ TEST_F(SweepCli, DevicesFifosAndPipesAreWrittenInPlaceAndAnyNameWorks) {
   const ProgramResult cases[] = {
       cw::test::runInShell(dir_, "mknod null c 1 3 && mknod null2 c 1 3 || exit 99; $CW " + small +
                                      " --csv null --png null2 && test -c null && test -c null2"),
-      cw::test::runInShell(dir_, "mkfifo f && { cat f >got & } && $CW " + small + " --csv f; s=$?; wait; test -p f && exit $s"),
       cw::test::runInShell(dir_, "$CW " + small + " --csv /dev/stdout | cat >piped"),
       cw::test::runInShell(dir_, "$CW " + small + " --csv - >dashed -- "),
   };
@@ -212,7 +215,18 @@ TEST_F(SweepCli, DevicesFifosAndPipesAreWrittenInPlaceAndAnyNameWorks) {
   for (const ProgramResult& r : cases) EXPECT_EQ(r.status, 0) << r.err;
   const std::string csv = run(small).out;
   ASSERT_EQ(csv.rfind(kHeader, 0), 0u);
-  EXPECT_EQ(slurp(dir_ / "got"), csv);
+  // A FIFO whose reader (this test) is there before the program starts; the CSV fits its buffer.
+  const fs::path fifo = dir_ / "f";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(run(small + " --csv " + fifo.string()).status, 0);
+  std::string got(1 << 16, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_EQ(got, csv);
+  EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(slurp(dir_ / "piped"), csv);
   EXPECT_EQ(slurp(dir_ / "dashed"), csv);
 
