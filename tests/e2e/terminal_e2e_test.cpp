@@ -575,16 +575,21 @@ TEST(TerminalEndToEnd, InsideTmuxNothingIsAskedAndTheKittyQueryNeverSent) {
   EXPECT_EQ(t.output().find("\x1b[c"), std::string::npos) << "a question";
 }
 
-// On a terminal narrower than the notice, the notice wraps at its spaces instead of being cut.
+// On a terminal narrower than the notice, the notice wraps at its blanks instead of being cut.
 TEST(TerminalEndToEnd, TheSizeNoticeWrapsToANarrowTerminal) {
   Terminal t({}, 5, 20);
-  ASSERT_TRUE(t.waitFor([&] { return t.row(4).find('5') != std::string::npos; }));
+  const std::string notice = "Enlarge the terminal to 80 × 25 (now 20 × 5), or run cwtracer --window. Ctrl+C quits.";
   std::string joined;
+  ASSERT_TRUE(t.waitFor([&] {
+    joined.clear();
+    for (int r = 1; r <= 5; ++r)
+      if (!t.row(r).empty()) joined += (joined.empty() ? "" : " ") + t.row(r);
+    return joined == notice;
+  })) << joined;
   for (int r = 1; r <= 5; ++r) {
-    EXPECT_LE(t.row(r).size(), 20u);
-    if (!t.row(r).empty()) joined += (joined.empty() ? "" : " ") + t.row(r);
+    const std::string row = t.row(r);
+    EXPECT_LE(std::count_if(row.begin(), row.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }), 20) << row;
   }
-  EXPECT_EQ(joined, "cwtracer needs 80 x 25; this terminal is 20 x 5.");
   t.send("\x03");
   EXPECT_EQ(t.waitExit(), 0);
 }
