@@ -93,7 +93,7 @@ std::optional<TruthOption> readTruthOption(const std::string& arg) {
   if (arg != kName && arg.rfind(std::string(kName) + "=", 0) != 0) return std::nullopt;
   const std::string value = arg == kName ? std::string(truthFrameName(TruthFrame::Cartesian)) : arg.substr(kName.size() + 1);
   TruthOption option{truthFrameNamed(value), ""};
-  if (!option.frame) option.error = "--truth takes cartesian or curvilinear, not '" + value + "'";
+  if (!option.frame) option.error = "--truth takes cartesian or curvilinear, not " + quotedForMessage(value);
   return option;
 }
 

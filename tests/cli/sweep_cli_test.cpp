@@ -133,6 +133,7 @@ TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
       {base + " --from 1 --to '300\n'", "--to takes a number (MIN), not '300\\n'"},
       {base + " --from 1 --to 300 '--b\033o' 1", "unknown option '--b\\x1bo'"},
       {base + " --from 1 --to 300 -- --step 1", "unexpected argument '--step'"},
+      {base + " --from 1 --to 300 '--truth=\033[2J'", "--truth takes cartesian or curvilinear, not '\\x1b[2J'"},
   };
   for (const Case& c : cases) {
     const ProgramResult r = run(c.args);

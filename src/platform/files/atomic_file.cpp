@@ -70,7 +70,7 @@ bool AtomicFile::open(const std::string& path, std::string* error, Existing exis
   }
   if (name.empty() || name == "." || name == "..") {
     problem_ = "no file name";
-    setError(error, "no file name in '" + path + "'");
+    setError(error, "no file name in " + quotedForMessage(path));
     return false;
   }
   dir_ = UniqueFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
