@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/screen_line.h"
+#include "base/checked_arithmetic.h"
 #include "mechanics/rendezvous.h"
 #include "mechanics/units.h"
 
@@ -24,7 +25,7 @@ struct ReportRow {
 void showRendezvousReport(Console& console, const Scenario& scenario, const RendezvousSolution& solution) {
   const RendezvousDeltaV dv = rendezvousDeltaV(solution);
   const std::array<ReportRow, 8> rows = {{
-      {6, "Time to rendezvous (minutes)     = ", scenario.runTimeSec / kSecondsPerMinute},
+      {6, "Time to rendezvous (minutes)     = ", (Checked(scenario.runTimeSec) / kSecondsPerMinute).v},
       {9, "TPI Delta-Vx     (meters/second) = ", dv.tpiVxMps},
       {10, "TPI Delta-Vy     (meters/second) = ", dv.tpiVyMps},
       {12, "TPI Delta-V      (meters/second) = ", dv.tpiMps},

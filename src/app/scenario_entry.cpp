@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/screen_line.h"
+#include "base/checked_arithmetic.h"
 #include "mechanics/orbit.h"
 #include "mechanics/units.h"
 
@@ -44,8 +45,8 @@ void enterAltitudeAndState(Console& console, Scenario& s, int mode) {
   s.x0Km = ask(console, {9, 1, "Please input the initial X-position of the secondary satellite (km)"});
   s.y0Km = ask(console, {13, 1, "Please input the initial Y-position of the secondary satellite (km)"});
   if (mode == 1) {
-    s.vx0KmS = ask(console, {17, 1, "Please input the initial X-velocity of the secondary satellite (mps)"}) * kKmPerMetre;
-    s.vy0KmS = ask(console, {21, 1, "Please input the initial Y-velocity of the secondary satellite (mps)"}) * kKmPerMetre;
+    s.vx0KmS = (Checked(ask(console, {17, 1, "Please input the initial X-velocity of the secondary satellite (mps)"})) * kKmPerMetre).v;
+    s.vy0KmS = (Checked(ask(console, {21, 1, "Please input the initial Y-velocity of the secondary satellite (mps)"})) * kKmPerMetre).v;
   } else if (mode == 2) {
     synchronousVx0(s);
   }
@@ -60,7 +61,7 @@ constexpr std::array<ScreenLine, 3> kTimeMenu = {{
 void drawTimeMenu(Console& console, const Scenario& s) {
   console.clearScreen();
   writeLine(console, {25, 5, "< The orbital period is "}, LineEnd::No);
-  console.printNumberField(NumberField::Four, s.periodSec / kSecondsPerMinute);
+  console.printNumberField(NumberField::Four, (Checked(s.periodSec) / kSecondsPerMinute).v);
   console.printText(" minutes >");
   for (const ScreenLine& line : kTimeMenu) writeLine(console, line);
 }
@@ -77,12 +78,14 @@ void enterSimulationTime(Console& console, Scenario& s) {
   }
   console.setHint({});
   if (s.timeChoice == 1)
-    s.runTimeSec = askPositiveInPlace(console, {16, 1, "Please input the total simulation time (minutes)"},
-                                      "the simulation time must be greater than 0") *
-                   kSecondsPerMinute;
+    s.runTimeSec = (Checked(askPositiveInPlace(console, {16, 1, "Please input the total simulation time (minutes)"},
+                                               "the simulation time must be greater than 0")) *
+                    kSecondsPerMinute)
+                       .v;
   else
     s.runTimeSec = s.periodSec;
-  s.stepSec = askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}, kStepRule) * kSecondsPerMinute;
+  s.stepSec =
+      (Checked(askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}, kStepRule)) * kSecondsPerMinute).v;
 }
 
 void enterRendezvousTime(Console& console, Scenario& s) {
@@ -96,8 +99,8 @@ void enterRendezvousTime(Console& console, Scenario& s) {
   }
   console.setHint({});
   const double stepMin = askPositiveInPlace(console, {9, 1, "Please input the plot step size (minutes)"}, kStepRule);
-  s.runTimeSec = transferMin * kSecondsPerMinute;
-  s.stepSec = stepMin * kSecondsPerMinute;
+  s.runTimeSec = (Checked(transferMin) * kSecondsPerMinute).v;
+  s.stepSec = (Checked(stepMin) * kSecondsPerMinute).v;
 }
 
 }  // namespace

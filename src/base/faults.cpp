@@ -4,13 +4,17 @@
 #include <cfenv>
 #include <cmath>
 
-// WebAssembly has no floating-point exception flags: there the fault record takes only what is
-// recorded directly (16-bit stores, entries out of range).
+#include "base/checked_arithmetic.h"
+
+// WebAssembly has no floating-point exception flags: there the fault record takes the faults the
+// arithmetic notes where it happens (base/checked_arithmetic.h), and what is recorded directly.
 #if !defined(FE_DIVBYZERO)
 #define CW_NO_FP_FLAGS 1
-#define FE_DIVBYZERO 0
-#define FE_OVERFLOW 0
-#define FE_INVALID 0
+#define FE_DIVBYZERO kCheckedDivisionByZero
+#define FE_OVERFLOW kCheckedOverflow
+#define FE_INVALID kCheckedInvalid
+#undef FE_ALL_EXCEPT
+#define FE_ALL_EXCEPT kCheckedAll
 #endif
 
 namespace cw {
@@ -19,9 +23,9 @@ namespace {
 constexpr int kProgramFaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 
 #if defined(CW_NO_FP_FLAGS)
-int fetestexcept(int) { return 0; }
-void feclearexcept(int) {}
-void feraiseexcept(int) {}
+int fetestexcept(int bits) { return checkedFaults() & bits; }
+void feclearexcept(int bits) { setCheckedFaults(checkedFaults() & ~bits); }
+void feraiseexcept(int bits) { noteCheckedFaults(bits); }
 #else
 using std::feclearexcept;
 using std::feraiseexcept;
@@ -32,6 +36,7 @@ using std::fetestexcept;
 // most console operations raise none: they are cleared only when raised.
 void clearRaisedFlags() {
   if (fetestexcept(FE_ALL_EXCEPT) != 0) feclearexcept(FE_ALL_EXCEPT);
+  setCheckedFaults(0);
 }
 
 }  // namespace
@@ -47,6 +52,7 @@ void FaultRecorder::collectFloatingPoint() {
   if (raised & FE_OVERFLOW) record(kFaultOverflow);
   if (raised & FE_INVALID) record(kFaultInvalidOperation);
   feclearexcept(FE_ALL_EXCEPT);
+  setCheckedFaults(0);
 }
 
 void discardFloatingPointFaults() { clearRaisedFlags(); }
@@ -57,9 +63,11 @@ void raiseProgramFaults(int flags) {
   if (flags != 0) feraiseexcept(flags);
 }
 
-FloatingPointFlagsGuard::FloatingPointFlagsGuard() : saved_(fetestexcept(FE_ALL_EXCEPT)) {}
+FloatingPointFlagsGuard::FloatingPointFlagsGuard()
+    : saved_(fetestexcept(FE_ALL_EXCEPT)), savedChecked_(checkedFaults()) {}
 
 FloatingPointFlagsGuard::~FloatingPointFlagsGuard() {
+  setCheckedFaults(savedChecked_);
   if (fetestexcept(FE_ALL_EXCEPT) == saved_) return;
   feclearexcept(FE_ALL_EXCEPT);
   if (saved_ != 0) feraiseexcept(saved_);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/checked_arithmetic.h"
+
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -42,7 +44,8 @@ int raisedProgramFaults();
 void raiseProgramFaults(int flags);
 
 // Keeps the floating-point flags raised so far and restores them when it goes out of scope,
-// so that work done in between (the front-ends, the world-to-pixel mapping) leaves no trace.
+// so that work done in between (the front-ends, the world-to-pixel mapping) leaves no trace; the
+// faults the checked arithmetic notes likewise.
 class FloatingPointFlagsGuard {
  public:
   FloatingPointFlagsGuard();
@@ -52,6 +55,7 @@ class FloatingPointFlagsGuard {
 
  private:
   int saved_;
+  int savedChecked_;
 };
 
 // The same for a few lines of double arithmetic on a hot path, without library calls: on x86-64
@@ -59,8 +63,11 @@ class FloatingPointFlagsGuard {
 class QuickFlagsGuard {
  public:
 #if defined(__SSE2__)
-  QuickFlagsGuard() : saved_(_mm_getcsr()) {}
-  ~QuickFlagsGuard() { _mm_setcsr(saved_); }
+  QuickFlagsGuard() : saved_(_mm_getcsr()), savedChecked_(checkedFaults()) {}
+  ~QuickFlagsGuard() {
+    _mm_setcsr(saved_);
+    setCheckedFaults(savedChecked_);
+  }
 #else
   QuickFlagsGuard() = default;
 #endif
@@ -70,6 +77,7 @@ class QuickFlagsGuard {
  private:
 #if defined(__SSE2__)
   unsigned saved_;
+  int savedChecked_;
 #else
   FloatingPointFlagsGuard guard_;
 #endif

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/checked_arithmetic.h"
 #include "base/faults.h"
 
 namespace cw {
@@ -17,32 +18,47 @@ Scenario circularOrbitAt(double altitudeKm) {
 }
 
 void computeOrbit(Scenario& s) {
-  s.orbitRadiusKm = s.altitudeKm + kEarthRadiusKm;
+  const Checked radius = Checked(s.altitudeKm) + kEarthRadiusKm;
+  s.orbitRadiusKm = radius.v;
   // The cube is one correctly rounded power, not two rounded products.
-  s.meanMotion = std::sqrt(kEarthMuKm3PerS2 / std::pow(s.orbitRadiusKm, 3.0));
-  s.periodSec = kTwoPi / s.meanMotion;
+  s.meanMotion = checkedSqrt(Checked(kEarthMuKm3PerS2) / checkedPow(radius, 3.0)).v;
+  s.periodSec = (Checked(kTwoPi) / s.meanMotion).v;
 }
 
 // Target-centred frame: vx0KmS (km/s) that cancels the along-track drift for y0Km (km).
-void synchronousVx0(Scenario& s) { s.vx0KmS = (-2.0 * s.meanMotion) * s.y0Km; }
+void synchronousVx0(Scenario& s) { s.vx0KmS = ((Checked(-2.0) * s.meanMotion) * s.y0Km).v; }
 
 // The terms that do not depend on the time, each formed as the closed form writes it.
 RelativeMotion::RelativeMotion(const Scenario& s) : n_(s.meanMotion) {
-  const double n = s.meanMotion;
-  const double x0 = s.x0Km;
-  const double y0 = s.y0Km;
-  const double vx0 = s.vx0KmS;
-  const double vy0 = s.vy0KmS;
-  const double twoVy0OverN = (2.0 * vy0) / n;
-  const double fourVx0OverN = (4.0 * vx0) / n;
-  const double twoVx0OverN = (2.0 * vx0) / n;
-  xConstKm_ = x0 - twoVy0OverN;
-  xSecularKmS_ = -3.0 * vx0 - 6.0 * n * y0;
-  xCosKm_ = twoVy0OverN;
-  xSinKm_ = fourVx0OverN + 6.0 * y0;
-  yConstKm_ = 4.0 * y0 + twoVx0OverN;
-  yCosKm_ = -twoVx0OverN - 3.0 * y0;
-  ySinKm_ = vy0 / n;
+  using C = Checked;
+  const C n = s.meanMotion;
+  const C x0 = s.x0Km;
+  const C y0 = s.y0Km;
+  const C vx0 = s.vx0KmS;
+  const C vy0 = s.vy0KmS;
+  const C twoVy0OverN = (C(2.0) * vy0) / n;
+  const C fourVx0OverN = (C(4.0) * vx0) / n;
+  const C twoVx0OverN = (C(2.0) * vx0) / n;
+  xConstKm_ = (x0 - twoVy0OverN).v;
+  xSecularKmS_ = (C(-3.0) * vx0 - C(6.0) * n * y0).v;
+  xCosKm_ = twoVy0OverN.v;
+  xSinKm_ = (fourVx0OverN + C(6.0) * y0).v;
+  yConstKm_ = (C(4.0) * y0 + twoVx0OverN).v;
+  yCosKm_ = (-twoVx0OverN - C(3.0) * y0).v;
+  ySinKm_ = (vy0 / n).v;
+}
+
+void RelativeMotion::noteFaultsAt(double tSec, Formed formed) const {
+  using C = Checked;
+  const C t = tSec;
+  const C angle = C(n_) * t;
+  const C c = checkedCos(angle);
+  const C sn = checkedSin(angle);
+  (void)(C(xConstKm_) + t * xSecularKmS_ + c * xCosKm_ + sn * xSinKm_);
+  (void)(C(yConstKm_) + c * yCosKm_ + sn * ySinKm_);
+  if (formed == Formed::Position) return;
+  (void)(C(xSecularKmS_) + C(n_) * (c * xSinKm_ - sn * xCosKm_));
+  (void)(C(n_) * (c * ySinKm_ - sn * yCosKm_));
 }
 
 void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm) {

@@ -50,6 +50,7 @@ class RelativeMotion {
     const double c = std::cos(n_ * tSec);
     const double sn = std::sin(n_ * tSec);
     positionFrom(tSec, c, sn, xKm, yKm);
+    if (!(std::isfinite(xKm) & std::isfinite(yKm))) [[unlikely]] noteFaultsAt(tSec, Formed::Position);
   }
   // Target-centred frame: the position (km) exactly as position() gives it, and the velocity
   // there (km/s), the time derivative of the same closed form, at tSec seconds.
@@ -60,6 +61,7 @@ class RelativeMotion {
     positionFrom(tSec, c, sn, p.xKm, p.yKm);
     p.vxKmS = xSecularKmS_ + n_ * (c * xSinKm_ - sn * xCosKm_);
     p.vyKmS = n_ * (c * ySinKm_ - sn * yCosKm_);
+    if (!(std::isfinite(p.xKm) & std::isfinite(p.yKm) & std::isfinite(p.vxKmS) & std::isfinite(p.vyKmS))) [[unlikely]] noteFaultsAt(tSec, Formed::PositionAndVelocity);
     return p;
   }
   // A box holding what position() gives at every double time in [tLoSec, tHiSec] (0 <= tLoSec <=
@@ -77,6 +79,10 @@ class RelativeMotion {
   }
 
  private:
+  // Does the arithmetic of position(tSec) (and of the velocity) again, noting the faults it raises:
+  // a fault there always leaves a result that is not finite, so only such results come here.
+  enum class Formed { Position, PositionAndVelocity };
+  void noteFaultsAt(double tSec, Formed formed) const;
 
   double n_;
   double xConstKm_, xSecularKmS_, xCosKm_, xSinKm_;

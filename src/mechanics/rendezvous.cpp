@@ -1,9 +1,10 @@
 // Two-impulse rendezvous: the TPI velocity that reaches the target after a given time, and the arrival velocity.
 #include "mechanics/rendezvous.h"
 
-#include "mechanics/units.h"
-
 #include <cmath>
+
+#include "base/checked_arithmetic.h"
+#include "mechanics/units.h"
 
 namespace cw {
 
@@ -12,44 +13,49 @@ namespace cw {
 // velocity, each component a numerator over the common determinant D. A D that is exactly zero
 // divides as it comes (a fault the console records), it is not guarded here.
 void solveRendezvous(const Scenario& s, double transferSec, RendezvousSolution& out) {
-  const double n = s.meanMotion;
-  const double x0 = s.x0Km;
-  const double y0 = s.y0Km;
-  const double bigT = transferSec;
+  using C = Checked;
+  const C n = s.meanMotion;
+  const C x0 = s.x0Km;
+  const C y0 = s.y0Km;
+  const C bigT = transferSec;
 
-  const double tau = bigT * n;
-  const double c = std::cos(tau);
-  const double sn = std::sin(tau);
-  const double oneMinusC = 1.0 - c;
+  const C tau = bigT * n;
+  const C c = checkedCos(tau);
+  const C sn = checkedSin(tau);
+  const C oneMinusC = C(1.0) - c;
 
-  const double n1 = 14.0 * y0 * oneMinusC - sn * (6.0 * y0 * tau - x0);
-  const double d = rendezvousDeterminant(n, bigT);
-  const double vx = n1 / d;
-  const double n2 = -y0 * (3.0 * tau * c - 4.0 * sn) - 2.0 * x0 * oneMinusC;
-  const double vy = n2 / d;
+  const C n1 = C(14.0) * y0 * oneMinusC - sn * (C(6.0) * y0 * tau - x0);
+  const C d = rendezvousDeterminant(n.v, bigT.v);
+  const C vx = n1 / d;
+  const C n2 = -y0 * (C(3.0) * tau * c - C(4.0) * sn) - C(2.0) * x0 * oneMinusC;
+  const C vy = n2 / d;
 
-  out.tpiVxKmS = vx;
-  out.tpiVyKmS = vy;
-  out.arrivalVxKmS = -3.0 * vx - 6.0 * n * y0 - 2.0 * vy * sn + c * (4.0 * vx + 6.0 * n * y0);
-  out.arrivalVyKmS = sn * (2.0 * vx + 3.0 * y0 * n) + c * vy;
+  out.tpiVxKmS = vx.v;
+  out.tpiVyKmS = vy.v;
+  out.arrivalVxKmS = (C(-3.0) * vx - C(6.0) * n * y0 - C(2.0) * vy * sn + c * (C(4.0) * vx + C(6.0) * n * y0)).v;
+  out.arrivalVyKmS = (sn * (C(2.0) * vx + C(3.0) * y0 * n) + c * vy).v;
 }
 
 double rendezvousDeterminant(double meanMotion, double transferSec) {
-  const double tau = transferSec * meanMotion;
-  return (3.0 * std::sin(tau) - (1.0 - std::cos(tau)) * (8.0 / tau)) * transferSec;
+  using C = Checked;
+  const C tau = C(transferSec) * meanMotion;
+  return ((C(3.0) * checkedSin(tau) - (C(1.0) - checkedCos(tau)) * (C(8.0) / tau)) * transferSec).v;
 }
 
+// The square root of a sum of two squares, scaled to metres.
+static Checked magnitudeMps(Checked a, Checked b) { return checkedSqrt(a * a + b * b) * kMetresPerKm; }
+
 RendezvousDeltaV rendezvousDeltaV(const RendezvousSolution& solution) {
+  using C = Checked;
   RendezvousDeltaV dv;
-  dv.tpiVxMps = solution.tpiVxKmS * kMetresPerKm;
-  dv.tpiVyMps = solution.tpiVyKmS * kMetresPerKm;
-  dv.tpiMps = std::sqrt(solution.tpiVxKmS * solution.tpiVxKmS + solution.tpiVyKmS * solution.tpiVyKmS) * kMetresPerKm;
-  dv.arrivalVxMps = solution.arrivalVxKmS * kMetresPerKm;
-  dv.arrivalVyMps = solution.arrivalVyKmS * kMetresPerKm;
-  dv.brakingMps =
-      std::sqrt(solution.arrivalVxKmS * solution.arrivalVxKmS + solution.arrivalVyKmS * solution.arrivalVyKmS) * kMetresPerKm;
+  dv.tpiVxMps = (C(solution.tpiVxKmS) * kMetresPerKm).v;
+  dv.tpiVyMps = (C(solution.tpiVyKmS) * kMetresPerKm).v;
+  dv.tpiMps = magnitudeMps(solution.tpiVxKmS, solution.tpiVyKmS).v;
+  dv.arrivalVxMps = (C(solution.arrivalVxKmS) * kMetresPerKm).v;
+  dv.arrivalVyMps = (C(solution.arrivalVyKmS) * kMetresPerKm).v;
+  dv.brakingMps = magnitudeMps(solution.arrivalVxKmS, solution.arrivalVyKmS).v;
   // Each magnitude is scaled before the sum, so the total is the one the table shows.
-  dv.totalMps = dv.tpiMps + dv.brakingMps;
+  dv.totalMps = (C(dv.tpiMps) + dv.brakingMps).v;
   return dv;
 }
 

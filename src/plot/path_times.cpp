@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "base/checked_arithmetic.h"
 #include "base/faults.h"
 
 namespace cw {
@@ -78,13 +79,13 @@ PathTimes::PathTimes(double stepSec, double runTimeSec) {
   FloatingPointFlagsGuard keep;
   discardFloatingPointFaults();
   std::int64_t k = 0;
-  double t = -stepSec + stepSec;
+  double t = (-Checked(stepSec) + stepSec).v;
   for (;;) {
     if (!(runTimeSec > t)) {
       add(k, 1, t, 0.0);
       break;
     }
-    const double next = t + stepSec;
+    const double next = (Checked(t) + stepSec).v;
     if (!(next > t)) {  // the step no longer moves t
       add(k, 1, t, 0.0);
       break;
@@ -98,7 +99,7 @@ PathTimes::PathTimes(double stepSec, double runTimeSec) {
       continue;
     }
     const double last = timeInRun(runs_.back(), k - 1);
-    const double after = last + stepSec;
+    const double after = (Checked(last) + stepSec).v;
     if (!(after > last)) break;
     t = after;
   }

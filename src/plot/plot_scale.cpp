@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/checked_arithmetic.h"
 #include "base/faults.h"
 #include "mechanics/orbit.h"
 
@@ -38,17 +39,17 @@ Interval orderAndWiden(double minValue, double maxValue) {
   if (maxValue > minValue) return {minValue, maxValue};
   if (maxValue < minValue) return {maxValue, minValue};
   if (minValue == 0.0) return {-1.0, 1.0};
-  const double d = std::fabs(minValue) * kWidenFraction;
-  return {minValue - d, maxValue + d};
+  const Checked d = Checked(std::fabs(minValue)) * kWidenFraction;
+  return {(Checked(minValue) - d).v, (Checked(maxValue) + d).v};
 }
 
 // Pulls each non-zero end inwards by 0.01 % of the span, unless that leaves no span.
 Interval narrow(Interval in) {
-  const double d = kNarrowFraction * (in.hi - in.lo);
+  const Checked d = Checked(kNarrowFraction) * (Checked(in.hi) - in.lo);
   Interval out = in;
-  if (out.lo != 0.0) out.lo = out.lo + d;
-  if (out.hi != 0.0) out.hi = out.hi - d;
-  if (out.hi - out.lo <= 0.0) return in;
+  if (out.lo != 0.0) out.lo = (Checked(out.lo) + d).v;
+  if (out.hi != 0.0) out.hi = (Checked(out.hi) - d).v;
+  if ((Checked(out.hi) - out.lo).v <= 0.0) return in;
   return out;
 }
 
@@ -59,10 +60,10 @@ struct MantissaAndScale {
 
 MantissaAndScale splitDecade(double span) {
   const double logSpan = std::log10(span);
-  double fraction = logSpan - std::trunc(logSpan);
-  if (fraction <= 0.0) fraction = fraction + 1.0;
+  double fraction = (Checked(logSpan) - std::trunc(logSpan)).v;
+  if (fraction <= 0.0) fraction = (Checked(fraction) + 1.0).v;
   MantissaAndScale ms{std::pow(10.0, 1.0 + fraction), 0.0};
-  ms.scale = span / ms.mantissa;
+  ms.scale = (Checked(span) / ms.mantissa).v;
   if (ms.mantissa <= 10.0) {
     ms.mantissa = 10.0 * ms.mantissa;
     ms.scale = ms.scale / 10.0;
@@ -80,10 +81,10 @@ std::size_t firstRow(double mantissa) {
 
 // Bounds of row k at scale S: the lower bound is the largest multiple of the step not above lo.
 Interval rowBounds(std::size_t k, double scale, double lo) {
-  const double step = scale * STEP_MANTISSAS[k];
-  double lower = std::trunc(lo / step) * step;
-  if (lo < lower) lower = lower - step;
-  return {lower, scale * SPAN_MANTISSAS[k] + lower};
+  const Checked step = Checked(scale) * STEP_MANTISSAS[k];
+  double lower = (Checked(std::trunc((Checked(lo) / step).v)) * step).v;
+  if (lo < lower) lower = (Checked(lower) - step).v;
+  return {lower, (Checked(scale) * SPAN_MANTISSAS[k] + lower).v};
 }
 
 // Tries up to three rows from the first fitting mantissa; the next row after the last is the first
@@ -97,7 +98,7 @@ Interval fitRows(Interval data, MantissaAndScale ms) {
     if (bounds.hi >= data.hi) break;
     if (++k == kRangeRows) {
       k = 0;
-      scale = 10.0 * scale;
+      scale = (Checked(10.0) * scale).v;
     }
   }
   return bounds;
@@ -105,7 +106,7 @@ Interval fitRows(Interval data, MantissaAndScale ms) {
 
 // Sets a bound that lies within 0.01 % of the span of zero to exactly zero.
 Interval snapToZero(Interval bounds, double span) {
-  const double nearZero = kNarrowFraction * span;
+  const double nearZero = (Checked(kNarrowFraction) * span).v;
   if (std::fabs(bounds.lo) < nearZero) {
     bounds.lo = 0.0;
   } else if (std::fabs(bounds.hi) < nearZero) {
@@ -118,7 +119,7 @@ Interval snapToZero(Interval bounds, double span) {
 
 // Seconds over seconds: the quotient truncated toward zero, then stored as a 16-bit count.
 std::optional<std::int16_t> computeSampleCount(const Scenario& s, FaultRecorder& faults) {
-  return storeInt16(std::trunc(s.runTimeSec / s.stepSec), faults);
+  return storeInt16(std::trunc((Checked(s.runTimeSec) / s.stepSec).v), faults);
 }
 
 PathSteps planPathSteps(const Scenario& s, FaultRecorder& faults) {
@@ -274,7 +275,7 @@ void computePlotScaleOneThread(Scenario& s, const PathSteps& steps) {
 // Along-track km in, km out: order and widen, narrow, split the decade, fit a row, snap to zero.
 void choosePlotRange(double minValue, double maxValue, double& lowerBound, double& upperBound) {
   Interval data = narrow(orderAndWiden(minValue, maxValue));
-  double span = data.hi - data.lo;
+  double span = (Checked(data.hi) - data.lo).v;
   MantissaAndScale ms{0.0, 0.0};
   if (span > 0.0) ms = splitDecade(span);
   if (!(span > 0.0) || ms.scale == 0.0) {

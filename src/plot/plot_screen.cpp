@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/checked_arithmetic.h"
 #include "mechanics/orbit.h"
 #include "mechanics/units.h"
 #include "plot/graphics_screen.h"
@@ -73,8 +74,8 @@ void writePanels(Console& console, const Scenario& s) {
       {3, 1, "Alt   = ", s.altitudeKm, " km"},
       {4, 1, "X(0)  = ", s.x0Km, " km"},
       {5, 1, "Y(0)  = ", s.y0Km, " km"},
-      {6, 1, "X'(0) = ", s.vx0KmS * kMetresPerKm, " mps"},
-      {7, 1, "Y'(0) = ", s.vy0KmS * kMetresPerKm, " mps"},
+      {6, 1, "X'(0) = ", (Checked(s.vx0KmS) * kMetresPerKm).v, " mps"},
+      {7, 1, "Y'(0) = ", (Checked(s.vy0KmS) * kMetresPerKm).v, " mps"},
       {3, 62, "Xmin = ", p.xMinKm, " km"},
       {4, 62, "Xmax = ", p.xMaxKm, " km"},
       {5, 62, "Ymin = ", p.yMinKm, " km"},
@@ -182,8 +183,8 @@ void drawPlot(Console& console, const Scenario& s, const Font* font, const PathT
 
   const double r = s.plotScale.halfRangeKm;
   const auto setWindow = [&](GraphicsScreen& g) {
-    g.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r), static_cast<float>(kPlotAspect * r),
-                     static_cast<float>(r));
+    g.setWorldWindow(checkedFloat(Checked(-kPlotAspect) * r), checkedFloat(-r), checkedFloat(Checked(kPlotAspect) * r),
+                     checkedFloat(r));
   };
   setWindow(screen);
   writeTitle(console);
