@@ -1,5 +1,5 @@
 // Double arithmetic that notes the faults it raises (division by zero, overflow, invalid operation)
-// where they happen, for the platforms whose floating-point unit keeps no exception flags.
+// where they happen: the fault record on every platform, the floating-point unit's flags on none.
 #pragma once
 
 #include <cmath>

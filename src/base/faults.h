@@ -7,10 +7,6 @@
 
 #include "base/checked_arithmetic.h"
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 namespace cw {
 
 // The numbers each fault gets in the fatal error report ("Error 11 at pgm-ctr: N"), as the
@@ -24,8 +20,8 @@ class FaultRecorder {
  public:
   // Records `number` unless an earlier fault is already recorded.
   void record(int number);
-  // Takes the floating-point exception flags raised since the last call (division by zero before
-  // overflow before invalid operation), records the first, and clears them.
+  // Takes the faults noted since the last call (division by zero before overflow before invalid
+  // operation), records the first, and clears them.
   void collectFloatingPoint();
   // The recorded fault number, or 0.
   int first() const { return first_; }
@@ -34,18 +30,16 @@ class FaultRecorder {
   int first_ = 0;
 };
 
-// Clears the floating-point exception flags; used before work whose faults must not be recorded.
+// Forgets the faults noted so far; used before work whose faults must not be recorded.
 void discardFloatingPointFaults();
 
-// The program's fault flags among the floating-point exception flags raised so far (division by
-// zero, overflow, invalid operation), to be raised again elsewhere: on another thread, later.
-// Where the platform has no such flags (WebAssembly) there are none.
+// The program's faults noted so far on this thread, to be noted again elsewhere: on another
+// thread, later.
 int raisedProgramFaults();
 void raiseProgramFaults(int flags);
 
-// Keeps the floating-point flags raised so far and restores them when it goes out of scope,
-// so that work done in between (the front-ends, the world-to-pixel mapping) leaves no trace; the
-// faults the checked arithmetic notes likewise.
+// Keeps the faults noted so far and restores them when it goes out of scope, so that work done in
+// between (the front-ends, the world-to-pixel mapping) leaves no trace.
 class FloatingPointFlagsGuard {
  public:
   FloatingPointFlagsGuard();
@@ -55,32 +49,19 @@ class FloatingPointFlagsGuard {
 
  private:
   int saved_;
-  int savedChecked_;
 };
 
-// The same for a few lines of double arithmetic on a hot path, without library calls: on x86-64
-// such code changes only the SSE status register, which is kept and put back as it was directly.
+// The same for a few lines of arithmetic on a hot path: the noted faults are one word of this
+// thread's, kept and put back directly.
 class QuickFlagsGuard {
  public:
-#if defined(__SSE2__)
-  QuickFlagsGuard() : saved_(_mm_getcsr()), savedChecked_(checkedFaults()) {}
-  ~QuickFlagsGuard() {
-    _mm_setcsr(saved_);
-    setCheckedFaults(savedChecked_);
-  }
-#else
-  QuickFlagsGuard() = default;
-#endif
+  QuickFlagsGuard() : saved_(checkedFaults()) {}
+  ~QuickFlagsGuard() { setCheckedFaults(saved_); }
   QuickFlagsGuard(const QuickFlagsGuard&) = delete;
   QuickFlagsGuard& operator=(const QuickFlagsGuard&) = delete;
 
  private:
-#if defined(__SSE2__)
-  unsigned saved_;
-  int savedChecked_;
-#else
-  FloatingPointFlagsGuard guard_;
-#endif
+  int saved_;
 };
 
 // Rounds to the nearest integer (halfway to even) and stores into a 16-bit signed integer; a value

@@ -50,7 +50,7 @@ class GraphicsScreen {
   bool hasWorldWindow() const { return hasWindow_; }
 
   // World point to pixel, rounded half to even; nullopt when not finite or beyond 16-bit pixel range.
-  // Leaves the floating-point exception flags as they were.
+  // Leaves the arithmetic faults noted so far as they were.
   std::optional<PixelPoint> toPixel(double xWorld, double yWorld) const;
 
   // One-pixel solid line between the pixels of the two world points, both ends included, clipped.

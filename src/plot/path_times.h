@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/checked_arithmetic.h"
+
 namespace cw {
 
 // Dots first .. first + count - 1 stand at startSec + j * incrementSec, j = 0 .. count - 1. Within
@@ -56,7 +58,7 @@ template <class Fn>
 void forEachSummedTime(double stepSec, double runTimeSec, Fn&& fn) {
   double t = -stepSec;
   for (std::int64_t k = 0;; ++k) {
-    const double next = t + stepSec;
+    const double next = (Checked(t) + stepSec).v;
     if (k > 0 && !(next > t)) break;
     t = next;
     fn(t);

@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <cmath>
 
+#include "base/checked_arithmetic.h"
 #include "support/fake_host.h"
 
 namespace cw {
@@ -111,8 +112,8 @@ TEST_F(ConsoleTest, LocateOutsideTheScreenIsFatalError5) {
 
 TEST_F(ConsoleTest, RecordedFaultTakesTheFatalErrorsPlace) {
   volatile double zero = 0.0;
-  volatile double q = 1.0 / zero;  // division by zero, then an overflow
-  volatile double big = 1e308 * 10.0;
+  volatile double q = (Checked(1.0) / zero).v;  // division by zero, then an overflow
+  volatile double big = (Checked(1e308) * 10.0).v;
   (void)q;
   (void)big;
   console.clearScreen();  // collects the faults raised so far

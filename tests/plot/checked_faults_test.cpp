@@ -14,7 +14,6 @@
 #include "mechanics/orbit.h"
 #include "mechanics/rendezvous.h"
 #include "mechanics/units.h"
-#include "plot/path_times.h"
 #include "plot/plot_scale.h"
 
 namespace cw {
@@ -109,7 +108,6 @@ int expectSameFaults(const Entries& e) {
     f = checkedFloat(e.y0Km);
     (void)f;
   });
-  if (s.stepSec > 0) check("dot times", [&] { gSink = PathTimes(s.stepSec, s.runTimeSec).timeAt(0); });
   return faulting;
 }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "base/checked_arithmetic.h"
 #include "plot/test_font.h"
 
 namespace cw {
@@ -111,12 +112,12 @@ TEST_F(GraphicsScreenTest, NoWindowMapsNothing) {
 }
 
 TEST_F(GraphicsScreenTest, DegenerateWindowDrawsNothingAndRaisesNoFlag) {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  setCheckedFaults(0);
   screen_.setWorldWindow(1, 1, 1, 1);
   screen_.plotPoint(1, 1);
   screen_.drawLine(0, 0, 2, 2);
   screen_.drawCircle(1, 1, 1);
-  EXPECT_EQ(std::fetestexcept(kFaultFlags), 0);
+  EXPECT_EQ(checkedFaults(), 0);
   EXPECT_TRUE(litPixels(screen_).empty());
 }
 
@@ -324,14 +325,14 @@ TEST_F(GraphicsScreenTest, PointsFarAwayOrNotFiniteDrawNothingAndRaiseNoFaultFla
 
 TEST_F(GraphicsScreenTest, ToPixelLeavesTheFlagsAsTheyWere) {
   screen_.setWorldWindow(-1.32f, -1, 1.32f, 1);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  setCheckedFaults(0);
   (void)screen_.toPixel(0.3, 0.7);
   (void)screen_.toPixel(1e300, kNaN);
-  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
-  std::feraiseexcept(FE_DIVBYZERO);
+  EXPECT_EQ(checkedFaults(), 0);
+  noteCheckedFaults(kCheckedDivisionByZero);
   (void)screen_.toPixel(0.3, 0.7);
-  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_DIVBYZERO);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_EQ(checkedFaults(), kCheckedDivisionByZero);
+  setCheckedFaults(0);
 }
 
 // Lit pixels relative to (col, row).

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/checked_arithmetic.h"
 #include "console/console.h"
 #include "support/fake_host.h"
 #include "support/path_csv.h"
@@ -75,12 +76,12 @@ TEST(PathData, RowsAreTheDotsInTimeOrderBitForBit) {
 
 TEST(PathData, RaisesNoFaultAndKeepsThoseRaisedBefore) {
   const Scenario s = mode1(400, 0, 1, 1e308, 0, 2e4, 1);  // terms that overflow, positions that are not numbers
-  std::feclearexcept(FE_ALL_EXCEPT);
-  std::feraiseexcept(FE_DIVBYZERO);
+  setCheckedFaults(0);
+  noteCheckedFaults(kCheckedDivisionByZero);
   const std::string text = csvOf(s, 4);
   EXPECT_NE(text.find("nan"), std::string::npos);
-  EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID), FE_DIVBYZERO);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_EQ(checkedFaults(), kCheckedDivisionByZero);
+  setCheckedFaults(0);
 }
 
 // Ctrl+Break while the rows are written: the pass ends at once, every thread stopped, and what the
