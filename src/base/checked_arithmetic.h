@@ -13,7 +13,13 @@ constexpr int kCheckedInvalid = 4;
 constexpr int kCheckedAll = kCheckedDivisionByZero | kCheckedOverflow | kCheckedInvalid;
 
 namespace detail {
+// The front-ends are loaded modules: the word takes the static thread-local space set aside for
+// them, not a block allocated on first use (cheaper to reach, and no block for the leak checker).
+#if defined(__ELF__)
+inline thread_local int tCheckedFaults __attribute__((tls_model("initial-exec"))) = 0;
+#else
 inline thread_local int tCheckedFaults = 0;
+#endif
 }  // namespace detail
 
 // The bits noted on this thread since they were last cleared.
