@@ -58,7 +58,8 @@ std::vector<std::uint8_t> plotLikeFrame() {
 cw::TextGrid plotLikeText() {
   cw::TextGrid text(cw::kGraphicsRows);
   const auto put = [&](int row, int col, std::string_view s) {
-    for (std::size_t i = 0; i < s.size(); ++i) text.set(cw::Pos{row, col + static_cast<int>(i)}, static_cast<std::uint8_t>(s[i]));
+    for (std::size_t i = 0; i < s.size(); ++i)
+      text.set(cw::Pos{row, col + static_cast<int>(i)}, static_cast<std::uint8_t>(s[i]));
   };
   put(1, 21, "Relative Motion Between Two Satellites");
   for (int row = 3; row <= 7; ++row) {

@@ -1,6 +1,6 @@
 // Benchmarks of long paths: dots per second of a whole plot (with and without the truth beside it)
-// against a tight scalar sin/cos loop, on one thread and on all, the peak memory of a session as the path grows, the reaction to Ctrl+Break,
-// and the cost of the path's data (CSV rows per second, a session writing 10^7 rows).
+// against a tight scalar sin/cos loop, on one thread and on all, the peak memory of a session as the path grows, the
+// reaction to Ctrl+Break, and the cost of the path's data (CSV rows per second, a session writing 10^7 rows).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -163,8 +163,10 @@ long peakKbOfSession(const std::string& keys, const std::string& dataDir = "") {
 std::string sessionKeys(std::int64_t dots, bool sparse) {
   const Scenario s = pathOf(dots, sparse);
   char keys[200];
-  std::snprintf(keys, sizeof keys, sparse ? " 2\n400\n%.17g\n%.17g\n1\n%.17g\n%.17g\nkn\n" : " 1\n400\n%.17g\n%.17g\n0\n0\n1\n%.17g\n%.17g\nkn\n",
-                s.x0Km, s.y0Km, s.runTimeSec / kSecondsPerMinute, s.stepSec / kSecondsPerMinute);
+  std::snprintf(
+      keys, sizeof keys,
+      sparse ? " 2\n400\n%.17g\n%.17g\n1\n%.17g\n%.17g\nkn\n" : " 1\n400\n%.17g\n%.17g\n0\n0\n1\n%.17g\n%.17g\nkn\n",
+      s.x0Km, s.y0Km, s.runTimeSec / kSecondsPerMinute, s.stepSec / kSecondsPerMinute);
   return keys;
 }
 
@@ -237,7 +239,8 @@ BENCHMARK(BM_PathCsvRows)
 // A whole session of a dense 10^7-dot path with --data (about 0.9 GB written and synced) against
 // the same session without: time and peak memory.
 void BM_SessionWithData(benchmark::State& state) {
-  const std::string dir = (std::filesystem::temp_directory_path() / ("cwtracer-bench-data-" + std::to_string(getpid()))).string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("cwtracer-bench-data-" + std::to_string(getpid()))).string();
   const std::string keys = sessionKeys(10'000'000, false);
   double withoutSec = 0, withSec = 0;
   long withoutKb = 0, withKb = 0;

@@ -29,7 +29,9 @@ void BM_EchoOneKeyBytes(benchmark::State& state) {
 BENCHMARK(BM_EchoOneKeyBytes);
 
 void runBinary(benchmark::State& state, const std::string& keys) {
-  const std::string cmd = "printf '" + keys + "' | " CW_BINARY " --keys - --transcript /dev/null --plots /tmp/cwtracer-bench-plots >/dev/null 2>&1";
+  const std::string cmd = "printf '" + keys +
+                          "' | " CW_BINARY
+                          " --keys - --transcript /dev/null --plots /tmp/cwtracer-bench-plots >/dev/null 2>&1";
   for (auto _ : state)
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("cwtracer failed");
 }

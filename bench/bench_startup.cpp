@@ -131,7 +131,8 @@ BENCHMARK(BM_SessionVsStaticHello)->Iterations(100)->Unit(benchmark::kMillisecon
 // A: the numpy + matplotlib script (same inputs, the same path in a 640 x 480 PNG); B: the session.
 void BM_PythonPeerVsSession(benchmark::State& state) {
   const Scratch scratch;
-  const Command peer{{"/usr/bin/python3", CW_SOURCE_DIR "/bench/startup/peer_mode3.py", (scratch.dir() / "peer.png").string()}};
+  const Command peer{
+      {"/usr/bin/python3", CW_SOURCE_DIR "/bench/startup/peer_mode3.py", (scratch.dir() / "peer.png").string()}};
   runPair(state, peer, session(scratch), scratch);
 }
 BENCHMARK(BM_PythonPeerVsSession)->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -63,7 +63,8 @@ void BM_SweepPass(benchmark::State& state) {
   cw::computeOrbit(s);
   s.x0Km = 10;
   const std::int64_t rows = state.range(0);
-  const std::optional<cw::TruthFrame> truth = state.range(1) != 0 ? std::optional(cw::TruthFrame::Cartesian) : std::nullopt;
+  const std::optional<cw::TruthFrame> truth =
+      state.range(1) != 0 ? std::optional(cw::TruthFrame::Cartesian) : std::nullopt;
   const cw::RendezvousSweep sweep(s, {0, 300, 300.0 / static_cast<double>(rows - 1)}, truth);
   static const cw::Font font{};
   cw::GraphicsScreen chart(font);
@@ -72,12 +73,18 @@ void BM_SweepPass(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     cw::PathWork work(nullptr, threads, sweep.rowCount());
-    benchmark::DoNotOptimize(cw::runSweepPass(sweep, work, [&](std::string_view t) { bytes += t.size(); }, &chart));
+    benchmark::DoNotOptimize(cw::runSweepPass(
+        sweep, work, [&](std::string_view t) { bytes += t.size(); }, &chart));
   }
   state.SetItemsProcessed(state.iterations() * sweep.rowCount());
   state.counters["threads"] = threads;
 }
-BENCHMARK(BM_SweepPass)->Args({1'000'000, 0})->Args({1'000'000, 1})->Args({10'000'000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SweepPass)
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Args({10'000'000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

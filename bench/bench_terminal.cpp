@@ -43,7 +43,9 @@ class Session {
     }
     return false;
   }
-  void paste(std::string_view bytes) { cw::test::pasteInto(p_.master, bytes, [this] { take(0); }); }
+  void paste(std::string_view bytes) {
+    cw::test::pasteInto(p_.master, bytes, [this] { take(0); });
+  }
   // Reads until text has been written (since the last call); false after 60 s without it.
   bool waitFor(std::string_view text) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -78,8 +80,8 @@ void BM_StartToTitleInTerminal(benchmark::State& state) {
 BENCHMARK(BM_StartToTitleInTerminal)->Unit(benchmark::kMillisecond);
 
 // keysToEntry reach the entry, paste is timed until `after` shows.
-void timePaste(benchmark::State& state, const std::string& keysToEntry, const std::string& ready, const std::string& paste,
-               const std::string& after) {
+void timePaste(benchmark::State& state, const std::string& keysToEntry, const std::string& ready,
+               const std::string& paste, const std::string& after) {
   for (auto _ : state) {
     Session s;
     if (!s.waitFor("Press any key")) state.SkipWithError("no title");

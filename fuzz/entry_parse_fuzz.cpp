@@ -47,7 +47,8 @@ double modelWhole(std::string_view s) {
   binary.erase(0, first);
   binary.insert(0, (4 - binary.size() % 4) % 4, '0');
   std::string hex = "0x";
-  for (std::size_t i = 0; i < binary.size(); i += 4) hex += "0123456789abcdef"[std::stoi(binary.substr(i, 4), nullptr, 2)];
+  for (std::size_t i = 0; i < binary.size(); i += 4)
+    hex += "0123456789abcdef"[std::stoi(binary.substr(i, 4), nullptr, 2)];
   return std::strtod((hex + "p0").c_str(), nullptr);
 }
 
@@ -84,7 +85,8 @@ double modelDecimal(std::string_view s) {
   double magnitude = 0.0;
   if (first != std::string::npos) {
     const std::string kept = digits.substr(first, kKeptDigits);  // later digits count as zeros
-    const long long scale = digitsBeforePoint - static_cast<long long>(first) - static_cast<long long>(kept.size()) + exponent;
+    const long long scale =
+        digitsBeforePoint - static_cast<long long>(first) - static_cast<long long>(kept.size()) + exponent;
     magnitude = std::strtod((kept + "e" + std::to_string(scale)).c_str(), nullptr);
   }
   return negative ? -magnitude : magnitude;

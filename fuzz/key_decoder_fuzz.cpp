@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const Decoded whole = decode(bytes, {});
   if (whole.all.size() > size) fail("more keys than bytes", 0);
-  const auto count = [&](std::uint8_t b) { return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), static_cast<char>(b))); };
+  const auto count = [&](std::uint8_t b) {
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), static_cast<char>(b)));
+  };
   if (countKind(whole.all, cw::TerminalInput::Kind::Break) != count(kCtrlC)) fail("a Ctrl+C that is no Break", 0);
   if (countKind(whole.all, cw::TerminalInput::Kind::Suspend) != count(kCtrlZ)) fail("a Ctrl+Z that is no suspend", 0);
 

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const cw::ParsedScript parsed = cw::parseKeyScript(bytes);
   if (parsed.error) {
-    if (parsed.error->line < 1 || parsed.error->column < 1 || parsed.keys.size() != 0) fail("an error without its place");
+    if (parsed.error->line < 1 || parsed.error->column < 1 || parsed.keys.size() != 0)
+      fail("an error without its place");
   } else {
     if (parsed.keys.size() > size || parsed.keys.storedBytes() > size) fail("more keys than bytes");
     expectReadsBack(parsed.keys.all());

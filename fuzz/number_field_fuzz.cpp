@@ -62,7 +62,7 @@ struct Exact {
 
 Exact exactDecimal(double magnitude) {
   int exp2 = 0;
-  const double fraction = std::frexp(magnitude, &exp2);          // magnitude = fraction * 2^exp2
+  const double fraction = std::frexp(magnitude, &exp2);                       // magnitude = fraction * 2^exp2
   auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64 - 11));  // 53 bits
   exp2 -= 53;
   BigInt n(mantissa);
@@ -129,7 +129,8 @@ std::string modelField(int intDigits, double value) {
   const Exact d18 = roundTo(exactDecimal(std::fabs(value)), kKeptDigits, Tie::ToEven, Keep::SignificantDigits);
   if (d18.point - 1 >= kExponentFormFrom) {
     const int leading = negative ? intDigits - 1 : intDigits;
-    const Exact shown = roundTo(d18, static_cast<std::size_t>(leading + kDecimals), Tie::AwayFromZero, Keep::SignificantDigits);
+    const Exact shown =
+        roundTo(d18, static_cast<std::size_t>(leading + kDecimals), Tie::AwayFromZero, Keep::SignificantDigits);
     const long exponent = shown.point - leading;
     char e[16];
     std::snprintf(e, sizeof e, "E%c%02ld", exponent < 0 ? '-' : '+', std::labs(exponent));
@@ -141,7 +142,9 @@ std::string modelField(int intDigits, double value) {
   if (d18.point >= 0) {
     fixed = d18.digits.substr(0, static_cast<std::size_t>(std::min<long>(d18.point, kKeptDigits)));
     fixed.resize(static_cast<std::size_t>(d18.point), '0');
-    fixed += d18.digits.size() > static_cast<std::size_t>(d18.point) ? d18.digits.substr(static_cast<std::size_t>(d18.point)) : "";
+    fixed += d18.digits.size() > static_cast<std::size_t>(d18.point)
+                 ? d18.digits.substr(static_cast<std::size_t>(d18.point))
+                 : "";
   } else {
     fixed = std::string(static_cast<std::size_t>(-d18.point), '0') + d18.digits;
   }
@@ -169,7 +172,8 @@ double pickValue(FuzzedDataProvider& in) {
     case 1:
       return static_cast<double>(in.ConsumeIntegral<std::int64_t>()) / 200.0;
     default:
-      return static_cast<double>(in.ConsumeIntegral<std::int32_t>()) / static_cast<double>(in.ConsumeIntegralInRange<int>(1, 1 << 20));
+      return static_cast<double>(in.ConsumeIntegral<std::int32_t>()) /
+             static_cast<double>(in.ConsumeIntegralInRange<int>(1, 1 << 20));
   }
 }
 
@@ -182,7 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string got = cw::formatNumberField(static_cast<cw::NumberField>(intDigits), value);
   const std::string want = modelField(intDigits, value);
   if (got != want) {
-    std::fprintf(stderr, "field %d of %a (%.17g): got '%s', model '%s'\n", intDigits, value, value, got.c_str(), want.c_str());
+    std::fprintf(stderr, "field %d of %a (%.17g): got '%s', model '%s'\n", intDigits, value, value, got.c_str(),
+                 want.c_str());
     std::abort();
   }
   return 0;

@@ -24,11 +24,48 @@ constexpr double kClockStepSec = 0.5;  // what every look at the host's clock fi
 constexpr std::size_t kMaxRawEntryBytes = 24;
 
 const std::array<const char*, 40> kExtremes = {
-    "0", "-0", "1", "-1", "2", "3", "10", "400", "0.5", "-0.001", "1e-10", "5e-324", "-5e-324", "4.9e-324",
-    "2.2250738585072014e-308", "1e-300", "1e-200", "1e10", "1e100", "1e300", "-1e300", "1.7976931348623157e308",
-    "-1.7976931348623157e308", "1d308", "1e309", "-1e309", "&HFFFFFFFFFFFFFFFF",
-    "&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
-    "32765", "32766", "32767", "32768", "-32768", "-32769", "65536", "-6378", "-6378.137", "-6378.1363", "99999999999999999999", "y",
+    "0",
+    "-0",
+    "1",
+    "-1",
+    "2",
+    "3",
+    "10",
+    "400",
+    "0.5",
+    "-0.001",
+    "1e-10",
+    "5e-324",
+    "-5e-324",
+    "4.9e-324",
+    "2.2250738585072014e-308",
+    "1e-300",
+    "1e-200",
+    "1e10",
+    "1e100",
+    "1e300",
+    "-1e300",
+    "1.7976931348623157e308",
+    "-1.7976931348623157e308",
+    "1d308",
+    "1e309",
+    "-1e309",
+    "&HFFFFFFFFFFFFFFFF",
+    "&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"
+    "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"
+    "FFFF",
+    "32765",
+    "32766",
+    "32767",
+    "32768",
+    "-32768",
+    "-32769",
+    "65536",
+    "-6378",
+    "-6378.137",
+    "-6378.1363",
+    "99999999999999999999",
+    "y",
 };
 
 [[noreturn]] void fail(const char* what) {
@@ -77,7 +114,8 @@ std::vector<cw::KeyEvent> keysFrom(FuzzedDataProvider& in) {
 void checkFrame(const cw::Frame& frame, bool snapshot) {
   const int rows = frame.mode == cw::ScreenMode::Graphics ? 30 : 25;
   if (frame.text == nullptr || frame.text->rows() != rows) fail("a frame of the wrong size");
-  if (frame.cursor.row < 1 || frame.cursor.row > rows || frame.cursor.col < 1 || frame.cursor.col > 80) fail("cursor off the screen");
+  if (frame.cursor.row < 1 || frame.cursor.row > rows || frame.cursor.col < 1 || frame.cursor.col > 80)
+    fail("cursor off the screen");
   if (frame.mode == cw::ScreenMode::Graphics) {
     const std::size_t n = static_cast<std::size_t>(frame.pixels.width) * static_cast<std::size_t>(frame.pixels.height);
     if (frame.pixels.indices == nullptr || n == 0) fail("a graphics frame without pixels");

@@ -37,7 +37,8 @@ std::vector<std::string> wordsOf(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const cw::SweepPlanResult planned = cw::planSweep(wordsOf(std::string_view(reinterpret_cast<const char*>(data), size)));
+  const cw::SweepPlanResult planned =
+      cw::planSweep(wordsOf(std::string_view(reinterpret_cast<const char*>(data), size)));
   if (!planned.plan) {
     if (planned.error.empty()) fail("a usage error without a message", "");
     for (const char c : planned.error)

@@ -66,7 +66,8 @@ bool isIndexed(const VTermColor& c, int index) { return VTERM_COLOR_IS_INDEXED(&
 const std::array<char32_t, 256>& glyphs() {
   static const std::array<char32_t, 256> table = [] {
     std::array<char32_t, 256> t{};
-    for (int code = 0; code < 256; ++code) t[static_cast<std::size_t>(code)] = cw::cp437ToUnicode(static_cast<std::uint8_t>(code));
+    for (int code = 0; code < 256; ++code)
+      t[static_cast<std::size_t>(code)] = cw::cp437ToUnicode(static_cast<std::uint8_t>(code));
     return t;
   }();
   return table;
@@ -100,7 +101,8 @@ __attribute__((no_sanitize("coverage"))) void expectShown(const Emulator& e, con
 
 // One edit of the grid or the cursor, chosen by the next byte; false when it asks for a frame.
 // Edits of cells come most often, as on the program's screens, a frame after about ten edits.
-bool edit(Reader& in, std::unique_ptr<cw::TextGrid>& grid, cw::Pos& cursor, bool& cursorVisible, cw::TerminalRenderer& r) {
+bool edit(Reader& in, std::unique_ptr<cw::TextGrid>& grid, cw::Pos& cursor, bool& cursorVisible,
+          cw::TerminalRenderer& r) {
   constexpr std::array<int, 16> kEditOf = {0, 0, 0, 0, 1, 1, 1, 1, 2, 3, 3, 4, 5, 6, 7, 7};
   switch (kEditOf[in.next() % kEditOf.size()]) {
     case 0: {

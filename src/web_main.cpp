@@ -1,4 +1,5 @@
-// cwtracer's entry point on the web page: the font and a #keys= script come from the page; the build for threads (CW_WEB_THREADS) computes on one thread per core.
+// cwtracer's entry point on the web page: the font and a #keys= script come from the page; the build for threads
+// (CW_WEB_THREADS) computes on one thread per core.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -51,7 +52,8 @@ int main() {
   cw::WebHost host(*font, parsed.keys.all(), data);
   cw::Console console(host);
 #if defined(CW_WEB_THREADS)
-  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(cw::kMaxThreads)));
+  const int threads =
+      static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(cw::kMaxThreads)));
 #else
   const int threads = 1;
 #endif

@@ -80,7 +80,8 @@ void Program::runSelection() {
   computePlotScale(scenario_, steps, work);
   console_.collectFaults();
   PlotTruth* shown = truth ? &*truth : nullptr;
-  drawPlot(console_, scenario_, font_, steps.dots, work, [&] { writePlotData(steps.dots, shown); }, shown);
+  drawPlot(
+      console_, scenario_, font_, steps.dots, work, [&] { writePlotData(steps.dots, shown); }, shown);
 }
 
 // The plot's path (and a rendezvous's solution) to the data sink, with a progress note of its own.

@@ -1,10 +1,10 @@
 // The program driver: the title once, then selections (menu, entries, report, plot) until "N".
 #pragma once
 
+#include <optional>
 #include "console/console.h"
 #include "mechanics/scenario.h"
 #include "plot/font.h"
-#include <optional>
 
 #include "mechanics/truth_motion.h"
 #include "plot/path_data.h"

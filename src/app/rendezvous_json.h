@@ -13,6 +13,7 @@ namespace cw {
 // form; a value that is not finite (no two-impulse solution) is null. With truth, an object "truth"
 // follows: the frame's reading, the real state at the arrival time (km, m/s), its distance from the
 // target and the largest distance between the CW path and the real one.
-std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& solution, const PlotTruth* truth = nullptr);
+std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& solution,
+                           const PlotTruth* truth = nullptr);
 
 }  // namespace cw

@@ -45,8 +45,12 @@ void enterAltitudeAndState(Console& console, Scenario& s, int mode) {
   s.x0Km = ask(console, {9, 1, "Please input the initial X-position of the secondary satellite (km)"});
   s.y0Km = ask(console, {13, 1, "Please input the initial Y-position of the secondary satellite (km)"});
   if (mode == 1) {
-    s.vx0KmS = (Checked(ask(console, {17, 1, "Please input the initial X-velocity of the secondary satellite (mps)"})) * kKmPerMetre).v;
-    s.vy0KmS = (Checked(ask(console, {21, 1, "Please input the initial Y-velocity of the secondary satellite (mps)"})) * kKmPerMetre).v;
+    s.vx0KmS = (Checked(ask(console, {17, 1, "Please input the initial X-velocity of the secondary satellite (mps)"})) *
+                kKmPerMetre)
+                   .v;
+    s.vy0KmS = (Checked(ask(console, {21, 1, "Please input the initial Y-velocity of the secondary satellite (mps)"})) *
+                kKmPerMetre)
+                   .v;
   } else if (mode == 2) {
     synchronousVx0(s);
   }
@@ -84,8 +88,9 @@ void enterSimulationTime(Console& console, Scenario& s) {
                        .v;
   else
     s.runTimeSec = s.periodSec;
-  s.stepSec =
-      (Checked(askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}, kStepRule)) * kSecondsPerMinute).v;
+  s.stepSec = (Checked(askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}, kStepRule)) *
+               kSecondsPerMinute)
+                  .v;
 }
 
 void enterRendezvousTime(Console& console, Scenario& s) {

@@ -18,15 +18,16 @@ struct ChunkResult {
 
 }  // namespace
 
-SweepPassResult runSweepPass(const RendezvousSweep& sweep, PathWork& work, const std::function<void(std::string_view)>& csv,
-                             const GraphicsScreen* chart) {
+SweepPassResult runSweepPass(const RendezvousSweep& sweep, PathWork& work,
+                             const std::function<void(std::string_view)>& csv, const GraphicsScreen* chart) {
   const std::int64_t rows = sweep.rowCount();
   const std::int64_t chunks = (rows + kSweepChunkRows - 1) / kSweepChunkRows;
   std::vector<ChunkResult> results(static_cast<std::size_t>(chunks));
   const bool withMiss = sweep.truth().has_value();
   const bool withText = static_cast<bool>(csv);
   if (withText) csv(sweepCsvHeader(sweep));
-  OrderedHandOff handOff(withText ? csv : [](std::string_view) {}, work.threads());
+  OrderedHandOff handOff(
+      withText ? csv : [](std::string_view) {}, work.threads());
   work.run(
       rows,
       [&](std::int64_t first, std::int64_t end, int) {

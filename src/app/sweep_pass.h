@@ -23,7 +23,7 @@ struct SweepPassResult {
 // rows' text in order, a chunk at a time, one call at a time. chart, if set, is a screen with the
 // chart's window (setSweepChartWindow): the curves are gathered for it. The summary and the CSV
 // are the same bytes on any number of threads, and the same as summarizeSweep and a row at a time.
-SweepPassResult runSweepPass(const RendezvousSweep& sweep, PathWork& work, const std::function<void(std::string_view)>& csv,
-                             const GraphicsScreen* chart);
+SweepPassResult runSweepPass(const RendezvousSweep& sweep, PathWork& work,
+                             const std::function<void(std::string_view)>& csv, const GraphicsScreen* chart);
 
 }  // namespace cw

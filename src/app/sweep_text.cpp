@@ -19,7 +19,9 @@ std::string formatted(const char* format, Args... args) {
 
 }  // namespace
 
-std::string_view sweepCsvHeader(const RendezvousSweep& sweep) { return sweep.truth() ? kSweepTruthCsvHeader : kSweepCsvHeader; }
+std::string_view sweepCsvHeader(const RendezvousSweep& sweep) {
+  return sweep.truth() ? kSweepTruthCsvHeader : kSweepCsvHeader;
+}
 
 void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss) {
   appendShortest(out, row.tMin);
@@ -41,10 +43,10 @@ void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss) {
 
 std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& summary) {
   const SweepRange& r = sweep.range();
-  std::string text = "Swept " + std::to_string(sweep.rowCount()) + (sweep.rowCount() == 1 ? " transfer time" : " transfer times") +
-                     " from " + shortestText(r.fromMin) + " to " +
-                     shortestText(r.toMin) + " minutes in steps of " + shortestText(r.stepMin) +
-                     formatted(" (orbital period %.6f minutes).\n", sweep.periodMin());
+  std::string text = "Swept " + std::to_string(sweep.rowCount()) +
+                     (sweep.rowCount() == 1 ? " transfer time" : " transfer times") + " from " +
+                     shortestText(r.fromMin) + " to " + shortestText(r.toMin) + " minutes in steps of " +
+                     shortestText(r.stepMin) + formatted(" (orbital period %.6f minutes).\n", sweep.periodMin());
   if (summary.least) {
     text += formatted("Least total delta-V: %.7g m/s at %.6f minutes.\n", summary.least->totalMps, summary.least->tMin);
     if (summary.least->missKm && sweep.truth())
@@ -58,10 +60,11 @@ std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& s
     return text;
   }
   text += "Singular times (no two-impulse solution), minutes:\n";
-  for (std::size_t i = 0; i < singular.size() && i < kMaxListedSingularTimes; ++i) text += formatted("  %.9f\n", singular[i]);
+  for (std::size_t i = 0; i < singular.size() && i < kMaxListedSingularTimes; ++i)
+    text += formatted("  %.9f\n", singular[i]);
   if (singular.size() > kMaxListedSingularTimes)
-    text += "  ... and " + std::to_string(singular.size() - kMaxListedSingularTimes) + " more, " + std::to_string(singular.size()) +
-            " in all.\n";
+    text += "  ... and " + std::to_string(singular.size() - kMaxListedSingularTimes) + " more, " +
+            std::to_string(singular.size()) + " in all.\n";
   return text;
 }
 

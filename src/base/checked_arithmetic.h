@@ -43,18 +43,21 @@ struct Checked {
 
 inline Checked operator+(Checked a, Checked b) {
   const double r = a.v + b.v;
-  if (!std::isfinite(r)) [[unlikely]] noteCheckedFaults(faultsOf(a.v, b.v, r));
+  if (!std::isfinite(r)) [[unlikely]]
+    noteCheckedFaults(faultsOf(a.v, b.v, r));
   return r;
 }
 inline Checked operator-(Checked a, Checked b) {
   const double r = a.v - b.v;
-  if (!std::isfinite(r)) [[unlikely]] noteCheckedFaults(faultsOf(a.v, b.v, r));
+  if (!std::isfinite(r)) [[unlikely]]
+    noteCheckedFaults(faultsOf(a.v, b.v, r));
   return r;
 }
 inline Checked operator-(Checked a) { return -a.v; }
 inline Checked operator*(Checked a, Checked b) {
   const double r = a.v * b.v;
-  if (!std::isfinite(r)) [[unlikely]] noteCheckedFaults(faultsOf(a.v, b.v, r));
+  if (!std::isfinite(r)) [[unlikely]]
+    noteCheckedFaults(faultsOf(a.v, b.v, r));
   return r;
 }
 // A finite non-zero number over zero is a division by zero; 0 / 0 and an infinity over an
@@ -72,16 +75,19 @@ inline Checked operator/(Checked a, Checked b) {
 
 // Sine and cosine of an infinity are invalid.
 inline Checked checkedSin(Checked a) {
-  if (std::isinf(a.v)) [[unlikely]] noteCheckedFaults(kCheckedInvalid);
+  if (std::isinf(a.v)) [[unlikely]]
+    noteCheckedFaults(kCheckedInvalid);
   return std::sin(a.v);
 }
 inline Checked checkedCos(Checked a) {
-  if (std::isinf(a.v)) [[unlikely]] noteCheckedFaults(kCheckedInvalid);
+  if (std::isinf(a.v)) [[unlikely]]
+    noteCheckedFaults(kCheckedInvalid);
   return std::cos(a.v);
 }
 // The square root of a number below zero (not -0) is invalid.
 inline Checked checkedSqrt(Checked a) {
-  if (!std::isnan(a.v) && a.v < 0.0) [[unlikely]] noteCheckedFaults(kCheckedInvalid);
+  if (!std::isnan(a.v) && a.v < 0.0) [[unlikely]]
+    noteCheckedFaults(kCheckedInvalid);
   return std::sqrt(a.v);
 }
 // A power with a whole exponent: zero to a negative power divides by zero; an infinite result
@@ -100,7 +106,8 @@ inline Checked checkedPow(Checked base, double wholeExponent) {
 // Rounded to single precision: a finite value beyond the floats' range overflows.
 inline float checkedFloat(Checked a) {
   const float r = static_cast<float>(a.v);
-  if (std::isinf(r) && std::isfinite(a.v)) [[unlikely]] noteCheckedFaults(kCheckedOverflow);
+  if (std::isinf(r) && std::isfinite(a.v)) [[unlikely]]
+    noteCheckedFaults(kCheckedOverflow);
   return r;
 }
 

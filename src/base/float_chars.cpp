@@ -2,8 +2,8 @@
 #include "base/float_chars.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -50,7 +50,9 @@ std::string fixedForm(const Shortest& s, double v) {
   if (s.exponent > 0) return fmt::format("{:.0f}", std::fabs(v));
   if (s.exponent == 0) return s.digits;
   const int intDigits = n + s.exponent;
-  if (intDigits > 0) return s.digits.substr(0, static_cast<std::size_t>(intDigits)) + "." + s.digits.substr(static_cast<std::size_t>(intDigits));
+  if (intDigits > 0)
+    return s.digits.substr(0, static_cast<std::size_t>(intDigits)) + "." +
+           s.digits.substr(static_cast<std::size_t>(intDigits));
   return "0." + std::string(static_cast<std::size_t>(-intDigits), '0') + s.digits;
 }
 
@@ -88,7 +90,9 @@ FloatChars toCharsFixed(char* first, char* last, double v, int decimals) {
 
 FloatRead fromChars(const char* first, const char* last, double& v) {
   // Only what a decimal can hold: strtod would also read hexadecimal digits and names.
-  const std::string text(first, std::find_if(first, last, [](char c) { return std::strchr("0123456789.eE+-", c) == nullptr || c == '\0'; }));
+  const std::string text(first, std::find_if(first, last, [](char c) {
+                           return std::strchr("0123456789.eE+-", c) == nullptr || c == '\0';
+                         }));
   const char* p = text.c_str();
   const bool negative = *p == '-';
   if (negative) ++p;  // from_chars takes no "+" and no blank
@@ -109,7 +113,9 @@ FloatRead fromChars(const char* first, const char* last, double& v) {
 // libc++ (the web build) has no floating-point to_chars / from_chars.
 FloatChars toCharsShortest(char* first, char* last, double v) { return portable::toCharsShortest(first, last, v); }
 FloatChars toCharsFixed(char* first, char* last, double v) { return portable::toCharsFixed(first, last, v); }
-FloatChars toCharsFixed(char* first, char* last, double v, int decimals) { return portable::toCharsFixed(first, last, v, decimals); }
+FloatChars toCharsFixed(char* first, char* last, double v, int decimals) {
+  return portable::toCharsFixed(first, last, v, decimals);
+}
 FloatRead fromChars(const char* first, const char* last, double& v) { return portable::fromChars(first, last, v); }
 #else
 FloatChars toCharsShortest(char* first, char* last, double v) {

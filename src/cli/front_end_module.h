@@ -43,8 +43,8 @@ int runWindowInModule(const Options& options, const Font* font, const std::strin
 inline int enterModule(const FrontEndCall* call, int (*run)(const Options&, const Font*, const std::string&)) noexcept {
   try {
     if (std::strcmp(call->version, CW_VERSION) != 0) {
-      std::cerr << "cwtracer: a front-end module of version " CW_VERSION " with the program of version " << call->version
-                << ": install them together\n";
+      std::cerr << "cwtracer: a front-end module of version " CW_VERSION " with the program of version "
+                << call->version << ": install them together\n";
       return kExitFatal;
     }
     return run(*call->options, call->font, *call->fontError);

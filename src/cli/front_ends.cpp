@@ -22,7 +22,8 @@ bool prepareOutputDir(const std::string& dir, const char* what) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec || !std::filesystem::is_directory(dir)) {
-    std::cerr << "cwtracer: cannot use " << quotedForMessage(dir) << " for " << what << ": " << (ec ? ec.message() : "not a folder") << '\n';
+    std::cerr << "cwtracer: cannot use " << quotedForMessage(dir) << " for " << what << ": "
+              << (ec ? ec.message() : "not a folder") << '\n';
     return false;
   }
   return true;
@@ -36,9 +37,7 @@ std::optional<TranscriptSink> makeSink(RunOutputs::TranscriptTarget& target, Run
 
 }  // namespace
 
-int threadCountFor(const Options& options) {
-  return options.threads > 0 ? options.threads : coreCount();
-}
+int threadCountFor(const Options& options) { return options.threads > 0 ? options.threads : coreCount(); }
 
 // With data files, a plot whose PNG fails keeps its number: its data carries it.
 RunOutputs::RunOutputs(const std::string& plotsDir, const std::string& dataDir, TranscriptTarget transcript)
@@ -55,7 +54,8 @@ std::unique_ptr<RunOutputs> RunOutputs::open(const Options& options, DefaultTran
     const std::string& path = *options.transcriptPath;
     OpenedOutput opened = openOutputStream(path, keyScript, "the same file as the key script");
     if (!opened.fd) {
-    std::cerr << "cwtracer: cannot write the transcript to " << quotedForMessage(path) << ": " << opened.reason << '\n';
+      std::cerr << "cwtracer: cannot write the transcript to " << quotedForMessage(path) << ": " << opened.reason
+                << '\n';
       return nullptr;
     }
     target.file = std::move(opened.fd);

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "cli/options.h"
 #include "console/host.h"
 #include "platform/files/input_file.h"
-#include "cli/options.h"
 #include "platform/run/run_record.h"
 #include "platform/run/run_report.h"
 #include "plot/font.h"

@@ -6,8 +6,8 @@
 #include "app/driver.h"
 #include "cli/front_ends.h"
 #include "console/console.h"
-#include "platform/run/exit_status.h"
 #include "platform/headless/headless_host.h"
+#include "platform/run/exit_status.h"
 
 namespace cw {
 namespace {
@@ -17,14 +17,15 @@ namespace {
 constexpr std::size_t kMaxKeyScriptBytes = std::size_t{64} << 20;
 
 struct LoadedScript {
-  std::optional<KeyScript> keys;      // nullopt after a usage error, told on stderr
-  std::optional<FileIdentity> file;   // the file the keys came from
+  std::optional<KeyScript> keys;     // nullopt after a usage error, told on stderr
+  std::optional<FileIdentity> file;  // the file the keys came from
 };
 
 LoadedScript loadKeyScript(const std::string& name) {
   const bool fromStdin = name == "-";
   auto refuse = [&](const std::string& reason) {
-    std::cerr << "cwtracer: cannot read the key script " << (fromStdin ? "from stdin" : quotedForMessage(name)) << ": " << reason << '\n';
+    std::cerr << "cwtracer: cannot read the key script " << (fromStdin ? "from stdin" : quotedForMessage(name)) << ": "
+              << reason << '\n';
     return LoadedScript{};
   };
   UniqueFd owned;
@@ -39,8 +40,8 @@ LoadedScript loadKeyScript(const std::string& name) {
   ParsedScript script = parseKeyScript(*text.bytes);
   if (script.error) {
     // file:line:column as compilers write it; a name that needs escapes is quoted.
-    std::cerr << "cwtracer: " << (fromStdin ? "stdin" : plainOrQuoted(name)) << ":" << script.error->line << ":" << script.error->column << ": "
-              << script.error->message << '\n';
+    std::cerr << "cwtracer: " << (fromStdin ? "stdin" : plainOrQuoted(name)) << ":" << script.error->line << ":"
+              << script.error->column << ": " << script.error->message << '\n';
     return {};
   }
   return LoadedScript{std::move(script.keys), identityOf(fd)};

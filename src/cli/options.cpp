@@ -79,7 +79,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
   if (o.graphics != "auto" && !parseGraphicsProtocol(o.graphics)) {
     std::string names = "auto";
     for (std::size_t k = 0; k < kGraphicsProtocolNames.size(); ++k)
-      names += std::string(k + 1 < kGraphicsProtocolNames.size() ? ", " : " or ") + std::string(kGraphicsProtocolNames[k].name);
+      names += std::string(k + 1 < kGraphicsProtocolNames.size() ? ", " : " or ") +
+               std::string(kGraphicsProtocolNames[k].name);
     return usageError("--graphics takes " + names + ", not " + quotedForMessage(o.graphics));
   }
   if (o.frontEnd == Options::FrontEnd::Window && o.keysPath)
@@ -91,7 +92,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
 std::optional<TruthOption> readTruthOption(const std::string& arg) {
   constexpr std::string_view kName = "--truth";
   if (arg != kName && arg.rfind(std::string(kName) + "=", 0) != 0) return std::nullopt;
-  const std::string value = arg == kName ? std::string(truthFrameName(TruthFrame::Cartesian)) : arg.substr(kName.size() + 1);
+  const std::string value =
+      arg == kName ? std::string(truthFrameName(TruthFrame::Cartesian)) : arg.substr(kName.size() + 1);
   TruthOption option{truthFrameNamed(value), ""};
   if (!option.frame) option.error = "--truth takes cartesian or curvilinear, not " + quotedForMessage(value);
   return option;

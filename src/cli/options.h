@@ -16,7 +16,7 @@ struct Options {
   Action action = Action::Run;
   // Where the program runs: Auto is the terminal, or headless with --keys or without a terminal.
   enum class FrontEnd { Auto, Window };
-  FrontEnd frontEnd = FrontEnd::Auto;  // --window
+  FrontEnd frontEnd = FrontEnd::Auto;         // --window
   std::optional<std::string> keysPath;        // --keys FILE ("-" = stdin)
   std::optional<std::string> transcriptPath;  // --transcript FILE
   std::string plotsDir;                       // --plots DIR
@@ -57,6 +57,5 @@ int threadCountOf(const std::string& v);
 int coreCount();
 
 std::string usageText();
-
 
 }  // namespace cw

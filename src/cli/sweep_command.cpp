@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,14 +15,14 @@
 
 #include "app/sweep_pass.h"
 #include "app/sweep_text.h"
-#include "cli/options.h"
 #include "base/shortest_number.h"
+#include "cli/options.h"
 #include "mechanics/orbit.h"
 #include "mechanics/rendezvous_sweep.h"
 #include "platform/files/atomic_file.h"
-#include "platform/run/exit_status.h"
 #include "platform/files/font_file.h"
 #include "platform/files/png_writer.h"
+#include "platform/run/exit_status.h"
 #include "plot/sweep_chart.h"
 
 namespace cw {
@@ -91,13 +91,14 @@ std::optional<double> parseFiniteNumber(std::string_view text) {
   return v;
 }
 
-
 // Stores one option's value; an error names the option.
 std::optional<ArgError> store(SweepArgs& args, std::string_view name, const std::string& value) {
   for (const NumberOption& o : kNumberOptions) {
     if (name != o.name) continue;
     const auto v = parseFiniteNumber(value);
-    if (!v) return ArgError{std::string(name) + " takes a number (" + std::string(o.unit) + "), not " + quotedForMessage(value)};
+    if (!v)
+      return ArgError{std::string(name) + " takes a number (" + std::string(o.unit) + "), not " +
+                      quotedForMessage(value)};
     args.*o.slot = *v;
     return std::nullopt;
   }
@@ -159,16 +160,18 @@ std::optional<ArgError> checkArgs(const SweepArgs& a) {
     return ArgError{"--alt " + shortestText(*a.altitudeKm) + " km is too high: its orbital period cannot be computed"};
   if (*a.fromMin < 0) return ArgError{"--from must not be negative, not " + shortestText(*a.fromMin)};
   if (!(*a.fromMin < *a.toMin))
-    return ArgError{"--from (" + shortestText(*a.fromMin) + ") must be less than --to (" + shortestText(*a.toMin) + ")"};
+    return ArgError{"--from (" + shortestText(*a.fromMin) + ") must be less than --to (" + shortestText(*a.toMin) +
+                    ")"};
   if (a.stepMin && !(*a.stepMin > 0)) return ArgError{"--step must be greater than 0, not " + shortestText(*a.stepMin)};
   if (a.pngScale && !(*a.pngScale >= 1 && *a.pngScale <= kMaxPngScale && *a.pngScale == std::floor(*a.pngScale)))
-    return ArgError{"--png-scale takes a whole number from 1 to " + std::to_string(kMaxPngScale) + ", not " + shortestText(*a.pngScale)};
+    return ArgError{"--png-scale takes a whole number from 1 to " + std::to_string(kMaxPngScale) + ", not " +
+                    shortestText(*a.pngScale)};
   if (a.pngScale && !a.pngPath) return ArgError{"--png-scale needs --png FILE"};
   const double step = a.stepMin ? *a.stepMin : defaultSweepStepMin(*a.fromMin, *a.toMin);
   const std::string stepName = a.stepMin ? "--step" : "the default step";
   if (step < kMinStepFraction * std::max(std::fabs(*a.fromMin), std::fabs(*a.toMin)))
-    return ArgError{stepName + " (" + shortestText(step) + ") is too fine for times up to --to (" + shortestText(*a.toMin) +
-                    "): it must be at least " + shortestText(kMinStepFraction) + " of them"};
+    return ArgError{stepName + " (" + shortestText(step) + ") is too fine for times up to --to (" +
+                    shortestText(*a.toMin) + "): it must be at least " + shortestText(kMinStepFraction) + " of them"};
   if (!sweepRowCount({*a.fromMin, *a.toMin, step}))
     return ArgError{stepName + " (" + shortestText(step) + ") gives more than " + std::to_string(kMaxSweepRows) +
                     " rows from --from to --to"};
@@ -178,9 +181,7 @@ std::optional<ArgError> checkArgs(const SweepArgs& a) {
   return std::nullopt;
 }
 
-bool writeStdout(std::string_view bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-}
+bool writeStdout(std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size(); }
 
 // Where the CSV goes, a file or stdout ("-" or no name); after the first failed write the rest is dropped.
 class CsvOutput {
@@ -245,7 +246,8 @@ SweepPlanResult planSweep(const std::vector<std::string>& argv) {
   plan.scenario = circularOrbitAt(*args.altitudeKm);
   plan.scenario.x0Km = *args.x0Km;
   plan.scenario.y0Km = *args.y0Km;
-  plan.range = {*args.fromMin, *args.toMin, args.stepMin ? *args.stepMin : defaultSweepStepMin(*args.fromMin, *args.toMin)};
+  plan.range = {*args.fromMin, *args.toMin,
+                args.stepMin ? *args.stepMin : defaultSweepStepMin(*args.fromMin, *args.toMin)};
   plan.csvPath = args.csvPath;
   plan.pngPath = args.pngPath;
   plan.fontPath = args.fontPath;
@@ -291,8 +293,8 @@ int runSweepCommand(const std::vector<std::string>& argv) {
   }
   CsvOutput csv(args.csvPath);
   PathWork work(nullptr, args.threads > 0 ? args.threads : coreCount(), sweep.rowCount());
-  const SweepPassResult pass =
-      runSweepPass(sweep, work, [&](std::string_view text) { csv.write(text); }, chart ? &*chart : nullptr);
+  const SweepPassResult pass = runSweepPass(
+      sweep, work, [&](std::string_view text) { csv.write(text); }, chart ? &*chart : nullptr);
 
   int status = kExitOk;
   std::string error;

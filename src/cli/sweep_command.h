@@ -12,11 +12,11 @@ namespace cw {
 
 // What the arguments ask for, every rule between them checked.
 struct SweepPlan {
-  bool help = false;           // --help: nothing else is looked at
-  Scenario scenario;           // the orbit (computed) and the start x0Km, y0Km
-  SweepRange range;            // valid for a RendezvousSweep of that scenario
+  bool help = false;  // --help: nothing else is looked at
+  Scenario scenario;  // the orbit (computed) and the start x0Km, y0Km
+  SweepRange range;   // valid for a RendezvousSweep of that scenario
   std::optional<std::string> csvPath, pngPath, fontPath;
-  std::optional<double> pngScale;    // --png-scale
+  std::optional<double> pngScale;   // --png-scale
   std::optional<TruthFrame> truth;  // --truth[=FRAME]
   int threads = 0;                  // --threads N; 0: one per core
 };

@@ -38,8 +38,7 @@ void Console::clearScreen() {
 
 void Console::locate(int row, int col, int callerLine) {
   OperationScope scope(faults_);
-  if (row < 1 || row > lastRow() || col < 1 || col > kColumns)
-    reportFatalError(kFatalError, callerLine);
+  if (row < 1 || row > lastRow() || col < 1 || col > kColumns) reportFatalError(kFatalError, callerLine);
   row_ = row;
   col_ = col;
 }

@@ -12,9 +12,9 @@ namespace cw {
 namespace {
 
 constexpr int kSignificantDigits = 18;
-constexpr int kMaxExponent = 9999;            // a typed exponent above this counts as this
-constexpr std::int64_t kOrderAboveMax = 309;  // leading digit at 10^309 or more: beyond every double
-constexpr std::int64_t kOrderBelowMin = -325; // leading digit at 10^-325 or less: rounds to zero
+constexpr int kMaxExponent = 9999;             // a typed exponent above this counts as this
+constexpr std::int64_t kOrderAboveMax = 309;   // leading digit at 10^309 or more: beyond every double
+constexpr std::int64_t kOrderBelowMin = -325;  // leading digit at 10^-325 or less: rounds to zero
 constexpr int kBitsInWord = 64;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -41,9 +41,12 @@ bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 // The value of c as a digit of the base, or -1.
 int digitValue(char c, int base) {
   int v = -1;
-  if (isDecimalDigit(c)) v = c - '0';
-  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+  if (isDecimalDigit(c))
+    v = c - '0';
+  else if (c >= 'A' && c <= 'F')
+    v = c - 'A' + 10;
+  else if (c >= 'a' && c <= 'f')
+    v = c - 'a' + 10;
   return v < base ? v : -1;
 }
 
@@ -69,8 +72,8 @@ ParsedNumber parseWholeNumber(Reader& in) {
     }
   }
   const int base = 1 << bits;
-  std::uint64_t word = 0;       // the leading digits, as many as fit in 64 bits
-  bool lostBits = false;        // a nonzero digit fell off the end of word
+  std::uint64_t word = 0;  // the leading digits, as many as fit in 64 bits
+  bool lostBits = false;   // a nonzero digit fell off the end of word
   std::int64_t droppedDigits = 0;
   for (int d; !in.atEnd() && (d = digitValue(in.peek(), base)) >= 0; in.skip()) {
     if (droppedDigits == 0 && (word >> (kBitsInWord - bits)) == 0) {

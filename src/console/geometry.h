@@ -3,12 +3,12 @@
 
 namespace cw {
 
-constexpr int kColumns = 80;        // every text row is 80 cells wide
-constexpr int kTextRows = 25;       // rows of the text screen
-constexpr int kGraphicsRows = 30;   // rows of the text grid on the graphics screen
-constexpr int kPixelWidth = 640;    // graphics screen, pixels across
-constexpr int kPixelHeight = 480;   // graphics screen, pixels down
-constexpr int kCellWidthPx = 8;     // one text cell on the graphics screen
+constexpr int kColumns = 80;       // every text row is 80 cells wide
+constexpr int kTextRows = 25;      // rows of the text screen
+constexpr int kGraphicsRows = 30;  // rows of the text grid on the graphics screen
+constexpr int kPixelWidth = 640;   // graphics screen, pixels across
+constexpr int kPixelHeight = 480;  // graphics screen, pixels down
+constexpr int kCellWidthPx = 8;    // one text cell on the graphics screen
 constexpr int kCellHeightPx = 16;
 constexpr int kTextHeightPx = kTextRows * kCellHeightPx;  // 400: the text screen drawn in pixels
 

@@ -45,12 +45,12 @@ struct ModifiedScans {
 
 // The PC's codes (enhanced keyboard); the cursor block gives Shift+arrow and the like as the plain key.
 constexpr std::array<ModifiedScans, 22> kModifiedScans = {{
-    {kF1, 84, 94, 104},      {kF1 + 1, 85, 95, 105},  {kF1 + 2, 86, 96, 106},  {kF1 + 3, 87, 97, 107},
-    {kF1 + 4, 88, 98, 108},  {kF1 + 5, 89, 99, 109},  {kF1 + 6, 90, 100, 110}, {kF1 + 7, 91, 101, 111},
-    {kF1 + 8, 92, 102, 112}, {kF1 + 9, 93, 103, 113}, {kF11, 135, 137, 139},   {kF12, 136, 138, 140},
-    {kHome, kHome, 119, 151}, {kUp, kUp, 141, 152},   {kPgUp, kPgUp, 132, 153}, {kLeft, kLeft, 115, 155},
-    {kRight, kRight, 116, 157}, {kEnd, kEnd, 117, 159}, {kDown, kDown, 145, 160}, {kPgDn, kPgDn, 118, 161},
-    {kIns, kIns, 146, 162},  {kDel, kDel, 147, 163},
+    {kF1, 84, 94, 104},         {kF1 + 1, 85, 95, 105},  {kF1 + 2, 86, 96, 106},   {kF1 + 3, 87, 97, 107},
+    {kF1 + 4, 88, 98, 108},     {kF1 + 5, 89, 99, 109},  {kF1 + 6, 90, 100, 110},  {kF1 + 7, 91, 101, 111},
+    {kF1 + 8, 92, 102, 112},    {kF1 + 9, 93, 103, 113}, {kF11, 135, 137, 139},    {kF12, 136, 138, 140},
+    {kHome, kHome, 119, 151},   {kUp, kUp, 141, 152},    {kPgUp, kPgUp, 132, 153}, {kLeft, kLeft, 115, 155},
+    {kRight, kRight, 116, 157}, {kEnd, kEnd, 117, 159},  {kDown, kDown, 145, 160}, {kPgDn, kPgDn, 118, 161},
+    {kIns, kIns, 146, 162},     {kDel, kDel, 147, 163},
 }};
 
 // The scan code of the key whose plain scan code is plain, with held; plain itself for other keys.
@@ -58,10 +58,14 @@ constexpr std::uint8_t withModifier(std::uint8_t plain, Held held) {
   for (const ModifiedScans& m : kModifiedScans) {
     if (m.plain != plain) continue;
     switch (held) {
-      case Held::None: return m.plain;
-      case Held::Shift: return m.shift;
-      case Held::Ctrl: return m.ctrl;
-      case Held::Alt: return m.alt;
+      case Held::None:
+        return m.plain;
+      case Held::Shift:
+        return m.shift;
+      case Held::Ctrl:
+        return m.ctrl;
+      case Held::Alt:
+        return m.alt;
     }
   }
   return plain;
@@ -75,10 +79,28 @@ struct AltRun {
   std::uint8_t firstScan;  // scan code of the first; each next character's is one more
 };
 constexpr std::array<AltRun, 22> kAltRuns = {{
-    {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30},
-    {"ZXCVBNM", 44},    {"1234567890-=", 120}, {"!@#$%^&*()_+", 120}, {"[]", 26}, {"{}", 26},
-    {";'`", 39},        {":\"~", 39}, {"\\", 43}, {"|", 43}, {",", 51}, {"<", 51},
-    {".", 52},          {">", 52}, {"/", 53}, {"?", 53}, {"\b", 14}, {"\x7f", 14},
+    {"qwertyuiop", 16},
+    {"asdfghjkl", 30},
+    {"zxcvbnm", 44},
+    {"QWERTYUIOP", 16},
+    {"ASDFGHJKL", 30},
+    {"ZXCVBNM", 44},
+    {"1234567890-=", 120},
+    {"!@#$%^&*()_+", 120},
+    {"[]", 26},
+    {"{}", 26},
+    {";'`", 39},
+    {":\"~", 39},
+    {"\\", 43},
+    {"|", 43},
+    {",", 51},
+    {"<", 51},
+    {".", 52},
+    {">", 52},
+    {"/", 53},
+    {"?", 53},
+    {"\b", 14},
+    {"\x7f", 14},
 }};
 constexpr std::uint8_t kAltEnter = 28;
 constexpr std::uint8_t kAltTab = 165;

@@ -45,15 +45,28 @@ struct TypewriterKey {
   PressedKey ctrl;
 };
 constexpr std::array<TypewriterKey, 22> kTypewriterKeys = {{
-    {usage::k1, '1', kNone},          {usage::k1 + 1, '2', ext(3)},     {usage::k1 + 2, '3', kNone},
-    {usage::k1 + 3, '4', kNone},      {usage::k1 + 4, '5', kNone},      {usage::k1 + 5, '6', ch(30)},
-    {usage::k1 + 6, '7', kNone},      {usage::k1 + 7, '8', kNone},      {usage::k1 + 8, '9', kNone},
-    {usage::k0, '0', kNone},          {usage::kMinus, '-', ch(31)},     {usage::kEquals, '=', kNone},
-    {usage::kLeftBracket, '[', ch(27)}, {usage::kRightBracket, ']', ch(29)},
-    {usage::kBackslash, '\\', ch(28)},  {usage::kSemicolon, ';', kNone},
-    {usage::kApostrophe, '\'', kNone},  {usage::kGrave, '`', kNone},
-    {usage::kComma, ',', kNone},        {usage::kPeriod, '.', kNone},
-    {usage::kSlash, '/', kNone},        {usage::kSpace, ' ', ch(32)},
+    {usage::k1, '1', kNone},
+    {usage::k1 + 1, '2', ext(3)},
+    {usage::k1 + 2, '3', kNone},
+    {usage::k1 + 3, '4', kNone},
+    {usage::k1 + 4, '5', kNone},
+    {usage::k1 + 5, '6', ch(30)},
+    {usage::k1 + 6, '7', kNone},
+    {usage::k1 + 7, '8', kNone},
+    {usage::k1 + 8, '9', kNone},
+    {usage::k0, '0', kNone},
+    {usage::kMinus, '-', ch(31)},
+    {usage::kEquals, '=', kNone},
+    {usage::kLeftBracket, '[', ch(27)},
+    {usage::kRightBracket, ']', ch(29)},
+    {usage::kBackslash, '\\', ch(28)},
+    {usage::kSemicolon, ';', kNone},
+    {usage::kApostrophe, '\'', kNone},
+    {usage::kGrave, '`', kNone},
+    {usage::kComma, ',', kNone},
+    {usage::kPeriod, '.', kNone},
+    {usage::kSlash, '/', kNone},
+    {usage::kSpace, ' ', ch(32)},
 }};
 
 // The keys without a character code: their plain PC scan code (the modifiers' codes follow from it).
@@ -62,31 +75,47 @@ struct ScanKey {
   std::uint8_t plain;
 };
 constexpr std::array<ScanKey, 22> kScanKeys = {{
-    {usage::kF1, scan::functionKey(1)},       {usage::kF1 + 1, scan::functionKey(2)},
-    {usage::kF1 + 2, scan::functionKey(3)},   {usage::kF1 + 3, scan::functionKey(4)},
-    {usage::kF1 + 4, scan::functionKey(5)},   {usage::kF1 + 5, scan::functionKey(6)},
-    {usage::kF1 + 6, scan::functionKey(7)},   {usage::kF1 + 7, scan::functionKey(8)},
-    {usage::kF1 + 8, scan::functionKey(9)},   {usage::kF1 + 9, scan::functionKey(10)},
-    {usage::kF1 + 10, scan::functionKey(11)}, {usage::kF12, scan::functionKey(12)},
-    {usage::kHome, scan::kHome},              {usage::kUp, scan::kUp},
-    {usage::kPageUp, scan::kPgUp},            {usage::kLeft, scan::kLeft},
-    {usage::kRight, scan::kRight},            {usage::kEnd, scan::kEnd},
-    {usage::kDown, scan::kDown},              {usage::kPageDown, scan::kPgDn},
-    {usage::kInsert, scan::kIns},             {usage::kDelete, scan::kDel},
+    {usage::kF1, scan::functionKey(1)},
+    {usage::kF1 + 1, scan::functionKey(2)},
+    {usage::kF1 + 2, scan::functionKey(3)},
+    {usage::kF1 + 3, scan::functionKey(4)},
+    {usage::kF1 + 4, scan::functionKey(5)},
+    {usage::kF1 + 5, scan::functionKey(6)},
+    {usage::kF1 + 6, scan::functionKey(7)},
+    {usage::kF1 + 7, scan::functionKey(8)},
+    {usage::kF1 + 8, scan::functionKey(9)},
+    {usage::kF1 + 9, scan::functionKey(10)},
+    {usage::kF1 + 10, scan::functionKey(11)},
+    {usage::kF12, scan::functionKey(12)},
+    {usage::kHome, scan::kHome},
+    {usage::kUp, scan::kUp},
+    {usage::kPageUp, scan::kPgUp},
+    {usage::kLeft, scan::kLeft},
+    {usage::kRight, scan::kRight},
+    {usage::kEnd, scan::kEnd},
+    {usage::kDown, scan::kDown},
+    {usage::kPageDown, scan::kPgDn},
+    {usage::kInsert, scan::kIns},
+    {usage::kDelete, scan::kDel},
 }};
 
 // The keypad with Num Lock off is the cursor block (keypad 5 gives nothing); with it on, digits.
 constexpr std::array<ScanKey, 10> kKeypad = {{
-    {usage::kKeypad1 + 6, scan::kHome}, {usage::kKeypad1 + 7, scan::kUp},    {usage::kKeypad1 + 8, scan::kPgUp},
-    {usage::kKeypad1 + 3, scan::kLeft}, {usage::kKeypad1 + 5, scan::kRight}, {usage::kKeypad1, scan::kEnd},
-    {usage::kKeypad1 + 1, scan::kDown}, {usage::kKeypad1 + 2, scan::kPgDn},  {usage::kKeypad0, scan::kIns},
+    {usage::kKeypad1 + 6, scan::kHome},
+    {usage::kKeypad1 + 7, scan::kUp},
+    {usage::kKeypad1 + 8, scan::kPgUp},
+    {usage::kKeypad1 + 3, scan::kLeft},
+    {usage::kKeypad1 + 5, scan::kRight},
+    {usage::kKeypad1, scan::kEnd},
+    {usage::kKeypad1 + 1, scan::kDown},
+    {usage::kKeypad1 + 2, scan::kPgDn},
+    {usage::kKeypad0, scan::kIns},
     {usage::kKeypadPeriod, scan::kDel},
 }};
 
 constexpr std::array<std::uint16_t, 12> kModifierKeys = {
-    usage::kLeftShift, usage::kRightShift, usage::kLeftCtrl,   usage::kRightCtrl,
-    usage::kLeftAlt,   usage::kRightAlt,   usage::kLeftGui,    usage::kRightGui,
-    usage::kModeSwitch, usage::kCapsLock,  usage::kNumLock,    usage::kScrollLock,
+    usage::kLeftShift, usage::kRightShift, usage::kLeftCtrl,   usage::kRightCtrl, usage::kLeftAlt, usage::kRightAlt,
+    usage::kLeftGui,   usage::kRightGui,   usage::kModeSwitch, usage::kCapsLock,  usage::kNumLock, usage::kScrollLock,
 };
 
 Held strongest(PcModifiers mods) {
@@ -98,16 +127,21 @@ Held strongest(PcModifiers mods) {
 
 template <typename Row, std::size_t N>
 const Row* rowOf(const std::array<Row, N>& table, std::uint16_t keyUsage) {
-  const auto* it = std::find_if(table.begin(), table.end(), [keyUsage](const Row& r) { return r.keyUsage == keyUsage; });
+  const auto* it =
+      std::find_if(table.begin(), table.end(), [keyUsage](const Row& r) { return r.keyUsage == keyUsage; });
   return it != table.end() ? it : nullptr;
 }
 
 PressedKey controlKey(const ControlKey& k, Held held) {
   switch (held) {
-    case Held::None: return k.plain;
-    case Held::Shift: return k.shift;
-    case Held::Ctrl: return k.ctrl;
-    case Held::Alt: return k.alt;
+    case Held::None:
+      return k.plain;
+    case Held::Shift:
+      return k.shift;
+    case Held::Ctrl:
+      return k.ctrl;
+    case Held::Alt:
+      return k.alt;
   }
   return kNone;
 }
@@ -139,7 +173,8 @@ PressedKey translatePcKey(std::uint16_t keyUsage, std::optional<int> layoutLette
   if (std::find(kModifierKeys.begin(), kModifierKeys.end(), keyUsage) != kModifierKeys.end()) return kNone;
   const Held held = strongest(mods);
   if (held == Held::Ctrl) {
-    if (const auto letter = letterOf(keyUsage, layoutLetter)) return ch(static_cast<std::uint8_t>(*letter + 1));  // Ctrl+A is 1
+    if (const auto letter = letterOf(keyUsage, layoutLetter))
+      return ch(static_cast<std::uint8_t>(*letter + 1));  // Ctrl+A is 1
   }
   if (const ScanKey* k = rowOf(kKeypad, keyUsage)) {
     if (!mods.numLock) return ext(scan::withModifier(k->plain, held));
@@ -148,7 +183,8 @@ PressedKey translatePcKey(std::uint16_t keyUsage, std::optional<int> layoutLette
   if (const ScanKey* k = rowOf(kScanKeys, keyUsage)) return ext(scan::withModifier(k->plain, held));
   if (const ControlKey* k = rowOf(kControlKeys, keyUsage)) return controlKey(*k, held);
   if (const TypewriterKey* k = rowOf(kTypewriterKeys, keyUsage)) return typingKey(k->us, k->ctrl, held);
-  if (keyUsage >= usage::kA && keyUsage <= usage::kZ) return typingKey(static_cast<char>('a' + (keyUsage - usage::kA)), kNone, held);
+  if (keyUsage >= usage::kA && keyUsage <= usage::kZ)
+    return typingKey(static_cast<char>('a' + (keyUsage - usage::kA)), kNone, held);
   // Anything else (keypad operators, the keys of other layouts, dead keys): text if it types any.
   return held == Held::None || held == Held::Shift ? kText : kNone;
 }

@@ -13,8 +13,8 @@ struct TimeUnit {
   const char* name;
 };
 
-constexpr std::array<TimeUnit, 4> kTimeUnits = {{
-    {1.0, 90.0, "s"}, {60.0, 90.0 * 60.0, "min"}, {3600.0, 48.0 * 3600.0, "h"}, {86400.0, INFINITY, "days"}}};
+constexpr std::array<TimeUnit, 4> kTimeUnits = {
+    {{1.0, 90.0, "s"}, {60.0, 90.0 * 60.0, "min"}, {3600.0, 48.0 * 3600.0, "h"}, {86400.0, INFINITY, "days"}}};
 
 }  // namespace
 

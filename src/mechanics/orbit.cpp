@@ -67,17 +67,17 @@ void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm) 
 
 namespace {
 
-constexpr double kSafeMagnitude = 1e300;  // below this no sum or product of the motion overflows
+constexpr double kSafeMagnitude = 1e300;    // below this no sum or product of the motion overflows
 constexpr double kRoundingShare = 0x1p-48;  // over 30 times the rounding one position gathers
 constexpr double kWiden = 1.0 + 0x1p-40;    // covers the rounding of the bound's own arithmetic
 constexpr double kTinyKm = 1e-300;          // covers results that fall below the normal doubles
 
 // One coordinate's sizes for its bound.
 struct Terms {
-  double refKm;    // the position at the middle, as computed
-  double speedKmS; // |velocity| there, as computed
-  double termsKm;  // sum of the magnitudes of the position's terms
-  double trigKm;   // |cos coefficient| + |sin coefficient|
+  double refKm;     // the position at the middle, as computed
+  double speedKmS;  // |velocity| there, as computed
+  double termsKm;   // sum of the magnitudes of the position's terms
+  double trigKm;    // |cos coefficient| + |sin coefficient|
 };
 
 // How far one coordinate can move over a span and be off by rounding: the speed at the middle
@@ -106,7 +106,8 @@ std::optional<PositionBox> RelativeMotion::boxAround(double tRefSec, const Posit
   const double angleRad = n * tHiSec;
   const double xTrigKm = std::fabs(xCosKm_) + std::fabs(xSinKm_);
   const double yTrigKm = std::fabs(yCosKm_) + std::fabs(ySinKm_);
-  const Terms x{ref.xKm, std::fabs(ref.vxKmS), std::fabs(xConstKm_) + tHiSec * std::fabs(xSecularKmS_) + xTrigKm, xTrigKm};
+  const Terms x{ref.xKm, std::fabs(ref.vxKmS), std::fabs(xConstKm_) + tHiSec * std::fabs(xSecularKmS_) + xTrigKm,
+                xTrigKm};
   const Terms y{ref.yKm, std::fabs(ref.vyKmS), std::fabs(yConstKm_) + yTrigKm, yTrigKm};
   for (double v : {angleRad, x.termsKm, y.termsKm, n * xTrigKm, n * yTrigKm, std::fabs(xSecularKmS_), x.refKm, y.refKm,
                    x.speedKmS, y.speedKmS, tLoSec, tHiSec})

@@ -50,7 +50,8 @@ class RelativeMotion {
     const double c = std::cos(n_ * tSec);
     const double sn = std::sin(n_ * tSec);
     positionFrom(tSec, c, sn, xKm, yKm);
-    if (!(std::isfinite(xKm) && std::isfinite(yKm))) [[unlikely]] noteFaultsAt(tSec, Formed::Position);
+    if (!(std::isfinite(xKm) && std::isfinite(yKm))) [[unlikely]]
+      noteFaultsAt(tSec, Formed::Position);
   }
   // Target-centred frame: the position (km) exactly as position() gives it, and the velocity
   // there (km/s), the time derivative of the same closed form, at tSec seconds.
@@ -61,7 +62,9 @@ class RelativeMotion {
     positionFrom(tSec, c, sn, p.xKm, p.yKm);
     p.vxKmS = xSecularKmS_ + n_ * (c * xSinKm_ - sn * xCosKm_);
     p.vyKmS = n_ * (c * ySinKm_ - sn * yCosKm_);
-    if (!(std::isfinite(p.xKm) && std::isfinite(p.yKm) && std::isfinite(p.vxKmS) && std::isfinite(p.vyKmS))) [[unlikely]] noteFaultsAt(tSec, Formed::PositionAndVelocity);
+    if (!(std::isfinite(p.xKm) && std::isfinite(p.yKm) && std::isfinite(p.vxKmS) && std::isfinite(p.vyKmS)))
+        [[unlikely]]
+      noteFaultsAt(tSec, Formed::PositionAndVelocity);
     return p;
   }
   // A box holding what position() gives at every double time in [tLoSec, tHiSec] (0 <= tLoSec <=
@@ -69,7 +72,8 @@ class RelativeMotion {
   // plus a generous bound on the rounding of every operation and of sin and cos. nullopt when some
   // value is so large (or not finite) that the operations might overflow: those points must each
   // be computed.
-  std::optional<PositionBox> boxAround(double tRefSec, const PositionAndVelocity& ref, double tLoSec, double tHiSec) const;
+  std::optional<PositionBox> boxAround(double tRefSec, const PositionAndVelocity& ref, double tLoSec,
+                                       double tHiSec) const;
 
   // position() from c and sn, the cosine and sine of meanMotion * tSec, formed by the caller (who
   // needs them too).

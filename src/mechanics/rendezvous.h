@@ -20,8 +20,8 @@ struct RendezvousDeltaV {
   double tpiMps = 0.0;        // magnitude of the TPI velocity
   double arrivalVxMps = 0.0;  // the braking impulse cancels the arrival velocity
   double arrivalVyMps = 0.0;
-  double brakingMps = 0.0;    // magnitude of the arrival velocity
-  double totalMps = 0.0;      // tpiMps + brakingMps
+  double brakingMps = 0.0;  // magnitude of the arrival velocity
+  double totalMps = 0.0;    // tpiMps + brakingMps
 };
 
 RendezvousDeltaV rendezvousDeltaV(const RendezvousSolution& solution);

@@ -184,7 +184,8 @@ double defaultSweepStepMin(double fromMin, double toMin) {
 }
 
 std::optional<std::int64_t> sweepRowCount(const SweepRange& range) {
-  if (!std::isfinite(range.fromMin) || !std::isfinite(range.toMin) || !std::isfinite(range.stepMin)) return std::nullopt;
+  if (!std::isfinite(range.fromMin) || !std::isfinite(range.toMin) || !std::isfinite(range.stepMin))
+    return std::nullopt;
   if (!(range.fromMin < range.toMin) || !(range.stepMin > 0)) return std::nullopt;
   const double intervals = std::floor((range.toMin - range.fromMin) / range.stepMin + kStepReachTolerance);
   if (!(intervals + 1.0 <= static_cast<double>(kMaxSweepRows))) return std::nullopt;
@@ -310,7 +311,8 @@ SweepSummary joinSweepSpans(const RendezvousSweep& sweep, const std::vector<Swee
   SweepSummary summary;
   std::optional<SweepBestSample> best;
   for (const SweepSpan& span : spans) {
-    summary.singularTimesMin.insert(summary.singularTimesMin.end(), span.singularTimesMin.begin(), span.singularTimesMin.end());
+    summary.singularTimesMin.insert(summary.singularTimesMin.end(), span.singularTimesMin.begin(),
+                                    span.singularTimesMin.end());
     if (span.least && (!best || span.least->best.totalMps < best->best.totalMps)) best = span.least;
   }
   summary.least = refined(sweep, best);

@@ -13,7 +13,7 @@
 namespace cw {
 
 constexpr std::int64_t kMaxSweepRows = 10'000'000;
-constexpr int kDefaultSweepIntervals = 1000;       // the default step divides the range into this many
+constexpr int kDefaultSweepIntervals = 1000;        // the default step divides the range into this many
 constexpr double kSingularTimeToleranceMin = 1e-9;  // singular times are bracketed this closely, minutes
 // The determinant is sampled at least this often per orbital period (its zeros lie at least 0.4 of
 // a period apart, so no pair of them falls between two samples), over at most kMaxSweepPeriods.

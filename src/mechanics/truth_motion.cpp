@@ -63,7 +63,9 @@ PositionAndVelocity relativeOf(double r0, double n, FrameAxes a, TruthFrame fram
 
 }  // namespace
 
-std::string_view truthFrameName(TruthFrame frame) { return frame == TruthFrame::Cartesian ? "cartesian" : "curvilinear"; }
+std::string_view truthFrameName(TruthFrame frame) {
+  return frame == TruthFrame::Cartesian ? "cartesian" : "curvilinear";
+}
 
 std::optional<TruthFrame> truthFrameNamed(std::string_view name) {
   for (TruthFrame f : {TruthFrame::Cartesian, TruthFrame::Curvilinear})
@@ -113,12 +115,14 @@ TruthMotion::TruthMotion(const Scenario& s, TruthFrame frame)
       frame_(frame),
       orbit_(toInertial(s, frame, {s.x0Km, s.y0Km, s.vx0KmS, s.vy0KmS}, 0.0), kEarthMuKm3PerS2) {}
 
-std::optional<TruthMotion::Reach> TruthMotion::reachAround(const PositionAndVelocity& ref, double halfSpanSec, double tHiSec) const {
+std::optional<TruthMotion::Reach> TruthMotion::reachAround(const PositionAndVelocity& ref, double halfSpanSec,
+                                                           double tHiSec) const {
   if (frame_ != TruthFrame::Cartesian) return std::nullopt;
   const double h = halfSpanSec;
   const double d0 = std::hypot(ref.xKm, ref.yKm);
   const double v0 = std::hypot(ref.vxKmS, ref.vyKmS);
-  if (!(d0 < kFarFromTargetShare * r0Km_) || !(v0 < kMaxBoundSpeedKmS) || !(h >= 0.0) || !(tHiSec >= 0.0)) return std::nullopt;
+  if (!(d0 < kFarFromTargetShare * r0Km_) || !(v0 < kMaxBoundSpeedKmS) || !(h >= 0.0) || !(tHiSec >= 0.0))
+    return std::nullopt;
   // The secondary stays within twice the first-order reach (checked below): rho, the least distance
   // from the Earth's centre of the segments from the target to where it can be, bounds the gravity
   // gradient on them. At the middle that segment from (0, r0) to (x, r0 + y) comes nearest at its

@@ -188,7 +188,6 @@ OrbitPoint KeplerOrbit::at(double tSec, Angle polarAngle) const {
   return bound() ? atElliptic(tSec, polarAngle) : atHyperbolic(tSec, polarAngle);
 }
 
-
 OrbitPoint KeplerOrbit::atElliptic(double tSec, Angle polarAngle) const {
   const double m = m0Rad_ + nRadS_ * tSec;
   // m less its whole turns, by 2 pi in two parts: the first's products with the turns are exact.
@@ -221,7 +220,8 @@ OrbitPoint KeplerOrbit::atHyperbolic(double tSec, Angle polarAngle) const {
   const double veta = bKm_ * ch * rate;
   OrbitPoint p;
   p.state = {xi * px_ + eta * qx_, xi * py_ + eta * qy_, vxi * px_ + veta * qx_, vxi * py_ + veta * qy_};
-  if (polarAngle == Angle::Give) p.polarAngleRad = angle0Rad_ + hSign_ * (hyperbolaTrueAnomaly(bigH, nuFactor_) - nu0Rad_);
+  if (polarAngle == Angle::Give)
+    p.polarAngleRad = angle0Rad_ + hSign_ * (hyperbolaTrueAnomaly(bigH, nuFactor_) - nu0Rad_);
   return p;
 }
 
@@ -280,7 +280,8 @@ OrbitPoint KeplerOrbit::atUniversal(double tSec) const {
   p.state = {fLag * s0.xKm + gLag * s0.vxKmS, fLag * s0.yKm + gLag * s0.vyKmS, fDot * s0.xKm + gDot * s0.vxKmS,
              fDot * s0.yKm + gDot * s0.vyKmS};
   // The polar angle moves in the sense of the angular momentum only, and less than a turn in t.
-  double swept = hSign_ * std::atan2(s0.xKm * p.state.yKm - s0.yKm * p.state.xKm, s0.xKm * p.state.xKm + s0.yKm * p.state.yKm);
+  double swept =
+      hSign_ * std::atan2(s0.xKm * p.state.yKm - s0.yKm * p.state.xKm, s0.xKm * p.state.xKm + s0.yKm * p.state.yKm);
   if (swept < 0.0) swept += kTwoPi;
   p.polarAngleRad = angle0Rad_ + hSign_ * (swept + kTwoPi * turns);
   return p;

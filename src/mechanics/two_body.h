@@ -27,8 +27,8 @@ struct OrbitPoint {
 // solve Kepler's equation for the eccentric anomaly, reduced to one turn, so that the position keeps
 // its digits over any number of orbits; escaping ones from kHyperbolicMinEccentricity on its
 // hyperbolic form; those between (nearly parabolic) the universal Kepler equation. The state comes
-// from fixed elements, so energy and angular momentum stay as they started. Every value is computed afresh for each time: the same time gives
-// the same bits whatever was asked before.
+// from fixed elements, so energy and angular momentum stay as they started. Every value is computed afresh for each
+// time: the same time gives the same bits whatever was asked before.
 class KeplerOrbit {
  public:
   static constexpr double kKeplerMaxEccentricity = 0.9;
@@ -63,7 +63,7 @@ class KeplerOrbit {
   // Kepler's equation: semi-major and semi-minor axes, mean motion, mean anomaly at t = 0, the
   // periapsis direction p and the direction q a quarter turn on in the sense of motion.
   double aKm_ = 0.0, bKm_ = 0.0, nRadS_ = 0.0, m0Rad_ = 0.0, e0Rad_ = 0.0;
-  double nu0Rad_ = 0.0;  // the true anomaly at t = 0
+  double nu0Rad_ = 0.0;    // the true anomaly at t = 0
   double nuFactor_ = 0.0;  // beta of the ellipse's true anomaly, sqrt((e + 1) / (e - 1)) of the hyperbola's
   double px_ = 1.0, py_ = 0.0, qx_ = 0.0, qy_ = 1.0;
 };

@@ -146,11 +146,12 @@ std::optional<Font> Font::fromUnifontHex(std::string_view text, std::string* err
 void Font::drawTextGrid(const TextGrid& grid, std::uint8_t* image, std::uint8_t ink, std::uint8_t paper) const {
   const int heightPx = grid.rows() * kCellHeightPx;
   for (int row = 1; row <= grid.rows(); ++row)
-    for (int col = 1; col <= kColumns; ++col) drawCell(grid.at({row, col}), {row, col}, image, kPixelWidth, heightPx, ink, paper);
+    for (int col = 1; col <= kColumns; ++col)
+      drawCell(grid.at({row, col}), {row, col}, image, kPixelWidth, heightPx, ink, paper);
 }
 
-void Font::drawGlyph(std::uint8_t code, std::uint8_t* image, int widthPx, int heightPx, PixelOffset at, std::uint8_t ink,
-                     std::uint8_t paper) const {
+void Font::drawGlyph(std::uint8_t code, std::uint8_t* image, int widthPx, int heightPx, PixelOffset at,
+                     std::uint8_t ink, std::uint8_t paper) const {
   const auto& rows = glyphs_[code];
   for (int r = 0; r < kHeight; ++r) {
     const int y = at.y + r;
@@ -159,7 +160,8 @@ void Font::drawGlyph(std::uint8_t code, std::uint8_t* image, int widthPx, int he
       const int x = at.x + bit;
       if (x < 0 || x >= widthPx) continue;
       const bool dot = ((rows[static_cast<std::size_t>(r)] >> (kWidth - 1 - bit)) & 1) != 0;
-      image[static_cast<std::size_t>(y) * static_cast<std::size_t>(widthPx) + static_cast<std::size_t>(x)] = dot ? ink : paper;
+      image[static_cast<std::size_t>(y) * static_cast<std::size_t>(widthPx) + static_cast<std::size_t>(x)] =
+          dot ? ink : paper;
     }
   }
 }

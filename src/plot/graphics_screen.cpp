@@ -13,14 +13,15 @@
 namespace cw {
 namespace {
 
-constexpr double kMinPixelCoord = -32768.0;       // pixels: a pixel coordinate must fit a 16-bit integer
-constexpr double kMaxPixelCoord = 32767.0;        // pixels
+constexpr double kMinPixelCoord = -32768.0;  // pixels: a pixel coordinate must fit a 16-bit integer
+constexpr double kMaxPixelCoord = 32767.0;   // pixels
 
 // Pixel coordinate before rounding: (v - lo) * scale, with v taken to single precision first as
 // world values are, the rest in double. nullopt when v, lo or scale is not finite. Raises no
 // division-by-zero, overflow or invalid-operation flag: everything unusable is refused first.
 inline std::optional<double> pixelOffset(double v, float lo, float scale) {
-  if (!std::isless(std::fabs(v), kFloatOverflowBound) || !std::isfinite(lo) || !std::isfinite(scale)) return std::nullopt;
+  if (!std::isless(std::fabs(v), kFloatOverflowBound) || !std::isfinite(lo) || !std::isfinite(scale))
+    return std::nullopt;
   return (static_cast<double>(static_cast<float>(v)) - static_cast<double>(lo)) * static_cast<double>(scale);
 }
 
@@ -95,7 +96,9 @@ bool clipToScreen(Spot& a, Spot& b) {
 }
 
 // The pixel nearest an unrounded position inside the clip area.
-PixelPoint nearestPixel(Spot p) { return {static_cast<int>(std::nearbyint(p.col)), static_cast<int>(std::nearbyint(p.row))}; }
+PixelPoint nearestPixel(Spot p) {
+  return {static_cast<int>(std::nearbyint(p.col)), static_cast<int>(std::nearbyint(p.row))};
+}
 
 // Bresenham from one pixel to another, both end pixels included; pixels off the screen are skipped.
 void drawPixelLine(GraphicsScreen& screen, PixelPoint from, PixelPoint to) {
@@ -132,7 +135,8 @@ bool outlineMissesScreen(PixelPoint centre, std::int64_t radius) {
 void drawPixelCircle(GraphicsScreen& screen, PixelPoint centre, std::int64_t radius) {
   const std::int64_t cx = centre.col, cy = centre.row;
   const auto put = [&screen](std::int64_t col, std::int64_t row) {
-    if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight) screen.setPixel(static_cast<int>(col), static_cast<int>(row));
+    if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight)
+      screen.setPixel(static_cast<int>(col), static_cast<int>(row));
   };
   std::int64_t dx = radius, dy = 0, err = 1 - radius;
   while (dx >= dy) {
@@ -195,11 +199,14 @@ GraphicsScreen::BoxPixels GraphicsScreen::boxPixels(double xLo, double xHi, doub
   QuickFlagsGuard keepFlags;  // a corner beyond the single-precision range maps to infinity
   if (!pointsUsable_) return {BoxCover::None, {}};
   const auto colOf = [this](double x) { return (static_cast<double>(static_cast<float>(x)) - xMin_) * xScale_; };
-  const auto rowOf = [this](double y) { return kPixelSpanY - (static_cast<double>(static_cast<float>(y)) - yMin_) * yScale_; };
+  const auto rowOf = [this](double y) {
+    return kPixelSpanY - (static_cast<double>(static_cast<float>(y)) - yMin_) * yScale_;
+  };
   const double colLo = colOf(xLo), colHi = colOf(xHi);
   const double rowLo = rowOf(yHi), rowHi = rowOf(yLo);  // the row grows downward
   // Every point rounds to a column past 639, before 0, or likewise for rows: none is on the screen.
-  if (colLo >= kPixelSpanX + 0.5 || colHi < -0.5 || rowLo >= kPixelSpanY + 0.5 || rowHi < -0.5) return {BoxCover::None, {}};
+  if (colLo >= kPixelSpanX + 0.5 || colHi < -0.5 || rowLo >= kPixelSpanY + 0.5 || rowHi < -0.5)
+    return {BoxCover::None, {}};
   const auto low = pointPixel(xLo, yHi);
   const auto high = pointPixel(xHi, yLo);
   if (low && high && *low == *high) return {BoxCover::OnePixel, *low, 0.0};
@@ -223,7 +230,8 @@ void GraphicsScreen::drawCircle(double x, double y, double rWorld) {
   const auto centre = toPixel(x, y);
   if (!centre || !std::isless(std::fabs(rWorld), kFloatOverflowBound)) return;
   // Rounded, and at least one pixel however small (or negative) the radius.
-  const double radiusPx = std::max(1.0, std::nearbyint(static_cast<double>(static_cast<float>(rWorld)) * static_cast<double>(yScale_)));
+  const double radiusPx =
+      std::max(1.0, std::nearbyint(static_cast<double>(static_cast<float>(rWorld)) * static_cast<double>(yScale_)));
   // The centre is within 16-bit range, so a larger outline passes wholly around the screen.
   if (!(radiusPx < kFarOffScreen)) return;
   const auto radius = static_cast<std::int64_t>(radiusPx);
@@ -237,7 +245,8 @@ void GraphicsScreen::drawCell(Pos cell, std::uint8_t code) {
 }
 
 void GraphicsScreen::drawGlyph(PixelPoint topLeft, std::uint8_t code) {
-  font_.drawGlyph(code, pixels_.data(), kPixelWidth, kPixelHeight, PixelOffset{topLeft.col, topLeft.row}, ink_, kColourBlack);
+  font_.drawGlyph(code, pixels_.data(), kPixelWidth, kPixelHeight, PixelOffset{topLeft.col, topLeft.row}, ink_,
+                  kColourBlack);
 }
 
 void GraphicsScreen::setInk(std::uint8_t colour) {

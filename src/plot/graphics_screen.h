@@ -59,7 +59,8 @@ class GraphicsScreen {
   // toPixel, inline, refusing what is unusable with quiet tests so that no fault flag is raised; a
   // point far off the screen has no pixel.
   std::optional<PixelPoint> pointPixel(double x, double y) const {
-    if (!pointsUsable_ || !std::isless(std::fabs(x), kFloatOverflowBound) || !std::isless(std::fabs(y), kFloatOverflowBound))
+    if (!pointsUsable_ || !std::isless(std::fabs(x), kFloatOverflowBound) ||
+        !std::isless(std::fabs(y), kFloatOverflowBound))
       return std::nullopt;
     const double col = (static_cast<double>(static_cast<float>(x)) - xMin_) * xScale_;
     const double row = kPixelSpanY - (static_cast<double>(static_cast<float>(y)) - yMin_) * yScale_;
@@ -119,7 +120,9 @@ class GraphicsScreen {
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
 
  private:
-  static std::size_t indexOf(PixelPoint p) { return static_cast<std::size_t>(p.row) * kPixelWidth + static_cast<std::size_t>(p.col); }
+  static std::size_t indexOf(PixelPoint p) {
+    return static_cast<std::size_t>(p.row) * kPixelWidth + static_cast<std::size_t>(p.col);
+  }
 
   const Font& font_;
   std::vector<std::uint8_t> pixels_;

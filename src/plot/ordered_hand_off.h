@@ -65,5 +65,4 @@ class OrderedHandOff {
   bool handing_ = false;
 };
 
-
 }  // namespace cw

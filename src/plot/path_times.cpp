@@ -37,7 +37,8 @@ struct RunShape {
 std::int64_t firstAtOrPastEnd(double startSec, double incrementSec, std::int64_t count, double runTimeSec) {
   const auto at = [&](std::int64_t j) { return startSec + static_cast<double>(j) * incrementSec; };
   const double estimate = std::ceil((runTimeSec - startSec) / incrementSec);
-  std::int64_t j = !(estimate < static_cast<double>(count)) ? count : std::max<std::int64_t>(1, static_cast<std::int64_t>(estimate));
+  std::int64_t j =
+      !(estimate < static_cast<double>(count)) ? count : std::max<std::int64_t>(1, static_cast<std::int64_t>(estimate));
   while (j > 1 && !(runTimeSec > at(j - 1))) --j;
   while (j < count && runTimeSec > at(j)) ++j;
   return j;
@@ -110,12 +111,11 @@ double PathTimes::timeAt(std::int64_t k) const { return timeInRun(runs_[runOf(k)
 
 std::size_t PathTimes::runOf(std::int64_t k) const {
   assert(k >= 0 && k < dotCount_);
-  const auto after = std::upper_bound(runs_.begin(), runs_.end(), k, [](std::int64_t v, const TimeRun& r) { return v < r.first; });
+  const auto after =
+      std::upper_bound(runs_.begin(), runs_.end(), k, [](std::int64_t v, const TimeRun& r) { return v < r.first; });
   return static_cast<std::size_t>(after - runs_.begin()) - 1;
 }
 
-void PathTimes::raiseStepFaults() const {
-  raiseProgramFaults(stepFaults_);
-}
+void PathTimes::raiseStepFaults() const { raiseProgramFaults(stepFaults_); }
 
 }  // namespace cw

@@ -43,8 +43,7 @@ PathWork::PathWork(Console* console, int threads, std::int64_t totalItems)
 
 void PathWork::between(std::int64_t doneInRun) {
   console_->checkBreak();
-  if (totalItems_ > 0)
-    note_->update(static_cast<double>(doneBefore_ + doneInRun) / static_cast<double>(totalItems_));
+  if (totalItems_ > 0) note_->update(static_cast<double>(doneBefore_ + doneInRun) / static_cast<double>(totalItems_));
 }
 
 void PathWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkItems) {

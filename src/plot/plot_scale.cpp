@@ -204,7 +204,8 @@ struct alignas(64) PartialExtent {
   // kLeastBlockDots / dots of it) could fit between the extremes.
   bool tooWideToSplit(const PositionBox& b, std::int64_t dots) const {
     const double share = static_cast<double>(kLeastBlockDots) / static_cast<double>(dots);
-    return !((b.xHiKm - b.xLoKm) * share < xMax.value - xMin.value && (b.yHiKm - b.yLoKm) * share < yMax.value - yMin.value);
+    return !((b.xHiKm - b.xLoKm) * share < xMax.value - xMin.value &&
+             (b.yHiKm - b.yLoKm) * share < yMax.value - yMin.value);
   }
 };
 

@@ -45,8 +45,7 @@ struct TextLabel {
   std::string_view text;
 };
 
-constexpr std::array<TextLabel, 4> kDirectionLabels = {{
-    {15, 74, "+X"}, {15, 6, "-X"}, {3, 40, "+Y"}, {28, 40, "-Y"}}};
+constexpr std::array<TextLabel, 4> kDirectionLabels = {{{15, 74, "+X"}, {15, 6, "-X"}, {3, 40, "+Y"}, {28, 40, "-Y"}}};
 
 void writeTitle(Console& console) {
   console.locate(1, 1);
@@ -120,7 +119,8 @@ class GraphicsSession {
 
 // The dots of [first, end) (all after the first), by blocks and their halves: a block whose box
 // of possible points maps to no pixel, or to one, is settled from its middle dot.
-void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first, std::int64_t end) {
+void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
+                  std::int64_t end) {
   auto settle = [&](const DotBlock& b) {
     const auto box = motion.boxAround(b.middleSec, motion.positionAndVelocity(b.middleSec), b.firstSec, b.endSec);
     if (!box) return Settled::EachDot;
@@ -128,8 +128,9 @@ void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTim
     if (covered.cover == GraphicsScreen::BoxCover::OnePixel) g.setPixelShared(covered.pixel);
     if (covered.cover != GraphicsScreen::BoxCover::Each) return Settled::Done;
     // Dots a pixel or more apart: no part of the block falls on one pixel.
-    return covered.spanPx * static_cast<double>(kLeastBlockDots) >= static_cast<double>(b.end - b.first) ? Settled::EachDot
-                                                                                                     : Settled::Halves;
+    return covered.spanPx * static_cast<double>(kLeastBlockDots) >= static_cast<double>(b.end - b.first)
+               ? Settled::EachDot
+               : Settled::Halves;
   };
   auto each = [&](std::int64_t, double tSec) {
     double x = 0;
@@ -147,7 +148,8 @@ bool pathArithmeticIsQuiet(const Scenario& s, const PathTimes& dots) {
   return motion.boxAround(0.0, motion.positionAndVelocity(0.0), 0.0, dots.timeAt(dots.dotCount() - 1)).has_value();
 }
 
-void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, PathWork& work, const GraphicsScreen* dotsDrawn) {
+void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, PathWork& work,
+              const GraphicsScreen* dotsDrawn) {
   const RelativeMotion motion(s);
   dots.raiseStepFaults();
   const double t0 = dots.timeAt(0);

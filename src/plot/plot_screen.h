@@ -30,10 +30,12 @@ void drawPlot(Console& console, const Scenario& scenario, const Font* font, cons
 // The path on a screen whose world window is set: one dot per step from t = 0 (a circle there) to
 // the first t not below runTimeSec, or the last t that adding the step still moved. dotsDrawn, if
 // set, holds the dots after the first already drawn (a layer the truth's pass drew them on).
-void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, PathWork& work, const GraphicsScreen* dotsDrawn = nullptr);
+void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, PathWork& work,
+              const GraphicsScreen* dotsDrawn = nullptr);
 // The dots of [first, end) (first >= 1) as drawPath draws them, for one thread of a pass: blocks
 // settled from their middle dot where the motion's bound shows their pixels.
-void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first, std::int64_t end);
+void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
+                  std::int64_t end);
 // The same, one dot after the other on one thread, adding up the step: the reference the split
 // pass is held to.
 void drawPathOneThread(GraphicsScreen& g, const Scenario& s);

@@ -33,7 +33,7 @@ constexpr int kMinorTickPx = 2;
 constexpr int kPeriodMarkPx = 8;
 constexpr int kDotSpacingPx = 3;
 constexpr int kLeastMarkerRadiusPx = 3;
-constexpr int kLabelGapPx = 16;  // at least this much blank between two labels of an axis
+constexpr int kLabelGapPx = 16;       // at least this much blank between two labels of an axis
 constexpr int kMinMarkSpacingPx = 4;  // period marks and singular lines closer than this are left out
 constexpr int kTargetTimeTicks = 10;
 constexpr int kTargetValueTicks = 6;
@@ -78,7 +78,8 @@ int textWidthPx(std::string_view text) { return static_cast<int>(text.size()) * 
 
 void drawText(GraphicsScreen& screen, PixelPoint topLeft, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i)
-    screen.drawGlyph({topLeft.col + static_cast<int>(i) * kCellWidthPx, topLeft.row}, static_cast<std::uint8_t>(text[i]));
+    screen.drawGlyph({topLeft.col + static_cast<int>(i) * kCellWidthPx, topLeft.row},
+                     static_cast<std::uint8_t>(text[i]));
 }
 
 // Centred on the screen's text columns, as the plot places its title.
@@ -139,7 +140,9 @@ struct ValueSpan {
   double most = 0.0;
 };
 
-ValueSpan spanOf(const SweepCurve& curve) { return curve.any() ? ValueSpan{true, curve.least(), curve.most()} : ValueSpan{}; }
+ValueSpan spanOf(const SweepCurve& curve) {
+  return curve.any() ? ValueSpan{true, curve.least(), curve.most()} : ValueSpan{};
+}
 
 ValueAxis chooseValueAxis(const ValueSpan& span) {
   ValueAxis axis;
@@ -240,7 +243,8 @@ bool singularLinesShown(const SweepSummary& summary, const ChartBox& box) {
   return static_cast<double>(summary.singularTimesMin.size()) * kMinMarkSpacingPx <= box.widthPx();
 }
 
-void drawSingularLines(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep, const SweepSummary& summary) {
+void drawSingularLines(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep,
+                       const SweepSummary& summary) {
   if (!singularLinesShown(summary, box)) return;
   std::vector<bool> dotted(kPixelWidth, false);
   for (double t : summary.singularTimesMin)
@@ -281,7 +285,8 @@ void drawTimeTicks(GraphicsScreen& screen, const ChartBox& box, const Rendezvous
   double step = niceStepAtLeast(span / kTargetTimeTicks);
   for (int widen = 0; widen < kMaxStepWidenings; ++widen, step = nextNiceStep(step)) {
     const TickRange k = ticksBetween(r.fromMin, r.toMin, step);
-    const int widest = std::max(textWidthPx(tickLabel(k.first * step, step)), textWidthPx(tickLabel(k.last * step, step)));
+    const int widest =
+        std::max(textWidthPx(tickLabel(k.first * step, step)), textWidthPx(tickLabel(k.last * step, step)));
     if (step / span * box.widthPx() >= widest + kLabelGapPx) break;
   }
   const TickRange k = ticksBetween(r.fromMin, r.toMin, step);
@@ -346,7 +351,8 @@ void drawFrame(GraphicsScreen& screen, const ChartBox& box) {
 // Counts of lit pixels over rectangles of the screen, each in constant time (a summed-area table).
 class LitPixels {
  public:
-  explicit LitPixels(const GraphicsScreen& screen) : sums_(static_cast<std::size_t>(kPixelWidth + 1) * (kPixelHeight + 1), 0) {
+  explicit LitPixels(const GraphicsScreen& screen)
+      : sums_(static_cast<std::size_t>(kPixelWidth + 1) * (kPixelHeight + 1), 0) {
     for (int y = 0; y < kPixelHeight; ++y)
       for (int x = 0; x < kPixelWidth; ++x)
         at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + (screen.pixel(x, y) != kColourBlack ? 1 : 0);
@@ -361,7 +367,9 @@ class LitPixels {
 
  private:
   int& at(int x, int y) { return sums_[static_cast<std::size_t>(y) * (kPixelWidth + 1) + static_cast<std::size_t>(x)]; }
-  int at(int x, int y) const { return sums_[static_cast<std::size_t>(y) * (kPixelWidth + 1) + static_cast<std::size_t>(x)]; }
+  int at(int x, int y) const {
+    return sums_[static_cast<std::size_t>(y) * (kPixelWidth + 1) + static_cast<std::size_t>(x)];
+  }
   std::vector<int> sums_;
 };
 
@@ -371,7 +379,8 @@ constexpr int kLabelSearchStepPx = 2;
 // Where the least's label goes: the free place nearest below the marker (else above, else
 // anywhere in the box) where it touches no line, no mark and not the frame; failing all, the free
 // stretch of the text row above the box. nullopt when even that is taken.
-std::optional<PixelPoint> leastLabelPlace(const GraphicsScreen& screen, const ChartBox& box, PixelPoint marker, int width) {
+std::optional<PixelPoint> leastLabelPlace(const GraphicsScreen& screen, const ChartBox& box, PixelPoint marker,
+                                          int width) {
   const LitPixels lit(screen);
   const auto free = [&](int left, int top) {
     return lit.within(left - kLabelClearancePx, top - kLabelClearancePx, left + width + kLabelClearancePx,
@@ -405,8 +414,8 @@ struct LabelArea {
   bool holds(int col, int row) const { return col >= left && col < right && row >= top && row < bottom; }
 };
 
-std::optional<LabelArea> drawLeast(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep, const ValueAxis& axis,
-                                   const SweepLeast& least) {
+std::optional<LabelArea> drawLeast(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep,
+                                   const ValueAxis& axis, const SweepLeast& least) {
   const double x = timeFraction(sweep, least.tMin);
   const double y = axis.position(least.totalMps);
   const auto centre = screen.toPixel(x, y);
@@ -434,9 +443,10 @@ void drawTexts(GraphicsScreen& screen, const ChartBox& box, const RendezvousSwee
   screen.setInk(kInkText);
   drawCentredText(screen, kTitleTop, kTitle);
   drawCentredText(screen, kInputsTop,
-                  "Alt = " + panelValue(s.altitudeKm) + " km   X(0) = " + panelValue(s.x0Km) + " km   Y(0) = " +
-                      panelValue(s.y0Km) + " km");
-  drawText(screen, {kTextMarginPx, kValueTitleTop}, axis.logarithmic ? "Total Delta-V (m/s, log scale)" : "Total Delta-V (m/s)");
+                  "Alt = " + panelValue(s.altitudeKm) + " km   X(0) = " + panelValue(s.x0Km) +
+                      " km   Y(0) = " + panelValue(s.y0Km) + " km");
+  drawText(screen, {kTextMarginPx, kValueTitleTop},
+           axis.logarithmic ? "Total Delta-V (m/s, log scale)" : "Total Delta-V (m/s)");
   drawCentredText(screen, kTimeTitleTop, kTimeTitle);
   const int legendRight = kPixelWidth - kTextMarginPx;
   if (withMissAxis) {
@@ -447,7 +457,8 @@ void drawTexts(GraphicsScreen& screen, const ChartBox& box, const RendezvousSwee
 
   if (summary.singularTimesMin.empty()) return;
   const bool shown = singularLinesShown(summary, box);
-  const std::string legend = shown ? "singular time" : std::to_string(summary.singularTimesMin.size()) + " singular times";
+  const std::string legend =
+      shown ? "singular time" : std::to_string(summary.singularTimesMin.size()) + " singular times";
   const int legendLeft = legendRight - textWidthPx(legend);
   screen.setInk(kInkSingular);
   drawText(screen, {legendLeft, kValueTitleTop}, legend);
@@ -464,10 +475,12 @@ void setSweepChartWindow(GraphicsScreen& screen, bool withMissAxis) {
   const double xMax = (kPixelWidth - 1 - kBoxLeft) / box.widthPx();
   const double yMin = -(kPixelHeight - 1 - kBoxBottom) / kBoxHeightPx;
   const double yMax = kBoxBottom / kBoxHeightPx;
-  screen.setWorldWindow(static_cast<float>(xMin), static_cast<float>(yMin), static_cast<float>(xMax), static_cast<float>(yMax));
+  screen.setWorldWindow(static_cast<float>(xMin), static_cast<float>(yMin), static_cast<float>(xMax),
+                        static_cast<float>(yMax));
 }
 
-void SweepCurve::add(const GraphicsScreen& chart, double timeFraction, std::optional<double> value, int determinantSign) {
+void SweepCurve::add(const GraphicsScreen& chart, double timeFraction, std::optional<double> value,
+                     int determinantSign) {
   if (!started_) {
     started_ = true;
     firstValued_ = value.has_value();
@@ -560,7 +573,8 @@ void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const 
   drawSweepChart(screen, sweep, summary, sweepCurvesOf(sweep));
 }
 
-void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary, const SweepCurves& curves) {
+void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary,
+                    const SweepCurves& curves) {
   screen.clear();
   const bool withMissAxis = curves.withMiss;
   const ChartBox box = chartBox(withMissAxis);
@@ -584,9 +598,11 @@ void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const 
   drawTexts(screen, box, sweep, summary, axis, withMissAxis);
   if (!span.any) {
     screen.setInk(kInkText);
-    drawCentredText(screen, (kBoxTop + kBoxBottom - kCellHeightPx) / 2, "No time in the range has a two-impulse solution");
+    drawCentredText(screen, (kBoxTop + kBoxBottom - kCellHeightPx) / 2,
+                    "No time in the range has a two-impulse solution");
   }
-  const std::optional<LabelArea> label = summary.least ? drawLeast(screen, box, sweep, axis, *summary.least) : std::nullopt;
+  const std::optional<LabelArea> label =
+      summary.least ? drawLeast(screen, box, sweep, axis, *summary.least) : std::nullopt;
   if (!withMissAxis) return;
   // The miss curve goes under everything else, and around the least's label, which is placed where
   // nothing else crosses it.
@@ -597,7 +613,8 @@ void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const 
   screen.setInk(kInkMiss);
   for (int row = 0; row < kPixelHeight; ++row)
     for (int col = 0; col < kPixelWidth; ++col)
-      if (missLayer.pixel(col, row) != kColourBlack && screen.pixel(col, row) == kColourBlack && !(label && label->holds(col, row)))
+      if (missLayer.pixel(col, row) != kColourBlack && screen.pixel(col, row) == kColourBlack &&
+          !(label && label->holds(col, row)))
         screen.setPixel(col, row);
 }
 

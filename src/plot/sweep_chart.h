@@ -64,7 +64,8 @@ SweepCurves sweepCurvesOf(const RendezvousSweep& sweep);
 // delta-V marked and labelled, the singular times as dotted lines and the orbital period's
 // multiples on the time axis; with the miss curve, it in light red on an axis of its own at the
 // right.
-void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary, const SweepCurves& curves);
+void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary,
+                    const SweepCurves& curves);
 // The same with the curves formed here from the rows.
 void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary);
 

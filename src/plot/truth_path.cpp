@@ -39,8 +39,8 @@ void takeDot(const RelativeMotion& cw, const TruthMotion& truth, double n, doubl
 // rate and a bound on its second derivative at the middle) or only grows, or only shrinks, over the
 // block: then its last (or first) dot is its largest.
 template <class Dot>
-void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMotion& cw, const TruthMotion& truth, double n,
-              const PathTimes& dots, std::int64_t first, std::int64_t end, double& errKm, Dot& dot) {
+void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMotion& cw, const TruthMotion& truth,
+              double n, const PathTimes& dots, std::int64_t first, std::int64_t end, double& errKm, Dot& dot) {
   auto settle = [&](const DotBlock& b) {
     const double tm = b.middleSec;
     const PositionAndVelocity p = truth.at(tm, std::cos(n * tm), std::sin(n * tm));
@@ -75,9 +75,9 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMo
     const double jerk = reach->gradientPerS2 * (truthSpeed + reach->accelKmS2 * h) + c2 * reach->accelKmS2 +
                         c1 * (cwSpeed + cwAccel * h) + c2 * cwAccel;
     const double middleDiff = std::hypot(acx - atx, acy - aty) + kAccelRoundingKmS2;
-    const double accel = std::min((c1 * (dist + speed * h) + c2 * speed + reach->nonlinearKmS2) / keep,
-                                  middleDiff + jerk * h) *
-                         (1.0 + 0x1p-30);
+    const double accel =
+        std::min((c1 * (dist + speed * h) + c2 * speed + reach->nonlinearKmS2) / keep, middleDiff + jerk * h) *
+        (1.0 + 0x1p-30);
     const double distMax = dist + speed * h + 0.5 * accel * h * h;
     const double speedMax = speed + accel * h;
     const double g = dist * dist;
@@ -118,8 +118,8 @@ std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotio
 
 double TruthSummary::arrivalMissKm() const { return arrival ? std::hypot(arrival->xKm, arrival->yKm) : 0.0; }
 
-TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots, PathWork& work,
-                           GraphicsScreen* pathLayer) {
+TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots,
+                           PathWork& work, GraphicsScreen* pathLayer) {
   FloatingPointFlagsGuard aside;
   const RelativeMotion cw(s);
   const TruthMotion truth(s, frame);
@@ -148,7 +148,8 @@ TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, Tr
   const TruthMotion truth(s, frame);
   TruthSummary summary;
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
-    takeDot(cw, truth, s.meanMotion, tSec, summary.maxErrKm, [&](double x, double y, double, double) { layer.plotPoint(x, y); });
+    takeDot(cw, truth, s.meanMotion, tSec, summary.maxErrKm,
+            [&](double x, double y, double, double) { layer.plotPoint(x, y); });
   });
   summary.arrival = arrivalOf(s, truth);
   return summary;

@@ -30,8 +30,8 @@ struct PlotTruth {
 // arrival of a rendezvous. Bit for bit the same on any number of threads; records no fault. pathLayer,
 // if set (a screen with the same window), takes the plot's own dots after the first, as drawPath
 // draws them: where the motion's arithmetic can raise no fault, since none is recorded here.
-TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots, PathWork& work,
-                           GraphicsScreen* pathLayer = nullptr);
+TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots,
+                           PathWork& work, GraphicsScreen* pathLayer = nullptr);
 
 // The same, one dot after the other on one thread: the reference the split pass is held to.
 TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame);

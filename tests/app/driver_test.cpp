@@ -49,7 +49,9 @@ struct Session {
 
 std::string rowOf(const Snapshot& s, int r) { return FakeHost::trimmed(s.rows[static_cast<std::size_t>(r - 1)]); }
 
-std::string at(int col, std::string_view text) { return std::string(static_cast<std::size_t>(col - 1), ' ') + std::string(text); }
+std::string at(int col, std::string_view text) {
+  return std::string(static_cast<std::size_t>(col - 1), ' ') + std::string(text);
+}
 
 // Expected rows of a screen: every row not listed must be blank.
 void expectScreen(const Snapshot& s, const std::vector<std::pair<int, std::string>>& rows) {
@@ -280,9 +282,9 @@ TEST(Driver, NinetyTwoMillionStepsGiveTheWholeExtent) {
 // crash the program, and it always ends once the keys run out, or at Ctrl+Break from a user who
 // will not wait (a path of 10^308 minutes would take months).
 TEST(Driver, RandomSessionsAlwaysEnd) {
-  const std::vector<std::string> tokens = {"1\n", "2\n", "3\n", "400\n", "0\n", "-1\n", "2.5\n", "1e308\n",
-                                           "&HFFFF\n", "3000\n", "abc\n", "y\n", "n\n", "Y \n", " ", "k",
-                                           "\x08", "\x1b", "30\n", "0.7\n", "92.5627\n", "-0\n", "0.05\n"};
+  const std::vector<std::string> tokens = {
+      "1\n", "2\n",  "3\n", "400\n", "0\n",  "-1\n", "2.5\n", "1e308\n", "&HFFFF\n",  "3000\n", "abc\n", "y\n",
+      "n\n", "Y \n", " ",   "k",     "\x08", "\x1b", "30\n",  "0.7\n",   "92.5627\n", "-0\n",   "0.05\n"};
   std::mt19937 rng(42);
   for (int session = 0; session < 60; ++session) {
     std::string keys = " ";

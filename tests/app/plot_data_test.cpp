@@ -10,8 +10,8 @@
 #include "app/driver.h"
 #include "console/number_field.h"
 #include "support/fake_host.h"
-#include "support/system_font.h"
 #include "support/path_csv.h"
+#include "support/system_font.h"
 
 namespace cw {
 namespace {
@@ -112,10 +112,14 @@ TEST(PlotData, RendezvousJsonIsTheReportUnroundedAndThePathEndsAsItSays) {
       if (r.find("Rendezvous Orbit") != std::string::npos) report = &w.rows;
   ASSERT_NE(report, nullptr);
   const std::pair<const char*, const char*> shown[] = {
-      {"Time to rendezvous", "transfer_time_min"}, {"TPI Delta-Vx", "tpi_dvx_mps"},
-      {"TPI Delta-Vy", "tpi_dvy_mps"},             {"TPI Delta-V ", "tpi_dv_mps"},
-      {"Braking Delta-Vx", "arrive_vx_mps"},       {"Braking Delta-Vy", "arrive_vy_mps"},
-      {"Braking Delta-V ", "brake_dv_mps"},        {"Total Delta-V", "total_dv_mps"},
+      {"Time to rendezvous", "transfer_time_min"},
+      {"TPI Delta-Vx", "tpi_dvx_mps"},
+      {"TPI Delta-Vy", "tpi_dvy_mps"},
+      {"TPI Delta-V ", "tpi_dv_mps"},
+      {"Braking Delta-Vx", "arrive_vx_mps"},
+      {"Braking Delta-Vy", "arrive_vy_mps"},
+      {"Braking Delta-V ", "brake_dv_mps"},
+      {"Total Delta-V", "total_dv_mps"},
   };
   for (const auto& [label, key] : shown) {
     ASSERT_TRUE(json.count(key)) << key;

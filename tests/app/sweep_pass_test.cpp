@@ -37,7 +37,10 @@ TEST(SweepPass, MatchesTheSweepTakenARowAtATimeOnAnyNumberOfThreads) {
   const Case cases[] = {
       {"400 km from 10 km ahead, fine steps", test::orbitAt(400, 10, 0), {1, 300, 0.01}, std::nullopt},
       {"the same with the truth", test::orbitAt(400, 10, 0), {1, 300, 0.01}, TruthFrame::Cartesian},
-      {"below and behind, curvilinear, many periods", test::orbitAt(400, -5, -2), {0, 2000, 0.07}, TruthFrame::Curvilinear},
+      {"below and behind, curvilinear, many periods",
+       test::orbitAt(400, -5, -2),
+       {0, 2000, 0.07},
+       TruthFrame::Curvilinear},
       {"coarse steps, sampled between the rows", test::orbitAt(600, 3, 1), {0, 5000, 37}, TruthFrame::Cartesian},
       {"on the target", test::orbitAt(400, 0, 0), {0.5, 400, 0.05}, TruthFrame::Cartesian},
   };
@@ -53,7 +56,8 @@ TEST(SweepPass, MatchesTheSweepTakenARowAtATimeOnAnyNumberOfThreads) {
       setSweepChartWindow(chart, c.truth.has_value());
       PathWork work(nullptr, threads, sweep.rowCount());
       std::string csv;
-      const SweepPassResult got = runSweepPass(sweep, work, [&](std::string_view t) { csv += t; }, &chart);
+      const SweepPassResult got = runSweepPass(
+          sweep, work, [&](std::string_view t) { csv += t; }, &chart);
       EXPECT_TRUE(csv == wantCsv) << where;
       ASSERT_EQ(got.summary.least.has_value(), want.least.has_value()) << where;
       if (want.least) {

@@ -34,7 +34,9 @@ double readBack(const std::string& field) {
   return v;
 }
 
-RendezvousSweep spec400KmSweep() { return RendezvousSweep(test::orbitAt(400, 10, 0), {1, 300, defaultSweepStepMin(1, 300)}); }
+RendezvousSweep spec400KmSweep() {
+  return RendezvousSweep(test::orbitAt(400, 10, 0), {1, 300, defaultSweepStepMin(1, 300)});
+}
 
 // The number fields of the rendezvous table that mode 3 shows after the time is typed.
 std::vector<std::string> modeThreeReport(const std::string& transferMin) {
@@ -46,7 +48,8 @@ std::vector<std::string> modeThreeReport(const std::string& transferMin) {
   for (const test::Snapshot& shot : host.waits) {
     if (shot.rows[2].find("Rendezvous Orbit") == std::string::npos) continue;
     std::vector<std::string> fields;
-    for (int row : {6, 9, 10, 12, 15, 16, 18, 21}) fields.push_back(shot.rows[static_cast<std::size_t>(row - 1)].substr(49, 9));
+    for (int row : {6, 9, 10, 12, 15, 16, 18, 21})
+      fields.push_back(shot.rows[static_cast<std::size_t>(row - 1)].substr(49, 9));
     return fields;
   }
   ADD_FAILURE() << "no rendezvous table for " << transferMin;
@@ -77,7 +80,8 @@ TEST(SweepTextTest, FieldsReadBackToTheRowsValues) {
     ASSERT_EQ(f.size(), 8u);
     ASSERT_TRUE(row.deltaV);
     const RendezvousDeltaV& dv = *row.deltaV;
-    const double want[] = {row.tMin, dv.tpiVxMps, dv.tpiVyMps, dv.tpiMps, dv.arrivalVxMps, dv.arrivalVyMps, dv.brakingMps, dv.totalMps};
+    const double want[] = {row.tMin,        dv.tpiVxMps,     dv.tpiVyMps,   dv.tpiMps,
+                           dv.arrivalVxMps, dv.arrivalVyMps, dv.brakingMps, dv.totalMps};
     for (std::size_t k = 0; k < f.size(); ++k) EXPECT_EQ(readBack(f[k]), want[k]) << line;
   }
 }

@@ -43,9 +43,37 @@ std::string portableFixed(double v, int decimals) {
 
 // Values where the choice of form or the digits are delicate, and random bit patterns of every size.
 std::vector<double> samples() {
-  std::vector<double> v = {0.0, -0.0, 1.0, -1.0, 0.1, 0.0001, 0.001, 1e15, 1e16, 1e17, 1e21, 1e22, 1e23, 123456789012.0,
-                           1e-5, 5e-324, Lim::denorm_min(), Lim::min(), Lim::max(), -Lim::max(), 2.5, 1.5e300, 9007199254740993.0,
-                           Lim::infinity(), -Lim::infinity(), Lim::quiet_NaN(), -Lim::quiet_NaN(), 100.0, 1e-7, 0.3, 2.0 / 3.0};
+  std::vector<double> v = {0.0,
+                           -0.0,
+                           1.0,
+                           -1.0,
+                           0.1,
+                           0.0001,
+                           0.001,
+                           1e15,
+                           1e16,
+                           1e17,
+                           1e21,
+                           1e22,
+                           1e23,
+                           123456789012.0,
+                           1e-5,
+                           5e-324,
+                           Lim::denorm_min(),
+                           Lim::min(),
+                           Lim::max(),
+                           -Lim::max(),
+                           2.5,
+                           1.5e300,
+                           9007199254740993.0,
+                           Lim::infinity(),
+                           -Lim::infinity(),
+                           Lim::quiet_NaN(),
+                           -Lim::quiet_NaN(),
+                           100.0,
+                           1e-7,
+                           0.3,
+                           2.0 / 3.0};
   std::mt19937_64 rng(18);
   for (int i = 0; i < 200000; ++i) v.push_back(std::bit_cast<double>(rng()));
   std::uniform_real_distribution<double> plain(-1e6, 1e6);
@@ -73,8 +101,9 @@ TEST(FloatChars, FixedFormsEqualTheLibrarys) {
 }
 
 TEST(FloatChars, ReadingEqualsTheLibrarys) {
-  std::vector<std::string> texts = {"0", "1", "-1", "0.1", "1e308", "1.8e308", "1e309", "1e-320", "1e-400", "-1e-400",
-                                    "123456789012345678e-10", "2.5", "0x1p3", "7.", ".5", "1e", "12abc", "-0"};
+  std::vector<std::string> texts = {
+      "0",   "1",     "-1", "0.1", "1e308", "1.8e308", "1e309", "1e-320", "1e-400", "-1e-400", "123456789012345678e-10",
+      "2.5", "0x1p3", "7.", ".5",  "1e",    "12abc",   "-0"};
   for (double v : samples())
     if (std::isfinite(v)) texts.push_back(stdShortest(v));
   for (const std::string& t : texts) {

@@ -41,7 +41,8 @@ TEST_F(HeadlessCli, StdinScriptRunsToTheEndAndWritesSnapshots) {
 }
 
 TEST_F(HeadlessCli, KeysFileTranscriptFileAndPlots) {
-  std::ofstream(dir_ / "keys.txt") << kMode3 << "y\n2\n400\n0\n1\n2\n10\nk" << "n\n";
+  std::ofstream(dir_ / "keys.txt") << kMode3 << "y\n2\n400\n0\n1\n2\n10\nk"
+                                   << "n\n";
   const Result r = run("--keys " + (dir_ / "keys.txt").string() + " --transcript " + (dir_ / "t.txt").string() +
                        " --plots " + (dir_ / "plots").string());
   EXPECT_EQ(r.status, 0) << r.err;
@@ -69,8 +70,7 @@ TEST_F(HeadlessCli, UsageErrors) {
     std::string keys;
     std::string message;
   };
-  for (const Case& c : {Case{"--bogus", "", "unknown option '--bogus'"},
-                        Case{"--keys", "", "needs a value"},
+  for (const Case& c : {Case{"--bogus", "", "unknown option '--bogus'"}, Case{"--keys", "", "needs a value"},
                         Case{"--graphics pixels", "", "--graphics takes"},
                         Case{"--threads 0", "", "--threads takes a whole number from 1 to 1024"},
                         Case{"--threads=2x", "", "--threads takes a whole number"},
@@ -122,7 +122,8 @@ TEST_F(HeadlessCli, ThreadsChangeNothingOfTheTruth) {
   for (const std::string frame : {"cartesian", "curvilinear"}) {
     const fs::path one = dir_ / (frame + "-one"), many = dir_ / (frame + "-many");
     const Result a = run("--truth=" + frame + " --threads 1 --plots " + one.string() + " --data " + one.string(), keys);
-    const Result b = run("--truth=" + frame + " --threads 7 --plots " + many.string() + " --data " + many.string(), keys);
+    const Result b =
+        run("--truth=" + frame + " --threads 7 --plots " + many.string() + " --data " + many.string(), keys);
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(b.out, a.out);
     EXPECT_NE(a.out.find("Err  ="), std::string::npos);

@@ -57,7 +57,8 @@ LitRows litRows(const std::vector<test::PathCsvRow>& rows, Scenario s, const std
 
 TEST(PlotDataCli, CsvIsThePathThePlotDrewOnEveryMode) {
   const ModeCase cases[] = {
-      {"mode 1", " 1\n400\n10\n0\n1\n-2\n1\n100\n0.05\nk", test::mode1(400, 10, 0, 1, -2, 100 * 60.0, 0.05 * 60.0), false},
+      {"mode 1", " 1\n400\n10\n0\n1\n-2\n1\n100\n0.05\nk", test::mode1(400, 10, 0, 1, -2, 100 * 60.0, 0.05 * 60.0),
+       false},
       {"mode 2", " 2\n400\n3\n1\n2\n0.02\nk", test::mode2(400, 3, 1, 0, 0, 0.02 * 60.0), false},
       {"mode 3", " 3\n400\n10\n0\n30\n0.05\n k", test::mode3(400, 10, 0, 30 * 60.0, 0.05 * 60.0), true},
   };
@@ -66,7 +67,8 @@ TEST(PlotDataCli, CsvIsThePathThePlotDrewOnEveryMode) {
     const test::TempDir temp;
     const test::ProgramResult r = test::runInShell(temp.path(), "$CW --plots out --data out", c.keys + "n\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find(std::string("wait key png plot-001.png csv plot-001.csv") + (c.rendezvous ? " json plot-001.json\n" : "\n")),
+    EXPECT_NE(r.out.find(std::string("wait key png plot-001.png csv plot-001.csv") +
+                         (c.rendezvous ? " json plot-001.json\n" : "\n")),
               std::string::npos);
     EXPECT_EQ(fs::exists(temp.path() / "out" / "plot-001.json"), c.rendezvous);
     const auto rows = test::readPathCsv(test::slurp(temp.path() / "out" / "plot-001.csv"));
@@ -87,7 +89,8 @@ TEST(PlotDataCli, DataSharesTheNumbersOfThePngFiles) {
   fs::create_directories(temp.path() / "png");
   std::ofstream(temp.path() / "png" / "plot-007.png") << "old";
   const std::string plot = "1\n400\n1\n0\n0\n0\n2\n10\nk";
-  const test::ProgramResult r = test::runInShell(temp.path(), "$CW --plots png --data csv", " " + plot + "y\n" + plot + "n\n");
+  const test::ProgramResult r =
+      test::runInShell(temp.path(), "$CW --plots png --data csv", " " + plot + "y\n" + plot + "n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("wait key png plot-008.png csv plot-008.csv\n"), std::string::npos);
   EXPECT_NE(r.out.find("wait key png plot-009.png csv plot-009.csv\n"), std::string::npos);

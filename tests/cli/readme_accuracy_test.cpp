@@ -52,10 +52,12 @@ TEST(ReadmeAccuracy, TheCommandsGiveTheTablesFigures) {
   }
   ASSERT_EQ(table.size(), 5u);
   ASSERT_EQ(printed.size(), table.size() + 2) << r.out;
-  for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(printed[i] + " ", lastThreeCells(table[i]) + " ") << table[i];
+  for (std::size_t i = 0; i < table.size(); ++i)
+    EXPECT_EQ(printed[i] + " ", lastThreeCells(table[i]) + " ") << table[i];
   EXPECT_EQ(printed[5], "miss 0.12 km");
   EXPECT_EQ(printed[6], "miss 0.039 km");
-  EXPECT_NE(readme.find("a half-orbit transfer misses the target by 0.12 km, a 30-minute one by 0.039 km"), std::string::npos);
+  EXPECT_NE(readme.find("a half-orbit transfer misses the target by 0.12 km, a 30-minute one by 0.039 km"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
       {base + " --from 1 --to 300 --bogus 1", "unknown option '--bogus'"},
       {base + " --from 1 --to 300 --bogus", "unknown option '--bogus'"},  // last: no value to want
       {base + " --from 1 --to 300 --bogus=1", "unknown option '--bogus'"},
-      {base + " --from 1 --to 300 --png chart.png --png-scale 0", "--png-scale takes a whole number from 1 to 8, not 0"},
+      {base + " --from 1 --to 300 --png chart.png --png-scale 0",
+       "--png-scale takes a whole number from 1 to 8, not 0"},
       {base + " --from 1 --to 300 --png chart.png --png-scale 1.5", "--png-scale takes a whole number from 1 to 8"},
       {base + " --from 1 --to 300 --png-scale 2", "--png-scale needs --png FILE"},
       {base + " --from 1 --to 300 300", "unexpected argument '300'"},
@@ -129,7 +130,8 @@ TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
       {base + " --from 1 --to 300 --threads 0", "--threads takes a whole number from 1 to 1024"},
       {base + " --from 1 --to 300 --alt 1e103", "--alt 1e+103 km is too high: its orbital period cannot be computed"},
       // One ulp beyond 2500000 periods in seconds, though not in minutes.
-      {"sweep --alt 400 --x0 10 --y0 1 --from 0 --to 231401152.38961223 --step 1e9", "--to lies more than 2500000 orbital periods"},
+      {"sweep --alt 400 --x0 10 --y0 1 --from 0 --to 231401152.38961223 --step 1e9",
+       "--to lies more than 2500000 orbital periods"},
       {base + " --from 1 --to '300\n'", "--to takes a number (MIN), not '300\\n'"},
       {base + " --from 1 --to 300 '--b\033o' 1", "unknown option '--b\\x1bo'"},
       {base + " --from 1 --to 300 -- --step 1", "unexpected argument '--step'"},
@@ -149,7 +151,9 @@ TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
 std::string csvField(const std::string& csv, const std::string& time, const std::string& column) {
   const std::string header = csv.substr(0, csv.find('\n'));
   int index = 0;
-  for (std::size_t p = 0, q; (q = header.find(',', p)) != std::string::npos && header.substr(p, q - p) != column; p = q + 1) ++index;
+  for (std::size_t p = 0, q; (q = header.find(',', p)) != std::string::npos && header.substr(p, q - p) != column;
+       p = q + 1)
+    ++index;
   const std::size_t line = csv.find("\n" + time + ",");
   if (line == std::string::npos) return "no row at " + time;
   std::string row = csv.substr(line + 1, csv.find('\n', line + 1) - line - 1);
@@ -169,7 +173,8 @@ TEST_F(SweepCli, TheMissOfARowIsModeThreesFlownTheSameWay) {
       const std::size_t at = json.find("\"arrival_miss_km\": ");
       ASSERT_NE(at, std::string::npos) << json;
       const std::string miss = json.substr(at + 19, json.find(',', at) - at - 19);
-      const ProgramResult sweep = run("sweep --alt 400 --x0 10 --y0 -2 --from " + time + " --to 400 --step 100 --truth=" + frame);
+      const ProgramResult sweep =
+          run("sweep --alt 400 --x0 10 --y0 -2 --from " + time + " --to 400 --step 100 --truth=" + frame);
       ASSERT_EQ(sweep.status, 0) << sweep.err;
       EXPECT_EQ(csvField(sweep.out, time, "miss_km"), miss) << frame << " " << time;
     }
@@ -237,7 +242,8 @@ TEST_F(SweepCli, DevicesFifosAndPipesAreWrittenInPlaceAndAnyNameWorks) {
 
   for (const std::size_t length : {240, 250, 255}) {
     const std::string name(length, 'L');
-    const ProgramResult r = run(small + " --csv " + file(name) + " --png " + file(std::string(length - 4, 'P') + ".png"));
+    const ProgramResult r =
+        run(small + " --csv " + file(name) + " --png " + file(std::string(length - 4, 'P') + ".png"));
     EXPECT_EQ(r.status, 0) << length << ": " << r.err;
     EXPECT_EQ(slurp(dir_ / name), csv) << length;
   }
@@ -248,7 +254,8 @@ TEST_F(SweepCli, DevicesFifosAndPipesAreWrittenInPlaceAndAnyNameWorks) {
 // Past the file size limit the write fails (SIGXFSZ is ignored): status 3, the message, no
 // temporary file; with stdout closed the CSV is lost the same way.
 TEST_F(SweepCli, AFileSizeLimitOrAClosedStdoutIsLostOutput) {
-  const ProgramResult limited = cw::test::runInShell(dir_, "ulimit -f 10; $CW " + kCase400Km + " --step 0.01 --csv s.csv");
+  const ProgramResult limited =
+      cw::test::runInShell(dir_, "ulimit -f 10; $CW " + kCase400Km + " --step 0.01 --csv s.csv");
   EXPECT_EQ(limited.status, 3) << limited.err;
   EXPECT_NE(limited.err.find("cannot write s.csv: File too large"), std::string::npos) << limited.err;
   const ProgramResult closed = cw::test::runInShell(dir_, "$CW " + kCase400Km + " >&-");
@@ -263,7 +270,8 @@ TEST_F(SweepCli, AFileSizeLimitOrAClosedStdoutIsLostOutput) {
 TEST_F(SweepCli, HelpDescribesTheCommand) {
   const ProgramResult sweepHelp = run("sweep --help");
   EXPECT_EQ(sweepHelp.status, 0);
-  EXPECT_EQ(sweepHelp.out.rfind("Usage: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN", 0), 0u) << sweepHelp.out;
+  EXPECT_EQ(sweepHelp.out.rfind("Usage: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN", 0), 0u)
+      << sweepHelp.out;
   const ProgramResult help = run("--help");
   EXPECT_NE(help.out.find("cwtracer sweep"), std::string::npos);
   EXPECT_EQ(run("sweep help").out, sweepHelp.out);
@@ -301,7 +309,8 @@ TEST_F(SweepCli, PngScaleDrawsTheChartLargerByWholeMultiples) {
   ASSERT_EQ(h3, 3 * h1);
   for (int y = 0; y < h3; ++y)
     for (int x = 0; x < w3; ++x)
-      ASSERT_EQ((*three)[static_cast<std::size_t>(y * w3 + x)], (*one)[static_cast<std::size_t>(y / 3 * w1 + x / 3)]) << x << "," << y;
+      ASSERT_EQ((*three)[static_cast<std::size_t>(y * w3 + x)], (*one)[static_cast<std::size_t>(y / 3 * w1 + x / 3)])
+          << x << "," << y;
 }
 
 }  // namespace

@@ -134,11 +134,10 @@ TEST(StoreInt16, RoundsHalfToEvenAndRecordsOutOfRange) {
     double in;
     std::optional<std::int16_t> out;
   };
-  for (const Case& c : {Case{2.5, 2}, Case{3.5, 4}, Case{0.5, 0}, Case{1.5, 2}, Case{2.6, 3}, Case{-1.5, -2},
-                        Case{32767.4, 32767}, Case{-32768.5, -32768}, Case{32767.5, std::nullopt},
-                        Case{1e10, std::nullopt}, Case{4294967295.0, std::nullopt},
-                        Case{std::numeric_limits<double>::infinity(), std::nullopt},
-                        Case{std::nan(""), std::nullopt}}) {
+  for (const Case& c :
+       {Case{2.5, 2}, Case{3.5, 4}, Case{0.5, 0}, Case{1.5, 2}, Case{2.6, 3}, Case{-1.5, -2}, Case{32767.4, 32767},
+        Case{-32768.5, -32768}, Case{32767.5, std::nullopt}, Case{1e10, std::nullopt}, Case{4294967295.0, std::nullopt},
+        Case{std::numeric_limits<double>::infinity(), std::nullopt}, Case{std::nan(""), std::nullopt}}) {
     FaultRecorder f;
     EXPECT_EQ(storeInt16(c.in, f), c.out) << c.in;
     EXPECT_EQ(f.first(), c.out ? 0 : kFaultIntegerStore) << c.in;

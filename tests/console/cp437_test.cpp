@@ -20,7 +20,9 @@ TEST(Cp437, EveryCodeHasAGlyphThatMapsBack) {
   EXPECT_EQ(cp437ToUnicode(219), U'█');
   EXPECT_FALSE(unicodeToCp437(U'€'));
   EXPECT_FALSE(unicodeToCp437(0));
-  EXPECT_EQ(cp437ToUtf8("\x01" "A\x82"), "☺Aé");
+  EXPECT_EQ(cp437ToUtf8("\x01"
+                        "A\x82"),
+            "☺Aé");
 }
 
 TEST(Cp437, UpperCaseChangesOnlyTheLettersWithACapital) {
@@ -52,14 +54,14 @@ TEST(Utf8, DecodesWholeCharactersAndTellsCutAndInvalidBytesApart) {
       {"\xF4\x8F\xBF\xBF", Kind::Whole, U'\U0010FFFF', 4},
       {"\xE2\x82", Kind::Cut, 0, 2},
       {"\xF0\x9F\x98", Kind::Cut, 0, 3},
-      {"\x80", Kind::Invalid, 0, 1},                // a continuation byte without a lead
-      {"\xC0\xAF", Kind::Invalid, 0, 1},            // overlong
-      {"\xE0\x80\xAF", Kind::Invalid, 0, 1},        // overlong
-      {"\xED\xA0\x80", Kind::Invalid, 0, 1},        // a surrogate
-      {"\xF4\x90\x80\x80", Kind::Invalid, 0, 1},    // above U+10FFFF
-      {"\xF5\x80\x80", Kind::Invalid, 0, 1},        // no lead byte at all
+      {"\x80", Kind::Invalid, 0, 1},              // a continuation byte without a lead
+      {"\xC0\xAF", Kind::Invalid, 0, 1},          // overlong
+      {"\xE0\x80\xAF", Kind::Invalid, 0, 1},      // overlong
+      {"\xED\xA0\x80", Kind::Invalid, 0, 1},      // a surrogate
+      {"\xF4\x90\x80\x80", Kind::Invalid, 0, 1},  // above U+10FFFF
+      {"\xF5\x80\x80", Kind::Invalid, 0, 1},      // no lead byte at all
       {"\xFF", Kind::Invalid, 0, 1},
-      {"\xE2\x41", Kind::Invalid, 0, 1},            // the A starts anew
+      {"\xE2\x41", Kind::Invalid, 0, 1},  // the A starts anew
       {"\xE2\x82\x41", Kind::Invalid, 0, 2},
       {"\xF0\x9F\x98\x41", Kind::Invalid, 0, 3},
   };
@@ -68,7 +70,8 @@ TEST(Utf8, DecodesWholeCharactersAndTellsCutAndInvalidBytesApart) {
     EXPECT_EQ(got.kind, c.kind) << testing::PrintToString(c.bytes);
     EXPECT_EQ(got.size, c.size) << testing::PrintToString(c.bytes);
     if (c.kind == Kind::Whole) {
-      EXPECT_EQ(static_cast<std::uint32_t>(got.ch), static_cast<std::uint32_t>(c.ch)) << testing::PrintToString(c.bytes);
+      EXPECT_EQ(static_cast<std::uint32_t>(got.ch), static_cast<std::uint32_t>(c.ch))
+          << testing::PrintToString(c.bytes);
     }
   }
   EXPECT_EQ(static_cast<std::uint32_t>(decodeUtf8("x\xC3\xA9", 1).ch), 0xE9u);

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
-#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -33,28 +33,40 @@ void expectNumber(const NumberCase& c) {
 
 TEST(EntryNumber, EndsAtTheFirstCharacterThatCannotContinueIt) {
   const NumberCase cases[] = {
-      {"12abc", 12},      {"1,000", 1},      {"3.5.1", 3.5},     {"2.5D-1", 0.25},  {"2.5d-1", 0.25},
-      {"1E3", 1000},      {"1e+3", 1000},    {"1e0009", 1e9},    {"2E", 2},         {"2E+", 2},
-      {"2e-x", 2},        {".5", 0.5},       {"5.", 5},          {"-.5", -0.5},     {"+7", 7},
-      {" \t 42", 42},     {"00012", 12},     {"0.000123", 0.000123}, {"1 2", 1},    {"0.1", 0.1},
-      {"-0", -0.0},       {"-0.0e5", -0.0},
+      {"12abc", 12},  {"1,000", 1},    {"3.5.1", 3.5}, {"2.5D-1", 0.25}, {"2.5d-1", 0.25}, {"1E3", 1000},
+      {"1e+3", 1000}, {"1e0009", 1e9}, {"2E", 2},      {"2E+", 2},       {"2e-x", 2},      {".5", 0.5},
+      {"5.", 5},      {"-.5", -0.5},   {"+7", 7},      {" \t 42", 42},   {"00012", 12},    {"0.000123", 0.000123},
+      {"1 2", 1},     {"0.1", 0.1},    {"-0", -0.0},   {"-0.0e5", -0.0},
   };
   for (const NumberCase& c : cases) expectNumber(c);
 }
 
 TEST(EntryNumber, NoDigitsGivesZero) {
   const NumberCase cases[] = {
-      {"", 0}, {"abc", 0}, {"+", 0}, {"-", 0}, {".", 0}, {"-.", 0}, {"- 5", 0}, {"e5", 0},
-      {"  ", 0}, {std::string(1, '\0') + "5", 0},
+      {"", 0},   {"abc", 0}, {"+", 0},  {"-", 0},  {".", 0},
+      {"-.", 0}, {"- 5", 0}, {"e5", 0}, {"  ", 0}, {std::string(1, '\0') + "5", 0},
   };
   for (const NumberCase& c : cases) expectNumber(c);
 }
 
 TEST(EntryNumber, AmpersandWholeNumbers) {
   const NumberCase cases[] = {
-      {"&H1F", 31},   {"&h1f", 31},   {"&HFFFF", 65535}, {"&B101", 5},  {"&b2", 0},   {"&O17", 15},
-      {"&Q17", 15},   {"&q7", 7},     {"&o8", 0},        {"&17", 15},   {"&9", 0},    {"&", 0},
-      {"&H", 0},      {"&-5", 0},     {"&H-5", 0},       {" &H10x", 16},
+      {"&H1F", 31},
+      {"&h1f", 31},
+      {"&HFFFF", 65535},
+      {"&B101", 5},
+      {"&b2", 0},
+      {"&O17", 15},
+      {"&Q17", 15},
+      {"&q7", 7},
+      {"&o8", 0},
+      {"&17", 15},
+      {"&9", 0},
+      {"&", 0},
+      {"&H", 0},
+      {"&-5", 0},
+      {"&H-5", 0},
+      {" &H10x", 16},
       {"&HFFFFFFFFFFFFFFFF", 18446744073709551615.0},
       // 2^65 + 2^12 + 1: the last digit lies beyond 64 bits but still decides the rounding upwards.
       {"&H20000000000001001", std::ldexp(1.0, 65) + 8192},
@@ -84,9 +96,15 @@ TEST(EntryNumber, EighteenSignificantDigitsThenNearestDouble) {
 
 TEST(EntryNumber, BeyondTheRangeOfADouble) {
   const NumberCase cases[] = {
-      {"1e400", kInf, true},        {"-1e400", -kInf, true},  {"1e-400", 0},  {"-1e-400", -0.0},
-      {"1e99999", kInf, true},      {"1e-99999", 0},          {"1.8e308", kInf, true},
-      {"2e-324", 0},                {std::string(5000, '9'), kInf, true},
+      {"1e400", kInf, true},
+      {"-1e400", -kInf, true},
+      {"1e-400", 0},
+      {"-1e-400", -0.0},
+      {"1e99999", kInf, true},
+      {"1e-99999", 0},
+      {"1.8e308", kInf, true},
+      {"2e-324", 0},
+      {std::string(5000, '9'), kInf, true},
       {"-" + std::string(5000, '9'), -kInf, true},
   };
   for (const NumberCase& c : cases) expectNumber(c);
@@ -94,8 +112,14 @@ TEST(EntryNumber, BeyondTheRangeOfADouble) {
 
 // An entry out of range is reported through `overflowed`, never as a floating-point fault.
 TEST(EntryNumber, RaisesNoFloatingPointFault) {
-  const std::string entries[] = {"1e400", "-1e400", "1.8e308", "1e-400", "2e-324", "&B1" + std::string(1024, '0'),
-                                 "&H" + std::string(300, 'F'), std::string(400, '9')};
+  const std::string entries[] = {"1e400",
+                                 "-1e400",
+                                 "1.8e308",
+                                 "1e-400",
+                                 "2e-324",
+                                 "&B1" + std::string(1024, '0'),
+                                 "&H" + std::string(300, 'F'),
+                                 std::string(400, '9')};
   for (const std::string& e : entries) {
     std::feclearexcept(FE_ALL_EXCEPT);
     parseEntryNumber(e);
@@ -144,9 +168,9 @@ TEST(EntryText, BlanksQuotesAndCommas) {
     std::string entry;
     std::string text;
   } cases[] = {
-      {" y ", "y "},    {"\"a, b\"", "a, b"}, {"a,b", "a"},    {"", ""},       {"   ", ""},
-      {",x", ""},       {"\t x,y", "x"},      {"abc  ", "abc  "}, {"  \"abc", "abc"}, {"\"a\"b", "a"},
-      {"\"\"", ""},     {"a\"b,c", "a\"b"},   {"Y", "Y"},
+      {" y ", "y "}, {"\"a, b\"", "a, b"}, {"a,b", "a"},       {"", ""},           {"   ", ""},
+      {",x", ""},    {"\t x,y", "x"},      {"abc  ", "abc  "}, {"  \"abc", "abc"}, {"\"a\"b", "a"},
+      {"\"\"", ""},  {"a\"b,c", "a\"b"},   {"Y", "Y"},
   };
   for (const auto& c : cases) EXPECT_EQ(parseEntryText(c.entry), c.text) << "entry \"" << c.entry << "\"";
 }

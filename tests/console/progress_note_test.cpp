@@ -15,10 +15,11 @@ TEST(ProgressNote, Wording) {
     double fraction, secondsLeft;
     const char* text;
   };
-  for (const Case& c : {Case{0.42, 12.4, "42 % done, about 12 s left"}, Case{0.999, 0.2, "99 % done, about 1 s left"},
-                        Case{0.1, 100, "10 % done, about 2 min left"}, Case{0.5, 5399, "50 % done, about 90 min left"},
-                        Case{0.01, 3 * 3600, "1 % done, about 3 h left"}, Case{0.001, 104 * 86400.0, "0 % done, about 104 days left"},
-                        Case{0, -1, "0 % done"}, Case{1, 0, "100 % done, about 1 s left"}}) {
+  for (const Case& c :
+       {Case{0.42, 12.4, "42 % done, about 12 s left"}, Case{0.999, 0.2, "99 % done, about 1 s left"},
+        Case{0.1, 100, "10 % done, about 2 min left"}, Case{0.5, 5399, "50 % done, about 90 min left"},
+        Case{0.01, 3 * 3600, "1 % done, about 3 h left"}, Case{0.001, 104 * 86400.0, "0 % done, about 104 days left"},
+        Case{0, -1, "0 % done"}, Case{1, 0, "100 % done, about 1 s left"}}) {
     EXPECT_EQ(progressText(c.fraction, c.secondsLeft), c.text) << c.fraction;
   }
 }

@@ -18,8 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,7 +49,8 @@ class Terminal {
     vt_ = vterm_new(rows, cols);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(
-        vt_, [](const char* s, size_t len, void* user) {
+        vt_,
+        [](const char* s, size_t len, void* user) {
           [[maybe_unused]] auto n = ::write(static_cast<Terminal*>(user)->master_, s, len);
         },
         this);
@@ -112,7 +113,8 @@ class Terminal {
   bool waitFor(const std::function<bool()>& pred, int ms = 5000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!pred()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
       if (left <= 0) return false;
       pump(static_cast<int>(std::min<long>(left, 50)));
     }
@@ -207,7 +209,9 @@ class Terminal {
   std::string output_;
 };
 
-std::string at(int col, std::string_view text) { return std::string(static_cast<std::size_t>(col - 1), ' ') + std::string(text); }
+std::string at(int col, std::string_view text) {
+  return std::string(static_cast<std::size_t>(col - 1), ' ') + std::string(text);
+}
 
 void expectRestored(const Terminal& t) {
   EXPECT_FALSE(t.altScreen());
@@ -286,16 +290,17 @@ TEST(TerminalEndToEnd, CtrlCDuringALongPathEndsAtOnce) {
   const auto pressed = std::chrono::steady_clock::now();
   t.send("\x03");
   EXPECT_EQ(t.waitExit(3000), 0);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count();
   EXPECT_LT(ms, 2000) << "the bound is generous: bench_path measures the reaction itself";
   expectRestored(t);
 }
 
 // Every signal whose default action ends the process gives the terminal back first, then ends it.
 TEST(TerminalEndToEnd, SignalsAndCrashesRestoreTheTerminal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGUSR1,
-                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7,
-                  SIGRTMAX}) {
+  for (int sig : {SIGTERM, SIGHUP,  SIGINT, SIGQUIT,   SIGSEGV,  SIGABRT,      SIGBUS,    SIGILL,
+                  SIGFPE,  SIGTRAP, SIGSYS, SIGUSR1,   SIGUSR2,  SIGALRM,      SIGVTALRM, SIGPROF,
+                  SIGXCPU, SIGIO,   SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX}) {
     Terminal t({});
     ASSERT_TRUE(t.waitForText(25, "Press any key"));
     kill(t.pid(), sig);
@@ -341,7 +346,8 @@ TEST(TerminalEndToEnd, WithStdoutAFileTheRunIsInteractiveAndStdoutTakesTheTransc
 // With stdout closed the terminal's own descriptor must not take its place: the transcript is lost
 // output, and nothing of it reaches the screen.
 TEST(TerminalEndToEnd, WithStdoutClosedTheTranscriptIsLostNotDrawn) {
-  Terminal t({"--graphics", "symbols"}, kRows, kCols, {}, PtyStart{.env = {}, .stdoutPath = {}, .ignored = {}, .stdoutClosed = true});
+  Terminal t({"--graphics", "symbols"}, kRows, kCols, {},
+             PtyStart{.env = {}, .stdoutPath = {}, .ignored = {}, .stdoutClosed = true});
   ASSERT_TRUE(t.waitForText(25, "Press any key"));
   t.send(" ");
   ASSERT_TRUE(t.waitFor([&] { return t.row(16) == "?" && t.cursorVisible(); }));
@@ -378,8 +384,8 @@ TEST(TerminalEndToEnd, AStalledTerminalDelaysNoEnd) {
     int signal;  // 0: Ctrl+C typed instead
     int status;
   };
-  for (const Ending e : {Ending{SIGTERM, 128 + SIGTERM}, Ending{SIGINT, 128 + SIGINT}, Ending{SIGHUP, 128 + SIGHUP},
-                         Ending{0, 0}}) {
+  for (const Ending e :
+       {Ending{SIGTERM, 128 + SIGTERM}, Ending{SIGINT, 128 + SIGINT}, Ending{SIGHUP, 128 + SIGHUP}, Ending{0, 0}}) {
     Terminal t({"--graphics", "symbols"});
     ASSERT_TRUE(t.waitForText(25, "Press any key"));
     t.stopReading();
@@ -392,7 +398,8 @@ TEST(TerminalEndToEnd, AStalledTerminalDelaysNoEnd) {
       t.send("\x03");
     }
     const int status = t.waitExit(3000, Terminal::Output::Unread);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(status, e.status) << (e.signal != 0 ? strsignal(e.signal) : "Ctrl+C");
     EXPECT_LT(ms, 1000) << "a generous bound: giving back waits at most 100 ms for the terminal";
     EXPECT_NE(t.localFlags() & ICANON, 0u);
@@ -448,12 +455,14 @@ TEST(TerminalEndToEnd, EveryEndingSignalRemovesTheTemporaryFiles) {
     SCOPED_TRACE(std::string(strsignal(run.signal)) + ", " + kModeNames[static_cast<int>(run.mode)]);
     std::filesystem::remove_all(data);
     std::vector<std::string> args{"--graphics", "symbols", "--data", data.string()};
-    if (run.mode == Mode::Headless) args.insert(args.end(), {"--keys", (temp.path() / "keys").string(), "--transcript", "/dev/null"});
+    if (run.mode == Mode::Headless)
+      args.insert(args.end(), {"--keys", (temp.path() / "keys").string(), "--transcript", "/dev/null"});
     if (run.mode == Mode::Sweep) {
       std::filesystem::create_directories(data);
       // 10^7 rows, some 1.5 GB of CSV: caught while they stream into the temporary file.
-      args = {"sweep", "--alt", "400", "--x0", "10", "--y0", "0", "--from", "1", "--to", "300", "--step", "0.00003",
-              "--csv", (data / "dv.csv").string()};
+      args = {"sweep", "--alt",  "400",     "--x0",  "10",
+              "--y0",  "0",      "--from",  "1",     "--to",
+              "300",   "--step", "0.00003", "--csv", (data / "dv.csv").string()};
     }
     Terminal t(args);
     if (run.mode == Mode::Terminal) {
@@ -483,7 +492,8 @@ TEST(TerminalEndToEnd, APasteIsTakenWithoutAFrameForEachKey) {
 
   before = t.bytesSeen();
   t.paste(std::string(1 << 20, '7') + "\r");
-  ASSERT_TRUE(t.waitFor([&] { return t.row(9) == "Please input the initial X-position of the secondary satellite (km)"; }, 30000))
+  ASSERT_TRUE(t.waitFor(
+      [&] { return t.row(9) == "Please input the initial X-position of the secondary satellite (km)"; }, 30000))
       << "the keys an entry holds fill rows 6 to 8";
   EXPECT_LT(t.bytesSeen() - before, std::size_t{1} << 14);
   t.send("\x03");
@@ -517,10 +527,11 @@ TEST(TerminalEndToEnd, SymbolsPlotAt80x25ShowsThePanelsAsText) {
   t.send(" 2\r400\r0\r1\r2\r0.5\r");
   ASSERT_TRUE(t.waitFor([&] { return t.row(1) == at(21, "Relative Motion Between Two Satellites"); }));
   ASSERT_TRUE(t.waitFor([&] { return t.row(23) == at(40, "-Y"); }));  // drawn last; text row 28 of 30
-  const std::vector<std::pair<std::string, std::string>> panels = {
-      {"Alt   =   400.00 km", "Xmin =    -2.00 km"}, {"X(0)  =     0.00 km", "Xmax =     2.00 km"},
-      {"Y(0)  =     1.00 km", "Ymin =    -1.00 km"}, {"X'(0) =    -2.26 mps", "Ymax =     1.00 km"},
-      {"Y'(0) =     0.00 mps", "DX   =     0.40 km"}};
+  const std::vector<std::pair<std::string, std::string>> panels = {{"Alt   =   400.00 km", "Xmin =    -2.00 km"},
+                                                                   {"X(0)  =     0.00 km", "Xmax =     2.00 km"},
+                                                                   {"Y(0)  =     1.00 km", "Ymin =    -1.00 km"},
+                                                                   {"X'(0) =    -2.26 mps", "Ymax =     1.00 km"},
+                                                                   {"Y'(0) =     0.00 mps", "DX   =     0.40 km"}};
   int previous = 1;
   for (const auto& [left, right] : panels) {
     int found = 0;
@@ -532,7 +543,8 @@ TEST(TerminalEndToEnd, SymbolsPlotAt80x25ShowsThePanelsAsText) {
     previous = found;
   }
   bool labels = false;
-  for (const std::string& row : rowsWithText(t)) labels = labels || (row.find("-X") == 5 && row.find("+X") != std::string::npos);
+  for (const std::string& row : rowsWithText(t))
+    labels = labels || (row.find("-X") == 5 && row.find("+X") != std::string::npos);
   EXPECT_TRUE(labels);
   EXPECT_FALSE(t.cursorVisible());
   EXPECT_EQ(t.cursor(), std::make_pair(1, 1)) << "the hidden cursor rests on row 1";
@@ -588,7 +600,10 @@ TEST(TerminalEndToEnd, TheSizeNoticeWrapsToANarrowTerminal) {
   })) << joined;
   for (int r = 1; r <= 5; ++r) {
     const std::string row = t.row(r);
-    EXPECT_LE(std::count_if(row.begin(), row.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }), 20) << row;
+    EXPECT_LE(
+        std::count_if(row.begin(), row.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }),
+        20)
+        << row;
   }
   t.send("\x03");
   EXPECT_EQ(t.waitExit(), 0);
@@ -687,7 +702,8 @@ TEST(TerminalEndToEnd, EveryScreenOfTheThreeModesRunsOn24And20Rows) {
           EXPECT_TRUE(t.waitFor([&] { return showsTextInOrder(t, snap.rows); })) << rows << " rows, " << snap.heading;
         } else {
           EXPECT_TRUE(t.waitFor([&] { return t.textRows() == nonEmpty(snap.rows); }))
-              << rows << " rows, " << snap.heading << "\n" << t.textRows().front();
+              << rows << " rows, " << snap.heading << "\n"
+              << t.textRows().front();
         }
         t.send(steps[i]);
       }
@@ -730,8 +746,9 @@ TEST(TerminalEndToEnd, AShrunkSixelPlotHasItsTextInTheTerminalsCells) {
 TEST(TerminalEndToEnd, TooNarrowItSaysWhatToDoAndDropsTheKeysTyped) {
   Terminal t({"--graphics", "symbols"}, kRows, 79);
   ASSERT_TRUE(t.waitFor([&] {
-    return t.textRows() == std::vector<std::string>{"Enlarge the terminal to 80 × 25 (now 79 × 25), or run cwtracer --window. Ctrl+C",
-                                                    "quits."};
+    return t.textRows() ==
+           std::vector<std::string>{"Enlarge the terminal to 80 × 25 (now 79 × 25), or run cwtracer --window. Ctrl+C",
+                                    "quits."};
   })) << t.row(1);
   t.send(" 3\r");  // dropped: the title's pause and the altitude prompt never see them
   t.pump(200);
@@ -756,12 +773,14 @@ TEST(TerminalEndToEnd, WorkingIsRedrawnAfterAResizeAndAResume) {
   ASSERT_TRUE(t.waitFor([&] { return t.row(7).find(" % done, about ") != std::string::npos; })) << t.row(7);
   t.clearScreen();
   t.resize(kRows + 5, kCols + 10);
-  EXPECT_TRUE(t.waitFor([&] { return t.row(5) == at(5, "Working ....") && t.row(7).find(" % done") != std::string::npos; }, 3000));
+  EXPECT_TRUE(t.waitFor(
+      [&] { return t.row(5) == at(5, "Working ....") && t.row(7).find(" % done") != std::string::npos; }, 3000));
   kill(t.pid(), SIGSTOP);
   t.pump(100);
   t.clearScreen();
   kill(t.pid(), SIGCONT);
-  EXPECT_TRUE(t.waitFor([&] { return t.row(5) == at(5, "Working ....") && t.row(7).find(" % done") != std::string::npos; }, 3000));
+  EXPECT_TRUE(t.waitFor(
+      [&] { return t.row(5) == at(5, "Working ....") && t.row(7).find(" % done") != std::string::npos; }, 3000));
   t.send("\x03");
   EXPECT_EQ(t.waitExit(3000), 0);
 }
@@ -778,7 +797,8 @@ TEST(TerminalEndToEnd, AStatusLineBelowTheScreenAndTheFilesNamedAtTheEnd) {
   EXPECT_EQ(t.row(26), "Esc clears · Enter accepts · Ctrl+C quits");
   t.send("2\r400\r0\r1\r2\r0.5\rk");
   ASSERT_TRUE(t.waitFor([&] { return t.row(5) == "Another selection ( y = yes, n = no )"; }));
-  ASSERT_TRUE(t.waitFor([&] { return t.row(27).rfind("Saved: plot-001.png in " + plots.substr(0, 40), 0) == 0; })) << t.row(27);
+  ASSERT_TRUE(t.waitFor([&] { return t.row(27).rfind("Saved: plot-001.png in " + plots.substr(0, 40), 0) == 0; }))
+      << t.row(27);
   EXPECT_EQ(t.row(5 + 21), "Esc clears · Enter accepts · Ctrl+C quits");
   t.send("n\r");
   EXPECT_EQ(t.waitExit(), 0);
@@ -800,9 +820,13 @@ TEST(TerminalEndToEnd, LostOutputIsToldAfterTheTerminalIsGivenBack) {
   for (int r = 1; r <= kRows; ++r)
     if (t.row(r).rfind("cwtracer: ", 0) == 0) told.push_back(t.row(r));
   ASSERT_EQ(told.size(), 3u) << "the messages are not on the screen after the end";
-  EXPECT_EQ(told[0].rfind("cwtracer: output lost: a plot was not saved (cannot create a file beside " + folder + "/", 0), 0u) << told[0];
-  EXPECT_EQ(told[1].rfind("cwtracer: output lost: the transcript is incomplete (cannot write '/dev/full': ", 0), 0u) << told[1];
-  EXPECT_EQ(told[2].rfind("cwtracer: output lost: the data of a plot was not saved (cannot create a file be", 0), 0u) << told[2];
+  EXPECT_EQ(
+      told[0].rfind("cwtracer: output lost: a plot was not saved (cannot create a file beside " + folder + "/", 0), 0u)
+      << told[0];
+  EXPECT_EQ(told[1].rfind("cwtracer: output lost: the transcript is incomplete (cannot write '/dev/full': ", 0), 0u)
+      << told[1];
+  EXPECT_EQ(told[2].rfind("cwtracer: output lost: the data of a plot was not saved (cannot create a file be", 0), 0u)
+      << told[2];
 }
 
 // The data of a plot made in the terminal is that of the same keys run headless.
@@ -813,9 +837,12 @@ TEST(TerminalEndToEnd, PlotDataIsThatOfTheHeadlessRun) {
   ASSERT_TRUE(t.waitForText(25, "Press any key"));
   t.send(" 3\r400\r10\r0\r30\r0.01\r kn\r");
   EXPECT_EQ(t.waitExit(), 0);
-  ASSERT_EQ(cw::test::runInShell(dir, "$CW --data headless --transcript /dev/null", " 3\n400\n10\n0\n30\n0.01\n kn\n").status, 0);
+  ASSERT_EQ(
+      cw::test::runInShell(dir, "$CW --data headless --transcript /dev/null", " 3\n400\n10\n0\n30\n0.01\n kn\n").status,
+      0);
   const std::string csv = cw::test::slurp(dir / "terminal" / "plot-001.csv");
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + cw::PathTimes(0.01 * 60, 30 * 60).dotCount());  // the header, a row a dot
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'),
+            1 + cw::PathTimes(0.01 * 60, 30 * 60).dotCount());  // the header, a row a dot
   EXPECT_EQ(csv, cw::test::slurp(dir / "headless" / "plot-001.csv"));
   const std::string json = cw::test::slurp(dir / "terminal" / "plot-001.json");
   EXPECT_EQ(json, cw::test::slurp(dir / "headless" / "plot-001.json"));

@@ -185,7 +185,8 @@ TEST_F(WindowSession, PlotIsTheHeadlessPngPixelForPixelAtAnyWindowSize) {
   start(Data::Kept);
   keyboard_.type(keys);
   ASSERT_TRUE(waitsReached(9));
-  EXPECT_NE(windowSnapshots()[8].heading.find("wait key png plot-001.png csv plot-001.csv json plot-001.json"), std::string::npos);
+  EXPECT_NE(windowSnapshots()[8].heading.find("wait key png plot-001.png csv plot-001.csv json plot-001.json"),
+            std::string::npos);
   EXPECT_EQ(slurp(dir_ / "data" / "plot-001.csv"), slurp(dir_ / "headless-data" / "plot-001.csv"));
   EXPECT_EQ(slurp(dir_ / "data" / "plot-001.json"), slurp(dir_ / "headless-data" / "plot-001.json"));
   EXPECT_NE(slurp(dir_ / "data" / "plot-001.csv").find("\n30,0,0,"), std::string::npos);  // the last dot, on the target
@@ -196,7 +197,8 @@ TEST_F(WindowSession, PlotIsTheHeadlessPngPixelForPixelAtAnyWindowSize) {
 
   keyboard_.xdotool("windowmove --sync " + std::to_string(window_) + " 0 0");  // room to grow on the screen
   for (const auto& [width, height] : {std::pair{1300, 1000}, std::pair{700, 1199}, std::pair{1599, 490}}) {
-    keyboard_.xdotool("windowsize --sync " + std::to_string(window_) + " " + std::to_string(width) + " " + std::to_string(height));
+    keyboard_.xdotool("windowsize --sync " + std::to_string(window_) + " " + std::to_string(width) + " " +
+                      std::to_string(height));
     EXPECT_EQ(showsEventually(*png, 480), "") << width << "x" << height;
   }
   keyboard_.xdotool("windowunmap --sync " + std::to_string(window_));
@@ -231,7 +233,8 @@ std::string windowRow(const cw::test::WindowPixels& window, const cw::Font& font
       bool same = true;
       for (int y = 0; y < 16 && same; ++y)
         for (int x = 0; x < 8 && same; ++x)
-          same = window.at(p.left + ((c - 1) * 8 + x) * p.scale, p.top + ((row - 1) * 16 + y) * p.scale) == glyph[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)];
+          same = window.at(p.left + ((c - 1) * 8 + x) * p.scale, p.top + ((row - 1) * 16 + y) * p.scale) ==
+                 glyph[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)];
       if (same) found = ch;
     }
     text += found;
@@ -250,8 +253,11 @@ TEST_F(WindowSession, ProgressShowsUnderWorking) {
     if (!shown) return false;
     row5 = windowRow(*shown, *font_, 5);
     row7 = windowRow(*shown, *font_, 7);
-    return row5 == "    Working ...." && row7.find(" % done, about ") != std::string::npos && row7.rfind("    ", 0) == 0;
-  })) << row5 << "\n" << row7;
+    return row5 == "    Working ...." && row7.find(" % done, about ") != std::string::npos &&
+           row7.rfind("    ", 0) == 0;
+  })) << row5
+      << "\n"
+      << row7;
   keyboard_.key("ctrl+c");
   EXPECT_EQ(program_->exitStatus(), 0) << program_->err();
 }
@@ -322,7 +328,8 @@ TEST_F(WindowSession, ALostDisplayLeavesNoTemporaryFileAndTellsWhatIsLost) {
   EXPECT_TRUE(fs::is_empty(data));
   const std::string err = program_->err();
   EXPECT_NE(err.find("cwtracer: the connection to the window's display was lost"), std::string::npos) << err;
-  EXPECT_NE(err.find("cwtracer: output lost: the data of a plot was not saved (the connection"), std::string::npos) << err;
+  EXPECT_NE(err.find("cwtracer: output lost: the data of a plot was not saved (the connection"), std::string::npos)
+      << err;
   EXPECT_NE(err.find("cwtracer: output lost: the transcript is incomplete"), std::string::npos) << err;
 }
 

@@ -156,7 +156,8 @@ TEST(OrbitTest, PositionAndVelocityAgreeWithPosition) {
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
     motion.position(t - h, x1, y1);
     motion.position(t + h, x2, y2);
-    const double tol = 1e-6 * (positionScale(s) * s.meanMotion + std::fabs(s.vx0KmS) + 6 * s.meanMotion * std::fabs(s.y0Km));
+    const double tol =
+        1e-6 * (positionScale(s) * s.meanMotion + std::fabs(s.vx0KmS) + 6 * s.meanMotion * std::fabs(s.y0Km));
     EXPECT_NEAR(p.vxKmS, (x2 - x1) / (2 * h), tol);
     EXPECT_NEAR(p.vyKmS, (y2 - y1) / (2 * h), tol);
   }
@@ -186,8 +187,10 @@ TEST(OrbitTest, BoxAroundHoldsEveryPositionOfItsSpan) {
       double x = 0.0;
       double y = 0.0;
       motion.position(t, x, y);
-      ASSERT_TRUE(x >= box->xLoKm && x <= box->xHiKm) << i << " t " << t << " x " << x << " [" << box->xLoKm << ", " << box->xHiKm << "]";
-      ASSERT_TRUE(y >= box->yLoKm && y <= box->yHiKm) << i << " t " << t << " y " << y << " [" << box->yLoKm << ", " << box->yHiKm << "]";
+      ASSERT_TRUE(x >= box->xLoKm && x <= box->xHiKm)
+          << i << " t " << t << " x " << x << " [" << box->xLoKm << ", " << box->xHiKm << "]";
+      ASSERT_TRUE(y >= box->yLoKm && y <= box->yHiKm)
+          << i << " t " << t << " y " << y << " [" << box->yLoKm << ", " << box->yHiKm << "]";
     }
   }
 }

@@ -89,11 +89,10 @@ TEST(RendezvousSweepTest, LeastTotalMatchesAFineScan) {
     std::optional<double> stepMin;
   };
   const Case cases[] = {
-      {10, 0, 1, 300, std::nullopt},  // least near three periods
-      {-20, 5, 20, 80, std::nullopt},
-      {0, 1, 5, 200, 7.5},            // a coarse step
-      {3, -2, 1, 40, std::nullopt},   // least at the end of the range
-      {1, 1, 0, 925.60461, 300},      // a step of three periods: the least lies between the first two rows
+      {10, 0, 1, 300, std::nullopt},                        // least near three periods
+      {-20, 5, 20, 80, std::nullopt}, {0, 1, 5, 200, 7.5},  // a coarse step
+      {3, -2, 1, 40, std::nullopt},                         // least at the end of the range
+      {1, 1, 0, 925.60461, 300},  // a step of three periods: the least lies between the first two rows
   };
   constexpr double kScanStepMin = 1e-3;
   for (const Case& c : cases) {
@@ -143,8 +142,8 @@ TEST(RendezvousSweepTest, SingularTimesAreTheDeterminantsRoots) {
   };
   const Case cases[] = {
       {400, 1, 300, std::nullopt},
-      {400, 0, 600, 60},        // rows more than half a period apart
-      {400, 100, 250.5, 100},   // the last row before toMin
+      {400, 0, 600, 60},       // rows more than half a period apart
+      {400, 100, 250.5, 100},  // the last row before toMin
       {35786, 1, 5000, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -45,7 +45,8 @@ TEST(TruthMotionTest, PropagatorMatchesAnIndependentIntegration) {
   };
   for (const PropagationCase& c : cases) {
     const TruthMotion truth(c.start, TruthFrame::Cartesian);
-    const InertialState start = toInertial(c.start, TruthFrame::Cartesian, {c.start.x0Km, c.start.y0Km, c.start.vx0KmS, c.start.vy0KmS}, 0);
+    const InertialState start =
+        toInertial(c.start, TruthFrame::Cartesian, {c.start.x0Km, c.start.y0Km, c.start.vx0KmS, c.start.vy0KmS}, 0);
     test::TaylorOrbit reference(start, kEarthMuKm3PerS2);
     const double end = c.orbits * c.start.periodSec;
     for (int k = 1; k <= 8; ++k) {
@@ -85,7 +86,8 @@ TEST(TruthMotionTest, BothReadingsRoundTripThroughTheInertialState) {
       for (double t : {0.0, 1234.5, 5.0 * s.periodSec + 17.0}) {
         const PositionAndVelocity back = toRelative(s, frame, toInertial(s, frame, rel, t), t);
         const double scale = std::hypot(rel.xKm, rel.yKm) + 1.0;
-        EXPECT_NEAR(back.xKm, rel.xKm, 1e-12 * s.orbitRadiusKm * scale / scale + 1e-11) << truthFrameName(frame) << " " << t;
+        EXPECT_NEAR(back.xKm, rel.xKm, 1e-12 * s.orbitRadiusKm * scale / scale + 1e-11)
+            << truthFrameName(frame) << " " << t;
         EXPECT_NEAR(back.yKm, rel.yKm, 1e-11) << truthFrameName(frame) << " " << t;
         EXPECT_NEAR(back.vxKmS, rel.vxKmS, 1e-14) << truthFrameName(frame) << " " << t;
         EXPECT_NEAR(back.vyKmS, rel.vyKmS, 1e-14) << truthFrameName(frame) << " " << t;
@@ -146,7 +148,8 @@ TEST(TruthMotionTest, CurvilinearAlongTrackCountsTheTurnsGained) {
 }
 
 TEST(TruthMotionTest, FrameNamesReadBack) {
-  for (TruthFrame f : {TruthFrame::Cartesian, TruthFrame::Curvilinear}) EXPECT_EQ(truthFrameNamed(truthFrameName(f)), f);
+  for (TruthFrame f : {TruthFrame::Cartesian, TruthFrame::Curvilinear})
+    EXPECT_EQ(truthFrameNamed(truthFrameName(f)), f);
   EXPECT_FALSE(truthFrameNamed("polar"));
 }
 

@@ -115,19 +115,19 @@ constexpr double kInf = INFINITY;
 
 TEST(CheckedFaults, TableOfFaultingEntriesRaisesWhatTheFlagsRaise) {
   const Entries table[] = {
-      {400, 10, 0, 0, 0, 30, 0.2, 100},               // none
-      {400, 0, 0, 0, 0, 92.56046095, 1, 60},          // a determinant of exactly zero
-      {400, 1e308, 1e308, 1e308, 1e308, 1, 10, 60},    // overflow everywhere
-      {1e300, 1, 1, 1, 1, 60, 1, 60},                  // a cube beyond the doubles: a mean motion of 0
-      {kInf, 1, 1, 1, 1, 60, 1, 60},                   // an entry beyond the doubles
-      {400, kInf, 0, 0, 0, 60, 1, 0},                  // infinity times a zero cosine term
-      {400, 1, 1, 1, 1, kInf, 1, kInf},                // sine and cosine of infinity
-      {400, 1, 1, 1, 1, 60, kInf, 60},                 // an infinite step
-      {400, 1, 1, 1, 1, 1e307, 1e307, 1e300},          // times that overflow when scaled
-      {400, 1, 1, 1, 1, 1, 1e-320, 1},                 // a step below the normal doubles
+      {400, 10, 0, 0, 0, 30, 0.2, 100},              // none
+      {400, 0, 0, 0, 0, 92.56046095, 1, 60},         // a determinant of exactly zero
+      {400, 1e308, 1e308, 1e308, 1e308, 1, 10, 60},  // overflow everywhere
+      {1e300, 1, 1, 1, 1, 60, 1, 60},                // a cube beyond the doubles: a mean motion of 0
+      {kInf, 1, 1, 1, 1, 60, 1, 60},                 // an entry beyond the doubles
+      {400, kInf, 0, 0, 0, 60, 1, 0},                // infinity times a zero cosine term
+      {400, 1, 1, 1, 1, kInf, 1, kInf},              // sine and cosine of infinity
+      {400, 1, 1, 1, 1, 60, kInf, 60},               // an infinite step
+      {400, 1, 1, 1, 1, 1e307, 1e307, 1e300},        // times that overflow when scaled
+      {400, 1, 1, 1, 1, 1, 1e-320, 1},               // a step below the normal doubles
       {400, -1e308, 1e308, -1e308, 1e308, 2e306, 2e306, 1e306},
-      {0, 0, 0, 0, 0, 0, 0, 0},                        // a transfer of no time: 8 / 0
-      {-6378.14, 1, 1, 1, 1, 60, 1, 60},               // an orbit of radius 0
+      {0, 0, 0, 0, 0, 0, 0, 0},           // a transfer of no time: 8 / 0
+      {-6378.14, 1, 1, 1, 1, 60, 1, 60},  // an orbit of radius 0
   };
   int faulting = 0;
   for (const Entries& e : table) faulting += expectSameFaults(e);
@@ -147,7 +147,8 @@ TEST(CheckedFaults, RandomEntriesRaiseWhatTheFlagsRaise) {
   };
   int faulting = 0;
   for (int i = 0; i < 4000; ++i) {
-    const Entries e{value(true), value(false), value(false), value(false), value(false), value(true), value(true), value(true)};
+    const Entries e{value(true),  value(false), value(false), value(false),
+                    value(false), value(true),  value(true),  value(true)};
     faulting += expectSameFaults(e);
     if (::testing::Test::HasFailure()) break;
   }

@@ -45,7 +45,8 @@ TEST(FontPsf, TakesTheFirst256GlyphsInOrder) {
     ASSERT_TRUE(font) << c.name << ": " << error;
     for (int code = 0; code < Font::kGlyphs; ++code) {
       for (int row = 0; row < Font::kHeight; ++row) {
-        ASSERT_EQ(font->glyph(static_cast<std::uint8_t>(code))[static_cast<std::size_t>(row)], test::syntheticRow(code, row))
+        ASSERT_EQ(font->glyph(static_cast<std::uint8_t>(code))[static_cast<std::size_t>(row)],
+                  test::syntheticRow(code, row))
             << c.name << " code " << code << " row " << row;
       }
     }

@@ -66,7 +66,8 @@ TEST_F(GraphicsScreenTest, WindowCornersLandOnTheScreenCorners) {
   struct Window {
     float xMin, yMin, xMax, yMax;
   };
-  const Window windows[] = {{-1.32f, -1, 1.32f, 1}, {0, 0, 639, 479}, {-1e-3f, 7, 5e4f, 9}, {-1.32e6f, -1e6f, 1.32e6f, 1e6f}};
+  const Window windows[] = {
+      {-1.32f, -1, 1.32f, 1}, {0, 0, 639, 479}, {-1e-3f, 7, 5e4f, 9}, {-1.32e6f, -1e6f, 1.32e6f, 1e6f}};
   for (const Window& w : windows) {
     screen_.setWorldWindow(w.xMax, w.yMin, w.xMin, w.yMax);
     EXPECT_EQ(screen_.toPixel(w.xMin, w.yMax), (PixelPoint{0, 0}));
@@ -83,9 +84,9 @@ TEST_F(GraphicsScreenTest, RoundsHalfToEvenWithinThe16BitRange) {
     std::optional<PixelPoint> pixel;
   };
   const Case cases[] = {
-      {0.5, 0.5, PixelPoint{0, 478}},        // 0.5 -> 0, 478.5 -> 478
-      {1.5, 1.5, PixelPoint{2, 478}},        // 1.5 -> 2, 477.5 -> 478
-      {2.5, -0.5, PixelPoint{2, 480}},       // off the screen, but a pixel position
+      {0.5, 0.5, PixelPoint{0, 478}},   // 0.5 -> 0, 478.5 -> 478
+      {1.5, 1.5, PixelPoint{2, 478}},   // 1.5 -> 2, 477.5 -> 478
+      {2.5, -0.5, PixelPoint{2, 480}},  // off the screen, but a pixel position
       {32767, 479, PixelPoint{32767, 0}},
       {-32768, 479 + 32768.0, PixelPoint{-32768, -32768}},
       {32768, 0, std::nullopt},
@@ -123,7 +124,8 @@ TEST_F(GraphicsScreenTest, DegenerateWindowDrawsNothingAndRaisesNoFlag) {
 
 // The plot's frame as the plot screen draws it for half-range R: axes and ticks.
 void drawFrame(GraphicsScreen& s, double r) {
-  s.setWorldWindow(static_cast<float>(-1.32 * r), static_cast<float>(-r), static_cast<float>(1.32 * r), static_cast<float>(r));
+  s.setWorldWindow(static_cast<float>(-1.32 * r), static_cast<float>(-r), static_cast<float>(1.32 * r),
+                   static_cast<float>(r));
   const double d = r / 5;
   const double h = 0.01f * r;
   s.drawLine(-r, 0, r, 0);
@@ -163,18 +165,21 @@ TEST_P(GraphicsScreenFrame, MatchesThePixelTableForEveryHalfRange) {
 
   // The start circle, radius 0.01 R, has a radius of 2 pixels across and down.
   GraphicsScreen circle(font);
-  circle.setWorldWindow(static_cast<float>(-1.32 * r), static_cast<float>(-r), static_cast<float>(1.32 * r), static_cast<float>(r));
+  circle.setWorldWindow(static_cast<float>(-1.32 * r), static_cast<float>(-r), static_cast<float>(1.32 * r),
+                        static_cast<float>(r));
   circle.drawCircle(0, 0, 0.01f * r);
   const PixelSet lit = litPixels(circle);
   ASSERT_FALSE(lit.empty());
   EXPECT_EQ(lit.begin()->first, origin->col - 2);
   EXPECT_EQ(lit.rbegin()->first, origin->col + 2);
-  const auto [top, bottom] = std::minmax_element(lit.begin(), lit.end(), [](auto a, auto b) { return a.second < b.second; });
+  const auto [top, bottom] =
+      std::minmax_element(lit.begin(), lit.end(), [](auto a, auto b) { return a.second < b.second; });
   EXPECT_EQ(top->second, origin->row - 2);
   EXPECT_EQ(bottom->second, origin->row + 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(HalfRanges, GraphicsScreenFrame, ::testing::Values(1.0, 5.05, 14.0, 1000.0, 0.004, 1e6, 37.5, 2e-3, 7e7));
+INSTANTIATE_TEST_SUITE_P(HalfRanges, GraphicsScreenFrame,
+                         ::testing::Values(1.0, 5.05, 14.0, 1000.0, 0.004, 1e6, 37.5, 2e-3, 7e7));
 
 TEST_F(GraphicsScreenTest, LineToFarAwayShowsItsPartUpToTheEdge) {
   usePixelWindow();
@@ -207,12 +212,11 @@ TEST_F(GraphicsScreenTest, LineToFarAwayShowsItsPartUpToTheEdge) {
 TEST_F(GraphicsScreenTest, LineWhollyOffTheScreenDrawsNothing) {
   usePixelWindow();
   const double lines[][4] = {
-      {-10, 100, -1, 400},       // left
-      {640, 100, 1e30, 100},     // right
-      {100, 480, 600, 1e6},      // above
-      {-50, 20, 20, -50},        // past the bottom-left corner
-      {-1e30, -1e30, 1e30, -1e29},
-      {700, -5, 1e30, 400},
+      {-10, 100, -1, 400},    // left
+      {640, 100, 1e30, 100},  // right
+      {100, 480, 600, 1e6},   // above
+      {-50, 20, 20, -50},     // past the bottom-left corner
+      {-1e30, -1e30, 1e30, -1e29}, {700, -5, 1e30, 400},
   };
   for (const auto& l : lines) screen_.drawLine(l[0], l[1], l[2], l[3]);
   EXPECT_TRUE(litPixels(screen_).empty());
@@ -251,7 +255,8 @@ TEST_F(GraphicsScreenTest, PlotPointSetsExactlyThePixelOfToPixel) {
   struct Window {
     float x1, y1, x2, y2;
   };
-  const Window windows[] = {{-1.32f, -1, 1.32f, 1}, {0, 0, 639, 479}, {-6.6e6f, -5e6f, 6.6e6f, 5e6f}, {-0.00528f, -0.004f, 0.00528f, 0.004f}};
+  const Window windows[] = {
+      {-1.32f, -1, 1.32f, 1}, {0, 0, 639, 479}, {-6.6e6f, -5e6f, 6.6e6f, 5e6f}, {-0.00528f, -0.004f, 0.00528f, 0.004f}};
   std::mt19937 rng(3);
   for (const Window& w : windows) {
     std::uniform_real_distribution<double> xs(w.x1 * 1.2, w.x2 * 1.2), ys(w.y1 * 1.2, w.y2 * 1.2);
@@ -267,7 +272,8 @@ TEST_F(GraphicsScreenTest, PlotPointSetsExactlyThePixelOfToPixel) {
       }
       screen_.plotPoint(x, y);
       const auto p = screen_.toPixel(x, y);
-      if (p && p->col >= 0 && p->col < kPixelWidth && p->row >= 0 && p->row < kPixelHeight) expected.insert({p->col, p->row});
+      if (p && p->col >= 0 && p->col < kPixelWidth && p->row >= 0 && p->row < kPixelHeight)
+        expected.insert({p->col, p->row});
     }
     EXPECT_EQ(litPixels(screen_), expected);
   }
@@ -284,7 +290,8 @@ TEST_F(GraphicsScreenTest, BoxPixelsTellsWhatEveryPointOfTheBoxSets) {
     // Boxes from a hundredth of a pixel to a few pixels wide, on, near and off the screen, some
     // with an edge on a half pixel.
     const double cx = (unit(rng) - 0.5) * 3.2, cy = (unit(rng) - 0.5) * 2.4;
-    const double w = pixelKm * std::pow(10.0, 3.0 * unit(rng) - 2.0), h = pixelKm * std::pow(10.0, 3.0 * unit(rng) - 2.0);
+    const double w = pixelKm * std::pow(10.0, 3.0 * unit(rng) - 2.0),
+                 h = pixelKm * std::pow(10.0, 3.0 * unit(rng) - 2.0);
     const double xLo = i % 5 == 0 ? -1.32 + (std::round(cx / pixelKm) + 0.5) * (2.64 / 639) : cx - w;
     const double yLo = cy - h;
     const double xHi = xLo + 2 * w, yHi = yLo + 2 * h;
@@ -348,7 +355,8 @@ TEST_F(GraphicsScreenTest, CircleRadiusIsRoundedAndAtLeastOnePixel) {
     double rWorld;
     int radiusPx;
   };
-  const Case cases[] = {{1e-9, 1}, {0.4, 1}, {0, 1}, {-3, 1}, {1.49, 1}, {2.5, 2}, {2.6, 3}, {3.5, 4}, {10, 10}, {100, 100}};
+  const Case cases[] = {{1e-9, 1}, {0.4, 1}, {0, 1},   {-3, 1},  {1.49, 1},
+                        {2.5, 2},  {2.6, 3}, {3.5, 4}, {10, 10}, {100, 100}};
   for (const Case& c : cases) {
     screen_.clear();
     usePixelWindow();
@@ -356,7 +364,8 @@ TEST_F(GraphicsScreenTest, CircleRadiusIsRoundedAndAtLeastOnePixel) {
     const PixelSet rel = relativeTo(litPixels(screen_), 320, 479 - 240);
     ASSERT_FALSE(rel.empty());
     const auto [left, right] = std::minmax_element(rel.begin(), rel.end());
-    const auto [top, bottom] = std::minmax_element(rel.begin(), rel.end(), [](auto a, auto b) { return a.second < b.second; });
+    const auto [top, bottom] =
+        std::minmax_element(rel.begin(), rel.end(), [](auto a, auto b) { return a.second < b.second; });
     EXPECT_EQ(right->first, c.radiusPx) << c.rWorld;
     EXPECT_EQ(-left->first, c.radiusPx) << c.rWorld;
     EXPECT_EQ(bottom->second, c.radiusPx) << c.rWorld;

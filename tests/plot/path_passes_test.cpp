@@ -74,10 +74,14 @@ Outcome passes(Scenario s, int threads, double zoom = 1.0) {
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 void expectSame(const Outcome& want, const Outcome& got, const std::string& what) {
-  EXPECT_EQ(bits(got.scale.xMinKm), bits(want.scale.xMinKm)) << what << ": xMin " << got.scale.xMinKm << " " << want.scale.xMinKm;
-  EXPECT_EQ(bits(got.scale.xMaxKm), bits(want.scale.xMaxKm)) << what << ": xMax " << got.scale.xMaxKm << " " << want.scale.xMaxKm;
-  EXPECT_EQ(bits(got.scale.yMinKm), bits(want.scale.yMinKm)) << what << ": yMin " << got.scale.yMinKm << " " << want.scale.yMinKm;
-  EXPECT_EQ(bits(got.scale.yMaxKm), bits(want.scale.yMaxKm)) << what << ": yMax " << got.scale.yMaxKm << " " << want.scale.yMaxKm;
+  EXPECT_EQ(bits(got.scale.xMinKm), bits(want.scale.xMinKm))
+      << what << ": xMin " << got.scale.xMinKm << " " << want.scale.xMinKm;
+  EXPECT_EQ(bits(got.scale.xMaxKm), bits(want.scale.xMaxKm))
+      << what << ": xMax " << got.scale.xMaxKm << " " << want.scale.xMaxKm;
+  EXPECT_EQ(bits(got.scale.yMinKm), bits(want.scale.yMinKm))
+      << what << ": yMin " << got.scale.yMinKm << " " << want.scale.yMinKm;
+  EXPECT_EQ(bits(got.scale.yMaxKm), bits(want.scale.yMaxKm))
+      << what << ": yMax " << got.scale.yMaxKm << " " << want.scale.yMaxKm;
   EXPECT_EQ(bits(got.scale.halfRangeKm), bits(want.scale.halfRangeKm)) << what << ": R";
   EXPECT_EQ(got.scaleFault, want.scaleFault) << what;
   EXPECT_EQ(got.drawFault, want.drawFault) << what;

@@ -66,15 +66,18 @@ TEST(PathTimes, LongPathsKeepTheRecurrenceAndTheirEnd) {
                                 {"an infinite run", 6e-5, INFINITY},
                                 {"92.6 million steps", 6e-5, 5553.6311},
                                 {"10^10 steps", 6e-5, 6e5}};
-  for (int i = 0; i < 20; ++i) cases.push_back({"random", mantissa(rng) * std::ldexp(1.0, static_cast<int>(rng() % 40) - 20), INFINITY});
+  for (int i = 0; i < 20; ++i)
+    cases.push_back({"random", mantissa(rng) * std::ldexp(1.0, static_cast<int>(rng() % 40) - 20), INFINITY});
   for (const SumCase& c : cases) {
     const PathTimes times(c.stepSec, c.runTimeSec);
     const std::int64_t last = times.dotCount() - 1;
     EXPECT_EQ(times.timeAt(0), 0.0);
     std::vector<std::int64_t> dots;
     for (const TimeRun& r : times.runs())
-      for (std::int64_t k : {r.first - 1, r.first, r.first + 1, r.first + r.count - 2, r.first + r.count - 1}) dots.push_back(k);
-    for (int i = 0; i < 2000; ++i) dots.push_back(static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(last + 1)));
+      for (std::int64_t k : {r.first - 1, r.first, r.first + 1, r.first + r.count - 2, r.first + r.count - 1})
+        dots.push_back(k);
+    for (int i = 0; i < 2000; ++i)
+      dots.push_back(static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(last + 1)));
     for (std::int64_t k : dots) {
       if (k < 0 || k >= last) continue;
       const double t = times.timeAt(k);

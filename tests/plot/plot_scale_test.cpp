@@ -14,8 +14,7 @@
 namespace cw {
 namespace {
 
-constexpr std::array<double, 17> kSpanMantissas = {12, 14, 15, 16, 18, 20, 25, 30, 35,
-                                                   40, 45, 50, 60, 70, 80, 90, 100};
+constexpr std::array<double, 17> kSpanMantissas = {12, 14, 15, 16, 18, 20, 25, 30, 35, 40, 45, 50, 60, 70, 80, 90, 100};
 constexpr std::array<double, 18> kStepsPerSpan = {6, 7, 3, 8, 9, 10, 4, 5, 3, 7, 4, 9, 5, 6, 7, 8, 9, 10};
 
 bool closeTo(double actual, double expected, double relTol) {
@@ -28,10 +27,17 @@ struct RangeCase {
 
 TEST(ChoosePlotRangeTest, WorkedExamples) {
   const RangeCase cases[] = {
-      {0, 0, -1, 1},          {5, 5, 4.95, 5.05},      {-3.7, 12.2, -4, 14},
-      {12.2, -3.7, -4, 14},   {-250, 980, -400, 1000}, {0, 14, 0, 14},
-      {0, 14.0005, 0, 14},    {0, 14.5, 0, 15},        {0, 10, 0, 10},
-      {1, 2, 1, 2},           {-0.004, -0.001, -0.004, -0.001},
+      {0, 0, -1, 1},
+      {5, 5, 4.95, 5.05},
+      {-3.7, 12.2, -4, 14},
+      {12.2, -3.7, -4, 14},
+      {-250, 980, -400, 1000},
+      {0, 14, 0, 14},
+      {0, 14.0005, 0, 14},
+      {0, 14.5, 0, 15},
+      {0, 10, 0, 10},
+      {1, 2, 1, 2},
+      {-0.004, -0.001, -0.004, -0.001},
   };
   for (const RangeCase& c : cases) {
     double lower = 99.0;
@@ -134,8 +140,8 @@ TEST(ChoosePlotRangeTest, NonFiniteInputDoesNotFail) {
 // range is that of a path that stays at zero, never NaN.
 TEST(ChoosePlotRangeTest, SpanThatUnderflowsCountsAsZero) {
   const double tiny = std::numeric_limits<double>::denorm_min();
-  const double pairs[][2] = {{tiny, tiny},     {0.0, tiny},           {-tiny, tiny},   {-tiny, 0.0},
-                             {tiny, 2 * tiny}, {-4 * tiny, -4 * tiny}, {1e-321, 1e-321}};
+  const double pairs[][2] = {{tiny, tiny},           {0.0, tiny},     {-tiny, tiny}, {-tiny, 0.0}, {tiny, 2 * tiny},
+                             {-4 * tiny, -4 * tiny}, {1e-321, 1e-321}};
   for (const auto& p : pairs) {
     double lower = 0.0;
     double upper = 0.0;
@@ -176,8 +182,8 @@ TEST(PlotScaleTest, SampleCountTruncatesTheQuotient) {
     double runTimeSec, stepSec;
     int count;
   };
-  for (const CountCase& c : {CountCase{5400, 600, 9}, CountCase{5700, 600, 9}, CountCase{300, 600, 0},
-                             CountCase{32767.6, 1, 32767}}) {
+  for (const CountCase& c :
+       {CountCase{5400, 600, 9}, CountCase{5700, 600, 9}, CountCase{300, 600, 0}, CountCase{32767.6, 1, 32767}}) {
     Scenario s;
     s.runTimeSec = c.runTimeSec;
     s.stepSec = c.stepSec;

@@ -30,7 +30,9 @@ struct Plot {
   FakeHost host;
   std::vector<std::uint8_t> pixels;
   std::vector<std::string> rows;
-  std::uint8_t at(int col, int row) const { return pixels[static_cast<std::size_t>(row) * kPixelWidth + static_cast<std::size_t>(col)]; }
+  std::uint8_t at(int col, int row) const {
+    return pixels[static_cast<std::size_t>(row) * kPixelWidth + static_cast<std::size_t>(col)];
+  }
 };
 
 Plot draw(const Scenario& s) {
@@ -129,8 +131,8 @@ std::set<std::pair<int, int>> added(const Plot& a, const Plot& b) {
 
 GraphicsScreen plotMapper(double r) {
   GraphicsScreen mapper(font());
-  mapper.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r), static_cast<float>(kPlotAspect * r),
-                        static_cast<float>(r));
+  mapper.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r),
+                        static_cast<float>(kPlotAspect * r), static_cast<float>(r));
   return mapper;
 }
 

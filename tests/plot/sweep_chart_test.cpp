@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/system_font.h"
 #include "support/scenarios.h"
+#include "support/system_font.h"
 
 namespace cw {
 namespace {
@@ -61,7 +61,8 @@ struct Chart {
       for (int r = 0; r < kCellHeightPx; ++r)
         for (int b = 0; b < kCellWidthPx; ++b) {
           const bool lit = ((glyph[static_cast<std::size_t>(r)] >> (7 - b)) & 1) != 0;
-          if ((screen.pixel(left + static_cast<int>(i) * kCellWidthPx + b, top + r) != kColourBlack) != lit) return false;
+          if ((screen.pixel(left + static_cast<int>(i) * kCellWidthPx + b, top + r) != kColourBlack) != lit)
+            return false;
         }
     }
     return true;
@@ -80,8 +81,8 @@ TEST(SweepChartTest, SingularTimesPeriodsAndTheLeastStandWhereTheirTimesLie) {
   ASSERT_EQ(red.size(), singular.size());
   constexpr double kOnePixel = 1.5 / 519;  // the data box is about 520 pixels wide
   for (std::size_t i = 0; i < red.size(); ++i)
-    EXPECT_NEAR(fractionBetween(red[i], red.front(), red.back()), fractionBetween(singular[i], singular.front(), singular.back()),
-                kOnePixel)
+    EXPECT_NEAR(fractionBetween(red[i], red.front(), red.back()),
+                fractionBetween(singular[i], singular.front(), singular.back()), kOnePixel)
         << i;
 
   // The whole periods are singular: the period marks fall on the first, third and fifth line
@@ -95,7 +96,9 @@ TEST(SweepChartTest, SingularTimesPeriodsAndTheLeastStandWhereTheirTimesLie) {
   const std::vector<int> ring = chart.columnsOf(kGreen, 3);
   const double leastFraction = fractionBetween(chart.summary.least->tMin, singular.front(), singular.back());
   bool ringNearLeast = false;
-  for (int c : ring) ringNearLeast = ringNearLeast || std::abs(fractionBetween(c, red.front(), red.back()) - leastFraction) < 4 * kOnePixel;
+  for (int c : ring)
+    ringNearLeast =
+        ringNearLeast || std::abs(fractionBetween(c, red.front(), red.back()) - leastFraction) < 4 * kOnePixel;
   EXPECT_TRUE(ringNearLeast);
 
   // The curve's lowest pixel is the least.
@@ -117,14 +120,15 @@ TEST(SweepChartTest, TheLeastsLabelCrossesNoLineNorTheFrame) {
     std::optional<double> stepMin;
   };
   const Case cases[] = {
-      {10, 0, 1, 300, std::nullopt}, {1, 1, 0, 925.60461, 300}, {1, 1, 0, 925.60461, std::nullopt},
+      {10, 0, 1, 300, std::nullopt},  {1, 1, 0, 925.60461, 300},    {1, 1, 0, 925.60461, std::nullopt},
       {-20, 5, 20, 80, std::nullopt}, {3, -2, 1, 40, std::nullopt}, {0, 1, 5, 2000, std::nullopt},
   };
   for (const Case& c : cases) {
     const Chart chart(c.x0Km, c.y0Km, c.fromMin, c.toMin, c.stepMin);
     ASSERT_TRUE(chart.summary.least);
     char text[96];
-    std::snprintf(text, sizeof text, "Least %.4g m/s at %.2f min", chart.summary.least->totalMps, chart.summary.least->tMin);
+    std::snprintf(text, sizeof text, "Least %.4g m/s at %.2f min", chart.summary.least->totalMps,
+                  chart.summary.least->tMin);
     const auto at = chart.find(text);
     ASSERT_TRUE(at) << text;
     const int width = static_cast<int>(std::string_view(text).size()) * kCellWidthPx;
@@ -145,9 +149,9 @@ TEST(SweepChartTest, DeltaVAxisIsLogarithmicOnlyBeyondTwoDecades) {
     std::vector<std::string> labels;  // tick labels of the delta-V axis that must be shown
   };
   const Case cases[] = {
-      {10, 0, 1, 300, true, {"0.1", "1", "10", "100", "1000"}},  // 0.40 .. 334 m/s
+      {10, 0, 1, 300, true, {"0.1", "1", "10", "100", "1000"}},             // 0.40 .. 334 m/s
       {-20, 5, 20, 80, false, {"15", "20", "25", "30", "35", "40", "45"}},  // 18.5 .. 43.5 m/s
-      {10, 0, 20, 100, false, {"0", "5", "10", "15", "20"}},  // 1.2 .. 18 m/s: 1.2 decades
+      {10, 0, 20, 100, false, {"0", "5", "10", "15", "20"}},                // 1.2 .. 18 m/s: 1.2 decades
   };
   for (const Case& c : cases) {
     const Chart chart(c.x0Km, c.y0Km, c.fromMin, c.toMin);
@@ -167,7 +171,8 @@ TEST(SweepChartTest, TheMissStandsOnAnAxisOfItsOwn) {
   EXPECT_GT(truth.columnsOf(kColourLightMagenta, 1).size(), 400u) << "the miss curve across the box";
   EXPECT_TRUE(truth.shows("Miss (km)"));
   char label[64];
-  std::snprintf(label, sizeof label, "Least %.4g m/s at %.2f min", truth.summary.least->totalMps, truth.summary.least->tMin);
+  std::snprintf(label, sizeof label, "Least %.4g m/s at %.2f min", truth.summary.least->totalMps,
+                truth.summary.least->tMin);
   EXPECT_TRUE(truth.shows(label));
   EXPECT_TRUE(plain.shows(label));
 }

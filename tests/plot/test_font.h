@@ -22,7 +22,8 @@ inline std::optional<std::string> readMaybeGzipped(const std::string& path) {
   std::string bytes;
   std::array<char, 1 << 16> chunk;
   int got = 0;
-  while ((got = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) bytes.append(chunk.data(), static_cast<std::size_t>(got));
+  while ((got = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0)
+    bytes.append(chunk.data(), static_cast<std::size_t>(got));
   gzclose(file);
   if (got < 0) return std::nullopt;
   return bytes;

@@ -100,11 +100,14 @@ TEST(TruthPath, SplitPassMatchesTheOneThreadReference) {
       const std::vector<std::uint8_t> wantPath = pathOneThread(s);
       for (int threads : {1, 3, 16}) {
         const TruthOutcome got = truthPass(s, frame, threads);
-        const std::string where = what + ", " + std::string(truthFrameName(frame)) + ", " + std::to_string(threads) + " threads";
+        const std::string where =
+            what + ", " + std::string(truthFrameName(frame)) + ", " + std::to_string(threads) + " threads";
         // The same bits on any number of threads; the largest distance of a block that only grows
         // (or shrinks) is its last (first) dot's, which rounding may leave a few ulps from the one
         // found dot by dot.
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.summary.maxErrKm), std::bit_cast<std::uint64_t>(first.summary.maxErrKm)) << where;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.summary.maxErrKm),
+                  std::bit_cast<std::uint64_t>(first.summary.maxErrKm))
+            << where;
         EXPECT_NEAR(got.summary.maxErrKm, want.summary.maxErrKm, 1e-9 * want.summary.maxErrKm + 1e-9) << where;
         EXPECT_EQ(got.summary.arrival.has_value(), want.summary.arrival.has_value()) << where;
         EXPECT_TRUE(got.pixels == want.pixels) << where;
@@ -141,8 +144,8 @@ bool inTruthPanelRows(std::size_t i) {
 }
 
 TEST(TruthPath, ThePlotChangesOnlyByLightRedDotsAndTwoPanelRows) {
-  for (const Scenario& unscaled : {mode1(400, 10, 0, 0, 0, 5553, 30), mode3(400, 10, 0, 30 * 60, 30), mode2(400, 0, 1, 0, 0, 20),
-                                   mode1(400, 0, -1, 0, 0, 3 * 5553, 5)}) {
+  for (const Scenario& unscaled : {mode1(400, 10, 0, 0, 0, 5553, 30), mode3(400, 10, 0, 30 * 60, 30),
+                                   mode2(400, 0, 1, 0, 0, 20), mode1(400, 0, -1, 0, 0, 3 * 5553, 5)}) {
     const Scenario s = scaled(unscaled);
     const Shown plain = show(s, std::nullopt);
     const Shown truth = show(s, TruthFrame::Cartesian);
@@ -182,7 +185,8 @@ TEST(TruthPath, ErrIsTheLargestDistanceOverTheDots) {
   const TruthMotion truth(s, TruthFrame::Cartesian);
   const RelativeMotion cw(s);
   double largest = 0;
-  forEachSummedTime(s.stepSec, s.runTimeSec, [&](double t) { largest = std::max(largest, distanceKm(cw.positionAndVelocity(t), truth.at(t))); });
+  forEachSummedTime(s.stepSec, s.runTimeSec,
+                    [&](double t) { largest = std::max(largest, distanceKm(cw.positionAndVelocity(t), truth.at(t))); });
   EXPECT_EQ(got.summary.maxErrKm, largest);
   EXPECT_NEAR(largest, 0.28, 0.01);
   EXPECT_FALSE(got.summary.arrival);

@@ -7,9 +7,9 @@
 
 #include "console/cp437.h"
 #include "console/text_grid.h"
-#include "plot/vga_palette.h"
 #include "plot/font.h"
 #include "plot/graphics_screen.h"
+#include "plot/vga_palette.h"
 
 namespace cw::test {
 
@@ -32,7 +32,8 @@ inline std::vector<std::uint8_t> fontCells(const std::vector<std::string>& utf8R
   TextGrid grid(rows);
   for (int r = 1; r <= rows; ++r) {
     const std::string codes = cp437Row(utf8Rows[static_cast<std::size_t>(r - 1)]);
-    for (int c = 1; c <= kColumns; ++c) grid.set({r, c}, static_cast<std::uint8_t>(codes[static_cast<std::size_t>(c - 1)]));
+    for (int c = 1; c <= kColumns; ++c)
+      grid.set({r, c}, static_cast<std::uint8_t>(codes[static_cast<std::size_t>(c - 1)]));
   }
   std::vector<std::uint8_t> px(static_cast<std::size_t>(kPixelWidth) * kCellHeightPx * utf8Rows.size(), kColourBlack);
   font.drawTextGrid(grid, px.data(), kColourLightGrey, kColourBlack);

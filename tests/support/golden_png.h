@@ -26,8 +26,8 @@ inline void expectMatchesGolden(const std::filesystem::path& made, const std::fi
   int differing = 0;
   for (std::size_t i = 0; i < got->size(); ++i)
     if ((*got)[i] != (*want)[i] && differing++ < 10)
-      ADD_FAILURE() << golden.filename() << ": pixel " << i % static_cast<std::size_t>(w) << "," << i / static_cast<std::size_t>(w)
-                    << " is " << int((*got)[i]) << ", golden " << int((*want)[i]);
+      ADD_FAILURE() << golden.filename() << ": pixel " << i % static_cast<std::size_t>(w) << ","
+                    << i / static_cast<std::size_t>(w) << " is " << int((*got)[i]) << ", golden " << int((*want)[i]);
   EXPECT_EQ(differing, 0) << golden.filename();
 }
 

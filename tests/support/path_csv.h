@@ -39,7 +39,8 @@ inline std::vector<PathCsvRow> readPathCsv(std::string_view text) {
       const auto [next, ec] = std::from_chars(p, end, *fields[f]);
       const char want = f < 4 ? ',' : '\n';
       if (ec != std::errc{} || next == end || *next != want) {
-        ADD_FAILURE() << "row " << rows.size() + 1 << " is not five numbers: " << std::string_view(p, std::min<std::size_t>(80, end - p));
+        ADD_FAILURE() << "row " << rows.size() + 1
+                      << " is not five numbers: " << std::string_view(p, std::min<std::size_t>(80, end - p));
         return rows;
       }
       p = next + 1;
@@ -69,8 +70,8 @@ inline void expectPathRows(const std::vector<PathCsvRow>& rows, const Scenario& 
       const bool same = sameNumber(r.tMin, tSec / kSecondsPerMinute) && sameNumber(r.xKm, x) && sameNumber(r.yKm, y) &&
                         sameNumber(r.vxMps, p.vxKmS * kMetresPerKm) && sameNumber(r.vyMps, p.vyKmS * kMetresPerKm);
       if (!same && differing++ == 0)
-        ADD_FAILURE() << "row " << k + 1 << " (t = " << tSec << " s) is " << r.tMin << "," << r.xKm << "," << r.yKm << ","
-                      << r.vxMps << "," << r.vyMps << "; the dot is at " << x << "," << y;
+        ADD_FAILURE() << "row " << k + 1 << " (t = " << tSec << " s) is " << r.tMin << "," << r.xKm << "," << r.yKm
+                      << "," << r.vxMps << "," << r.vyMps << "; the dot is at " << x << "," << y;
     }
     ++k;
   });

@@ -41,7 +41,7 @@ inline void resetSignals(const std::vector<int>& ignored) {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int sig = 1; sig <= SIGRTMAX; ++sig) signal(sig, SIG_DFL);
   for (int sig : ignored) signal(sig, SIG_IGN);
-  const struct rlimit noCore {0, 0};
+  const struct rlimit noCore { 0, 0 };
   setrlimit(RLIMIT_CORE, &noCore);
 }
 

@@ -15,7 +15,8 @@ inline Scenario orbitAt(double altitudeKm, double x0Km = 0.0, double y0Km = 0.0)
 }
 
 // The scenario of each mode as the program forms it from its entries (m/s, seconds).
-inline Scenario mode1(double altitudeKm, double x0Km, double y0Km, double vxMps, double vyMps, double runSec, double stepSec) {
+inline Scenario mode1(double altitudeKm, double x0Km, double y0Km, double vxMps, double vyMps, double runSec,
+                      double stepSec) {
   Scenario s = orbitAt(altitudeKm, x0Km, y0Km);
   s.mode = 1;
   s.vx0KmS = vxMps * kKmPerMetre;

@@ -16,14 +16,15 @@ std::optional<WindowPixels> readWindow(const std::string& display, unsigned long
   XWindowAttributes attrs{};
   std::optional<WindowPixels> result;
   if (XGetWindowAttributes(dpy, window, &attrs) != 0) {
-    if (XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(attrs.width), static_cast<unsigned>(attrs.height),
-                                  AllPlanes, ZPixmap)) {
+    if (XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(attrs.width),
+                                  static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap)) {
       WindowPixels px{attrs.width, attrs.height, {}};
       px.indices.reserve(static_cast<std::size_t>(attrs.width) * static_cast<std::size_t>(attrs.height));
       for (int y = 0; y < attrs.height; ++y) {
         for (int x = 0; x < attrs.width; ++x) {
           const unsigned long p = XGetPixel(image, x, y);
-          const Rgb rgb{static_cast<std::uint8_t>((p & image->red_mask) >> 16), static_cast<std::uint8_t>((p & image->green_mask) >> 8),
+          const Rgb rgb{static_cast<std::uint8_t>((p & image->red_mask) >> 16),
+                        static_cast<std::uint8_t>((p & image->green_mask) >> 8),
                         static_cast<std::uint8_t>(p & image->blue_mask)};
           std::uint8_t index = kNotInPalette;
           for (std::size_t i = 0; i < kVgaPalette.size(); ++i)

@@ -35,7 +35,8 @@ class Xvfb {
       prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
+      if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+        _exit(127);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
       _exit(127);
@@ -128,7 +129,9 @@ class Keyboard {
   }
   // Presses keys by X key names, as "ctrl+c" or "shift+F1 Escape".
   void key(const std::string& names) const { xdotool("key --delay 15 " + names); }
-  void xdotool(const std::string& args) const { ASSERT_EQ(std::system((prefix() + "xdotool " + args).c_str()), 0) << args; }
+  void xdotool(const std::string& args) const {
+    ASSERT_EQ(std::system((prefix() + "xdotool " + args).c_str()), 0) << args;
+  }
 
  private:
   std::string prefix() const { return "DISPLAY=" + display_ + " "; }
@@ -141,7 +144,9 @@ struct WindowPixels {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> indices;
-  std::uint8_t at(int x, int y) const { return indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+  std::uint8_t at(int x, int y) const {
+    return indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
 };
 
 inline constexpr std::uint8_t kNotInPalette = 255;
@@ -180,15 +185,17 @@ inline std::string differences(const WindowPixels& window, const std::vector<std
       const int sx = x - p.left, sy = y - p.top;
       const bool inside = sx >= 0 && sy >= 0 && sx < screenWidth * p.scale && sy < screenHeight * p.scale;
       const std::uint8_t want =
-          inside ? screen[static_cast<std::size_t>(sy / p.scale) * static_cast<std::size_t>(screenWidth) + static_cast<std::size_t>(sx / p.scale)]
+          inside ? screen[static_cast<std::size_t>(sy / p.scale) * static_cast<std::size_t>(screenWidth) +
+                          static_cast<std::size_t>(sx / p.scale)]
                  : 0;
       if (window.at(x, y) != want && count++ < 5)
-        report += "window pixel " + std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(window.at(x, y)) +
-                  ", expected " + std::to_string(want) + "\n";
+        report += "window pixel " + std::to_string(x) + "," + std::to_string(y) + " is " +
+                  std::to_string(window.at(x, y)) + ", expected " + std::to_string(want) + "\n";
     }
   }
-  if (count > 0) report += std::to_string(count) + " pixels differ (window " + std::to_string(window.width) + "x" +
-                           std::to_string(window.height) + ", scale " + std::to_string(p.scale) + ")\n";
+  if (count > 0)
+    report += std::to_string(count) + " pixels differ (window " + std::to_string(window.width) + "x" +
+              std::to_string(window.height) + ", scale " + std::to_string(p.scale) + ")\n";
   return report;
 }
 

@@ -172,7 +172,8 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
 
 AtomicFile::Outcome writeNewFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
   AtomicFile file;
-  if (!file.open(path, error, AtomicFile::Existing::New) || !file.write(bytes, error)) return AtomicFile::Outcome::Failed;
+  if (!file.open(path, error, AtomicFile::Existing::New) || !file.write(bytes, error))
+    return AtomicFile::Outcome::Failed;
   return file.commitNew(error);
 }
 

@@ -51,7 +51,7 @@ class AtomicFile {
   bool openStream(const std::string& path, std::string* error);
 
   std::string path_;
-  UniqueFd dir_;                        // the folder the temporary file is in
+  UniqueFd dir_;  // the folder the temporary file is in
   std::optional<TemporaryName> temporary_;
   int fd_ = -1;
   bool stream_ = false;

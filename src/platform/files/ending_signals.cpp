@@ -12,8 +12,8 @@ namespace cw::signals {
 namespace {
 
 // Signals whose default action ends the process, besides the faults, SIGPIPE and SIGXFSZ.
-constexpr std::array<int, 15> kEndSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
-                                             SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS};
+constexpr std::array<int, 15> kEndSignals = {SIGHUP,    SIGINT,  SIGQUIT,   SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+                                             SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 // The faults: handled whatever was set before (a sanitizer's handler would end without cleaning up).
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
@@ -63,7 +63,8 @@ void installEndingHandlers(BrokenPipe pipe, void (*beforeEnd)()) {
 void leaveToLibrary(std::initializer_list<int> sigs) {
   for (int sig : sigs) {
     struct sigaction old;
-    if (sigaction(sig, nullptr, &old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == onEnd) signal(sig, SIG_DFL);
+    if (sigaction(sig, nullptr, &old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == onEnd)
+      signal(sig, SIG_DFL);
   }
 }
 

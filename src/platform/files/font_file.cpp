@@ -1,8 +1,8 @@
 // Reading the font file (gzip or plain) through zlib and handing its bytes to the font parser.
 #include "platform/files/font_file.h"
 
-#include <cstdlib>
 #include <zlib.h>
+#include <cstdlib>
 
 #include <array>
 #include <cerrno>
@@ -69,7 +69,8 @@ std::optional<std::string> readFileBytes(const std::string& path, std::string* r
 }
 
 bool looksLikePsf1(std::string_view bytes) {
-  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x36 && static_cast<unsigned char>(bytes[1]) == 0x04;
+  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x36 &&
+         static_cast<unsigned char>(bytes[1]) == 0x04;
 }
 
 std::optional<Font> loadOne(const std::string& path, std::string* reason) {
@@ -87,7 +88,8 @@ std::optional<Font> loadFirstFont(const std::vector<std::string>& paths, std::st
     if (auto font = loadOne(path, &reason)) return font;
     tried += (tried.empty() ? "" : "; ") + path + ": " + reason;
   }
-  setError(error, "no usable 8x16 font (tried " + (tried.empty() ? std::string("nothing") : tried) + "; install console-data)");
+  setError(error, "no usable 8x16 font (tried " + (tried.empty() ? std::string("nothing") : tried) +
+                      "; install console-data)");
   return std::nullopt;
 }
 

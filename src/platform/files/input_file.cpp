@@ -20,7 +20,9 @@ namespace {
 constexpr std::size_t kReadChunkBytes = std::size_t{1} << 16;
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-OpenedInput refuse(InputProblem problem, std::string reason) { return OpenedInput{UniqueFd{}, problem, std::move(reason)}; }
+OpenedInput refuse(InputProblem problem, std::string reason) {
+  return OpenedInput{UniqueFd{}, problem, std::move(reason)};
+}
 
 std::string tooLarge(std::size_t maxBytes) { return "too large (more than " + sizeInWords(maxBytes) + ")"; }
 
@@ -67,7 +69,8 @@ OpenedInput openInput(const std::string& path, std::size_t maxBytes, Pipes pipes
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return refuse(InputProblem::Unreadable, systemReason());
   const bool pipeTaken = pipes == Pipes::Take && isUnnamedPipe(fd.get());
-  if (std::string kind = kindOtherThanFile(st.st_mode); !kind.empty() && !pipeTaken) return refuse(InputProblem::WrongKind, kind);
+  if (std::string kind = kindOtherThanFile(st.st_mode); !kind.empty() && !pipeTaken)
+    return refuse(InputProblem::WrongKind, kind);
   if (static_cast<unsigned long long>(st.st_size) > maxBytes) return refuse(InputProblem::TooLarge, tooLarge(maxBytes));
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {

@@ -11,9 +11,7 @@
 #include "platform/files/file_system.h"
 
 namespace cw {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool writeAllTo(int fd, std::string_view bytes, std::string* reason) {
   while (!bytes.empty()) {
@@ -28,14 +26,18 @@ bool writeAllTo(int fd, std::string_view bytes, std::string* reason) {
   return true;
 }
 
-OpenedOutput openOutputStream(const std::string& path, const std::optional<FileIdentity>& notThisFile, std::string_view whatItIs) {
+OpenedOutput openOutputStream(const std::string& path, const std::optional<FileIdentity>& notThisFile,
+                              std::string_view whatItIs) {
   auto refuse = [](std::string why) { return OpenedOutput{UniqueFd{}, std::move(why)}; };
   struct stat st {};
   // Looked at before opening: opening may already change the file (a FIFO's reader sees it).
-  auto isInput = [&] { return notThisFile && S_ISREG(st.st_mode) && FileIdentity{st.st_dev, st.st_ino} == *notThisFile; };
+  auto isInput = [&] {
+    return notThisFile && S_ISREG(st.st_mode) && FileIdentity{st.st_dev, st.st_ino} == *notThisFile;
+  };
   if (::stat(path.c_str(), &st) == 0 && isInput()) return refuse(std::string(whatItIs));
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode));
-  if (!fd) return refuse(errno == ENXIO ? "a FIFO with no reader" : errno == EISDIR ? "a folder, not a file" : systemReason());
+  if (!fd)
+    return refuse(errno == ENXIO ? "a FIFO with no reader" : errno == EISDIR ? "a folder, not a file" : systemReason());
   if (::fstat(fd.get(), &st) != 0) return refuse(systemReason());
   if (isInput()) return refuse(std::string(whatItIs));
   const bool taken = S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);  // a FIFO opened has a reader

@@ -25,7 +25,8 @@ std::optional<std::vector<std::uint8_t>> readPngIndices(const std::string& path,
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return std::nullopt;
   const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
-  if (image.width == 0 || image.height == 0 || image.width > kMaxPngSidePx || image.height > kMaxPngSidePx || pixels > kMaxReadPixels) {
+  if (image.width == 0 || image.height == 0 || image.width > kMaxPngSidePx || image.height > kMaxPngSidePx ||
+      pixels > kMaxReadPixels) {
     png_image_free(&image);
     return std::nullopt;
   }

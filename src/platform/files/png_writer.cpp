@@ -14,13 +14,14 @@
 namespace cw {
 namespace {
 
-
 std::string checkFrame(PixelView frame) {
-  if (frame.indices == nullptr || frame.width <= 0 || frame.height <= 0 || frame.width > kMaxPngSidePx || frame.height > kMaxPngSidePx) {
+  if (frame.indices == nullptr || frame.width <= 0 || frame.height <= 0 || frame.width > kMaxPngSidePx ||
+      frame.height > kMaxPngSidePx) {
     return "no frame to write";
   }
   const std::size_t count = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
-  const auto* bad = std::find_if(frame.indices, frame.indices + count, [](std::uint8_t c) { return c >= kVgaPalette.size(); });
+  const auto* bad =
+      std::find_if(frame.indices, frame.indices + count, [](std::uint8_t c) { return c >= kVgaPalette.size(); });
   if (bad != frame.indices + count) return "colour index " + std::to_string(*bad) + " outside the 16-colour palette";
   return {};
 }

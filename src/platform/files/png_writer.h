@@ -21,8 +21,8 @@ inline std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::
   return encodePng(frame, kVgaPalette, error);
 }
 
-// Writes frame (colour indices 0..15) as a palette PNG of its size, replacing any file at path. The file appears whole or not
-// at all (see AtomicFile). On failure, false and the reason in *error.
+// Writes frame (colour indices 0..15) as a palette PNG of its size, replacing any file at path. The file appears whole
+// or not at all (see AtomicFile). On failure, false and the reason in *error.
 bool writePng(const std::string& path, PixelView frame, std::string* error);
 
 // One colour index per pixel, row-major, with the size in *width and *height: a colour of the VGA

@@ -25,15 +25,32 @@ constexpr std::string_view kScanPrefix = "Scan ";
 constexpr unsigned kMaxCode = 255;
 
 constexpr std::array<NamedKey, 26> kNames = {{
-    {"Enter", kKey(code::kEnter)},   {"Esc", kKey(code::kEsc)},       {"BS", kKey(code::kBackspace)},
-    {"Left", kExt(scan::kLeft)},     {"Right", kExt(scan::kRight)},   {"Up", kExt(scan::kUp)},
-    {"Down", kExt(scan::kDown)},     {"Home", kExt(scan::kHome)},     {"End", kExt(scan::kEnd)},
-    {"PgUp", kExt(scan::kPgUp)},     {"PgDn", kExt(scan::kPgDn)},     {"Ins", kExt(scan::kIns)},
-    {"Del", kExt(scan::kDel)},       {"F1", kExt(scan::functionKey(1))}, {"F2", kExt(scan::functionKey(2))},
-    {"F3", kExt(scan::functionKey(3))}, {"F4", kExt(scan::functionKey(4))}, {"F5", kExt(scan::functionKey(5))},
-    {"F6", kExt(scan::functionKey(6))}, {"F7", kExt(scan::functionKey(7))}, {"F8", kExt(scan::functionKey(8))},
-    {"F9", kExt(scan::functionKey(9))}, {"F10", kExt(scan::functionKey(10))}, {"F11", kExt(scan::functionKey(11))},
-    {"F12", kExt(scan::functionKey(12))}, {"Break", KeyEvent::brk()},
+    {"Enter", kKey(code::kEnter)},
+    {"Esc", kKey(code::kEsc)},
+    {"BS", kKey(code::kBackspace)},
+    {"Left", kExt(scan::kLeft)},
+    {"Right", kExt(scan::kRight)},
+    {"Up", kExt(scan::kUp)},
+    {"Down", kExt(scan::kDown)},
+    {"Home", kExt(scan::kHome)},
+    {"End", kExt(scan::kEnd)},
+    {"PgUp", kExt(scan::kPgUp)},
+    {"PgDn", kExt(scan::kPgDn)},
+    {"Ins", kExt(scan::kIns)},
+    {"Del", kExt(scan::kDel)},
+    {"F1", kExt(scan::functionKey(1))},
+    {"F2", kExt(scan::functionKey(2))},
+    {"F3", kExt(scan::functionKey(3))},
+    {"F4", kExt(scan::functionKey(4))},
+    {"F5", kExt(scan::functionKey(5))},
+    {"F6", kExt(scan::functionKey(6))},
+    {"F7", kExt(scan::functionKey(7))},
+    {"F8", kExt(scan::functionKey(8))},
+    {"F9", kExt(scan::functionKey(9))},
+    {"F10", kExt(scan::functionKey(10))},
+    {"F11", kExt(scan::functionKey(11))},
+    {"F12", kExt(scan::functionKey(12))},
+    {"Break", KeyEvent::brk()},
 }};
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -43,7 +60,8 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 std::optional<KeyEvent> scanKey(std::string_view name) {
-  if (name.size() <= kScanPrefix.size() || !sameName(name.substr(0, kScanPrefix.size()), kScanPrefix)) return std::nullopt;
+  if (name.size() <= kScanPrefix.size() || !sameName(name.substr(0, kScanPrefix.size()), kScanPrefix))
+    return std::nullopt;
   const std::string_view digits = name.substr(kScanPrefix.size());
   unsigned value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -92,7 +110,8 @@ void appendCharacterKey(std::string& out, std::uint8_t code) {
 void appendExtendedKey(std::string& out, std::uint8_t scanCode) {
   const KeyEvent key = kExt(scanCode);
   const auto named = std::find_if(kNames.begin(), kNames.end(), [&](const NamedKey& n) { return n.key == key; });
-  out += named != kNames.end() ? "<" + std::string(named->name) + ">" : "<" + std::string(kScanPrefix) + std::to_string(scanCode) + ">";
+  out += named != kNames.end() ? "<" + std::string(named->name) + ">"
+                               : "<" + std::string(kScanPrefix) + std::to_string(scanCode) + ">";
 }
 
 }  // namespace

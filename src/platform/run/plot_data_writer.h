@@ -47,7 +47,7 @@ class PlotDataWriter final : public PlotDataSink {
   State state_ = State::None;
   std::unique_ptr<AtomicFile> csv_;
   std::optional<std::string> json_;
-  std::string failure_;  // the first reason the waiting data cannot be written whole
+  std::string failure_;      // the first reason the waiting data cannot be written whole
   long long committed_ = 0;  // plots whose data was committed
 };
 

@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kPrefix = "plot-";
 constexpr std::string_view kSuffix = ".png";
 constexpr std::size_t kMaxNumberDigits = 15;  // numbers beyond are not counted (and never reached)
-constexpr int kNamesTriedAtMost = 1000;      // names found taken in a row before giving up
+constexpr int kNamesTriedAtMost = 1000;       // names found taken in a row before giving up
 
 std::optional<long long> plotNumberOf(std::string_view name) {
   if (name.size() <= kPrefix.size() + kSuffix.size() || name.substr(0, kPrefix.size()) != kPrefix ||

@@ -88,7 +88,8 @@ std::string RunRecord::lastWritten() const {
   const bool data = dataNames_.count > 0 && data_ != nullptr;
   if (plotNames_.count == 0)
     return data ? "the plot's data: " + dataNames_.last + " in " + folderWords(data_->dir()) : std::string{};
-  return plotNames_.last + " in " + folderWords(plots_.dir()) + (data ? ", its data in " + folderWords(data_->dir()) : "");
+  return plotNames_.last + " in " + folderWords(plots_.dir()) +
+         (data ? ", its data in " + folderWords(data_->dir()) : "");
 }
 
 std::string RunRecord::filesWritten() const {
@@ -99,8 +100,8 @@ std::string RunRecord::filesWritten() const {
     return "the data of " + plots + " in " + folderWords(data_->dir()) + " " + dataNames_.range();
   }
   const bool one = plotNames_.count == 1;
-  std::string line = (one ? "1 plot" : std::to_string(plotNames_.count) + " plots") + " in " + folderWords(plots_.dir()) + " " +
-                     plotNames_.range();
+  std::string line = (one ? "1 plot" : std::to_string(plotNames_.count) + " plots") + " in " +
+                     folderWords(plots_.dir()) + " " + plotNames_.range();
   if (data) line += (one ? ", its data in " : ", their data in ") + folderWords(data_->dir());
   return line;
 }

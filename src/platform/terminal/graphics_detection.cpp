@@ -59,9 +59,12 @@ GraphicsChoice chooseGraphics(std::optional<GraphicsProtocol> asked,
 std::string probeQuestionsFor(const GraphicsChoice& choice) {
   if (!choice.forced) return TerminalProbe::query(ProbeQuestions::All);
   switch (*choice.forced) {
-    case GraphicsProtocol::Symbols: return {};
-    case GraphicsProtocol::Kitty: return TerminalProbe::query(ProbeQuestions::CellSize);
-    case GraphicsProtocol::Sixel: return TerminalProbe::query(ProbeQuestions::SixelSize);
+    case GraphicsProtocol::Symbols:
+      return {};
+    case GraphicsProtocol::Kitty:
+      return TerminalProbe::query(ProbeQuestions::CellSize);
+    case GraphicsProtocol::Sixel:
+      return TerminalProbe::query(ProbeQuestions::SixelSize);
   }
   return {};
 }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::uint8_t kBel = 0x07;
-constexpr std::size_t kMaxCsiBytes = 64;      // a CSI without a final byte by then is noise
+constexpr std::size_t kMaxCsiBytes = 64;       // a CSI without a final byte by then is noise
 constexpr std::size_t kMaxStringBytes = 4096;  // OSC/DCS/APC replies are far shorter
 constexpr int kMaxParam = 9999;                // larger parameters mean nothing here
 
@@ -49,39 +49,74 @@ struct FinalKey {
 
 // CSI <final>, with or without parameters (CSI 1;5A is Up with Ctrl). CSI R is F3 only with a
 // modifier (CSI 1;5R): without one it is the cursor position report.
-constexpr std::array<FinalKey, 9> kCsiFinals = {{
-    {'A', scan::kUp}, {'B', scan::kDown}, {'C', scan::kRight}, {'D', scan::kLeft},
-    {'H', scan::kHome}, {'F', scan::kEnd},
-    {'P', scan::functionKey(1)}, {'Q', scan::functionKey(2)}, {'S', scan::functionKey(4)}}};
+constexpr std::array<FinalKey, 9> kCsiFinals = {{{'A', scan::kUp},
+                                                 {'B', scan::kDown},
+                                                 {'C', scan::kRight},
+                                                 {'D', scan::kLeft},
+                                                 {'H', scan::kHome},
+                                                 {'F', scan::kEnd},
+                                                 {'P', scan::functionKey(1)},
+                                                 {'Q', scan::functionKey(2)},
+                                                 {'S', scan::functionKey(4)}}};
 constexpr char kCsiShiftTab = 'Z';
 constexpr char kCsiModifiedF3 = 'R';
 
 // SS3 (ESC O) <final>: scan codes.
-constexpr std::array<FinalKey, 10> kSs3Finals = {{
-    {'A', scan::kUp}, {'B', scan::kDown}, {'C', scan::kRight}, {'D', scan::kLeft},
-    {'H', scan::kHome}, {'F', scan::kEnd},
-    {'P', scan::functionKey(1)}, {'Q', scan::functionKey(2)}, {'R', scan::functionKey(3)},
-    {'S', scan::functionKey(4)}}};
+constexpr std::array<FinalKey, 10> kSs3Finals = {{{'A', scan::kUp},
+                                                  {'B', scan::kDown},
+                                                  {'C', scan::kRight},
+                                                  {'D', scan::kLeft},
+                                                  {'H', scan::kHome},
+                                                  {'F', scan::kEnd},
+                                                  {'P', scan::functionKey(1)},
+                                                  {'Q', scan::functionKey(2)},
+                                                  {'R', scan::functionKey(3)},
+                                                  {'S', scan::functionKey(4)}}};
 
 // SS3 keys of the numeric keypad in application mode: character codes.
-constexpr std::array<FinalKey, 17> kSs3Keypad = {{
-    {'M', code::kEnter}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'},
-    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'},
-    {'w', '7'}, {'x', '8'}, {'y', '9'}}};
+constexpr std::array<FinalKey, 17> kSs3Keypad = {{{'M', code::kEnter},
+                                                  {'j', '*'},
+                                                  {'k', '+'},
+                                                  {'l', ','},
+                                                  {'m', '-'},
+                                                  {'n', '.'},
+                                                  {'o', '/'},
+                                                  {'p', '0'},
+                                                  {'q', '1'},
+                                                  {'r', '2'},
+                                                  {'s', '3'},
+                                                  {'t', '4'},
+                                                  {'u', '5'},
+                                                  {'v', '6'},
+                                                  {'w', '7'},
+                                                  {'x', '8'},
+                                                  {'y', '9'}}};
 
 // CSI n ~ (xterm, rxvt, tmux, the Linux console).
 struct TildeKey {
   int number;
   std::uint8_t scan;
 };
-constexpr std::array<TildeKey, 20> kTildeKeys = {{
-    {1, scan::kHome}, {7, scan::kHome}, {4, scan::kEnd}, {8, scan::kEnd},
-    {2, scan::kIns}, {3, scan::kDel}, {5, scan::kPgUp}, {6, scan::kPgDn},
-    {11, scan::functionKey(1)}, {12, scan::functionKey(2)}, {13, scan::functionKey(3)},
-    {14, scan::functionKey(4)}, {15, scan::functionKey(5)},
-    {17, scan::functionKey(6)}, {18, scan::functionKey(7)}, {19, scan::functionKey(8)},
-    {20, scan::functionKey(9)}, {21, scan::functionKey(10)},
-    {23, scan::functionKey(11)}, {24, scan::functionKey(12)}}};
+constexpr std::array<TildeKey, 20> kTildeKeys = {{{1, scan::kHome},
+                                                  {7, scan::kHome},
+                                                  {4, scan::kEnd},
+                                                  {8, scan::kEnd},
+                                                  {2, scan::kIns},
+                                                  {3, scan::kDel},
+                                                  {5, scan::kPgUp},
+                                                  {6, scan::kPgDn},
+                                                  {11, scan::functionKey(1)},
+                                                  {12, scan::functionKey(2)},
+                                                  {13, scan::functionKey(3)},
+                                                  {14, scan::functionKey(4)},
+                                                  {15, scan::functionKey(5)},
+                                                  {17, scan::functionKey(6)},
+                                                  {18, scan::functionKey(7)},
+                                                  {19, scan::functionKey(8)},
+                                                  {20, scan::functionKey(9)},
+                                                  {21, scan::functionKey(10)},
+                                                  {23, scan::functionKey(11)},
+                                                  {24, scan::functionKey(12)}}};
 
 // The Linux console's ESC [ [ A..E: F1..F5.
 constexpr char kLinuxFirst = 'A';
@@ -108,7 +143,8 @@ std::optional<std::uint8_t> lookupFinal(const std::array<FinalKey, N>& table, ch
 }
 
 std::optional<std::uint8_t> lookupTilde(int number) {
-  const auto it = std::find_if(kTildeKeys.begin(), kTildeKeys.end(), [number](const TildeKey& e) { return e.number == number; });
+  const auto it =
+      std::find_if(kTildeKeys.begin(), kTildeKeys.end(), [number](const TildeKey& e) { return e.number == number; });
   if (it == kTildeKeys.end()) return std::nullopt;
   return it->scan;
 }
@@ -140,13 +176,19 @@ Key modifiedKey(std::uint8_t plainScan, scan::Held held) { return Key::extended(
 
 std::optional<TerminalInput> controlInput(std::uint8_t b) {
   switch (b) {
-    case 0x00: return std::nullopt;
-    case kCtrlC: return TerminalInput{TerminalInput::Kind::Break, Key{}};
-    case kCtrlZ: return TerminalInput{TerminalInput::Kind::Suspend, Key{}};
+    case 0x00:
+      return std::nullopt;
+    case kCtrlC:
+      return TerminalInput{TerminalInput::Kind::Break, Key{}};
+    case kCtrlZ:
+      return TerminalInput{TerminalInput::Kind::Suspend, Key{}};
     case 0x08:
-    case 0x7F: return keyInput(Key::ch(code::kBackspace));
-    case 0x0A: return keyInput(Key::ch(code::kEnter));
-    default: return keyInput(Key::ch(b));  // Tab and the other codes are code page 437 codes
+    case 0x7F:
+      return keyInput(Key::ch(code::kBackspace));
+    case 0x0A:
+      return keyInput(Key::ch(code::kEnter));
+    default:
+      return keyInput(Key::ch(b));  // Tab and the other codes are code page 437 codes
   }
 }
 
@@ -191,7 +233,8 @@ std::array<std::optional<int>, 2> firstTwoParams(std::string_view params) {
 
 // True when the parameters are plain numbers (digits, ';' and ':'), as keys send them.
 bool plainParams(std::string_view params) {
-  return std::all_of(params.begin(), params.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';' || c == ':'; });
+  return std::all_of(params.begin(), params.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || c == ';' || c == ':'; });
 }
 
 // The key a complete CSI sequence stands for, if any.
@@ -301,10 +344,10 @@ Step decodeAltSequence(std::string_view s) {
   if (inner.kind == StepKind::NeedMore) return needMore();
   if (!inner.input || inner.input->key.hasCode()) return esc;
   const std::uint8_t scanCode = inner.input->key.scan;
-  const auto plain = std::find_if(scan::kModifiedScans.begin(), scan::kModifiedScans.end(),
-                                  [scanCode](const scan::ModifiedScans& m) {
-                                    return m.plain == scanCode || m.shift == scanCode || m.ctrl == scanCode;
-                                  });
+  const auto plain =
+      std::find_if(scan::kModifiedScans.begin(), scan::kModifiedScans.end(), [scanCode](const scan::ModifiedScans& m) {
+        return m.plain == scanCode || m.shift == scanCode || m.ctrl == scanCode;
+      });
   if (plain == scan::kModifiedScans.end()) return giveKey(inner.size + 1, inner.input->key);
   return giveKey(inner.size + 1, modifiedKey(plain->plain, scan::Held::Alt));
 }

@@ -31,8 +31,6 @@ std::string cutToWidth(std::string_view text, int width) {
   return std::string(text.substr(0, end));
 }
 
-
-
 // The parts on one line, as many whole ones as fit.
 std::string joinParts(const std::vector<std::string>& parts, int width) {
   std::string line;
@@ -72,14 +70,16 @@ std::string tooSmallMessage(int cols, int rows) {
          "), or run cwtracer --window. Ctrl+C quits.";
 }
 
-std::vector<std::string> statusParts(std::optional<WaitReason> reason, std::string_view hint, std::string_view lastWritten) {
+std::vector<std::string> statusParts(std::optional<WaitReason> reason, std::string_view hint,
+                                     std::string_view lastWritten) {
   std::vector<std::string> parts;
   if (!reason) {
     parts.emplace_back("Ctrl+C quits");
   } else if (*reason == WaitReason::Entry || *reason == WaitReason::EntryKey) {
     parts.emplace_back("Esc clears · Enter accepts · Ctrl+C quits");
   } else {
-    parts.emplace_back(*reason == WaitReason::PlotKey ? "Any key goes on · Ctrl+C quits" : "Any key continues · Ctrl+C quits");
+    parts.emplace_back(*reason == WaitReason::PlotKey ? "Any key goes on · Ctrl+C quits"
+                                                      : "Any key continues · Ctrl+C quits");
   }
   if (!hint.empty()) parts.push_back("Asked again: " + std::string(hint) + ".");
   if (!lastWritten.empty()) parts.push_back("Saved: " + std::string(lastWritten) + ".");
@@ -92,8 +92,8 @@ StatusPlace statusPlace(int cols, int rows, int usedRows, int firstCol) {
   return {};
 }
 
-std::vector<std::string> statusLines(const std::vector<std::string>& parts, bool hinted, StatusPlace place, int cols, int rows,
-                                     int usedRows) {
+std::vector<std::string> statusLines(const std::vector<std::string>& parts, bool hinted, StatusPlace place, int cols,
+                                     int rows, int usedRows) {
   std::vector<std::string> lines;
   if (place.row == 0 || parts.empty()) return lines;
   const int width = cols - place.col + 1;

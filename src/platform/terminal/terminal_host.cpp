@@ -59,7 +59,8 @@ GraphicsProtocol TerminalHost::protocol() {
 void TerminalHost::awaitAnswers(int replies) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeWaitMs);
   while (probe_.attributeReplies() < replies && !inputClosed_) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
     if (left <= 0) break;
     readInput(static_cast<int>(left));
   }
@@ -131,7 +132,8 @@ void TerminalHost::presentImage(const Frame& frame) {
   }
   tooSmall_ = false;
   std::string out = clearImages(chosen) + std::string(kPlotScreen.view()) + image.bytes;
-  if (image.lastRow < rows_) out += statusBytes(frame, image.lastRow, image.firstCol);  // below it only: beside may be the picture
+  if (image.lastRow < rows_)
+    out += statusBytes(frame, image.lastRow, image.firstCol);  // below it only: beside may be the picture
   write(out + cursorTo(kCursorAtPlot));
   renderer_.invalidate();
   imageShown_ = true;

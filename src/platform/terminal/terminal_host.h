@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "console/host.h"
+#include "platform/run/run_record.h"
 #include "platform/terminal/graphics_detection.h"
 #include "platform/terminal/images/image_encoder.h"
 #include "platform/terminal/key_decoder.h"
-#include "platform/run/run_record.h"
+#include "platform/terminal/screen_fit.h"
 #include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_renderer.h"
-#include "platform/terminal/screen_fit.h"
 
 namespace cw {
 
@@ -92,16 +92,16 @@ class TerminalHost final : public Host {
   int rows_ = 25;
   int cellWidthPx_ = 8;
   int cellHeightPx_ = 16;
-  bool noticeShown_ = false;   // the too-small message is on the screen
-  bool tooSmall_ = false;      // the screen last presented did not fit: keys are dropped
+  bool noticeShown_ = false;  // the too-small message is on the screen
+  bool tooSmall_ = false;     // the screen last presented did not fit: keys are dropped
   bool imageShown_ = false;
-  bool stale_ = false;         // resized or resumed since the last frame
+  bool stale_ = false;                // resized or resumed since the last frame
   std::optional<WaitReason> reason_;  // why the program waits (none: it works)
   std::optional<TextGrid> workGrid_;  // the text screen shown while the program works
   Frame workFrame_;
-  std::string note_;                  // the progress note shown under "Working ...."
-  std::optional<int> noteRow_;        // the terminal row it goes on
-  std::string status_;                // the status line as last drawn
+  std::string note_;            // the progress note shown under "Working ...."
+  std::optional<int> noteRow_;  // the terminal row it goes on
+  std::string status_;          // the status line as last drawn
   std::chrono::steady_clock::time_point lastByte_{};
   std::chrono::steady_clock::time_point lastLook_{};  // the last look for keys
 };

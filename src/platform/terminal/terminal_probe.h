@@ -25,7 +25,7 @@ class TerminalProbe {
   // Looks for answers in bytes read from the terminal (the key decoder drops them as keys).
   void scan(std::string_view bytes);
 
-  bool answered() const { return attributeReplies_ > 0; }  // the device attributes came back
+  bool answered() const { return attributeReplies_ > 0; }     // the device attributes came back
   int attributeReplies() const { return attributeReplies_; }  // how often: once for each query
   bool kitty() const { return kitty_; }
   bool sixel() const { return sixel_; }

@@ -12,7 +12,8 @@ namespace cw {
 namespace {
 
 // Light grey on black, autowrap off (so column 80 of the last row never scrolls), screen cleared, cursor hidden.
-constexpr auto kFullRedrawPrefix = seq::join<seq::kGreyOnBlack, seq::kAutowrapOff, seq::kClearScreen, seq::kHideCursor>();
+constexpr auto kFullRedrawPrefix =
+    seq::join<seq::kGreyOnBlack, seq::kAutowrapOff, seq::kClearScreen, seq::kHideCursor>();
 // Changes smaller than this are sent as they are; larger ones are compared with a full redraw.
 constexpr std::size_t kRedrawWorthTryingBytes = 256;
 

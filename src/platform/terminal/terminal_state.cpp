@@ -4,8 +4,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,9 +27,10 @@ namespace {
 // The alternate screen, the cursor hidden, and xterm's Alt and Meta made to send ESC before the key
 // (as other terminals do) instead of setting the eighth bit; xterm's own settings are saved first
 // and put back on leaving (other terminals ignore both).
-constexpr auto kEnterSeq = seq::join<seq::kAlternateScreenOn, seq::kHideCursor, seq::kSaveAltSendsEsc, seq::kSetAltSendsEsc>();
-constexpr auto kLeaveSeq = seq::join<seq::kResetAttributes, seq::kAutowrapOn, seq::kShowCursor, seq::kRestoreAltSendsEsc,
-                                     seq::kAlternateScreenOff>();
+constexpr auto kEnterSeq =
+    seq::join<seq::kAlternateScreenOn, seq::kHideCursor, seq::kSaveAltSendsEsc, seq::kSetAltSendsEsc>();
+constexpr auto kLeaveSeq = seq::join<seq::kResetAttributes, seq::kAutowrapOn, seq::kShowCursor,
+                                     seq::kRestoreAltSendsEsc, seq::kAlternateScreenOff>();
 // String Terminator, sent before anything else on leaving: it ends a string (an image) that a write
 // cut off left open, so what follows is read as sequences again; in the ground state it does nothing.
 constexpr std::string_view kEndOfString = seq::kSt;

@@ -29,16 +29,17 @@ EM_JS(int, cw_js_take_raw_key, (int* out), {
 EM_ASYNC_JS(void, cw_js_wait_raw_key, (), { await CW.waitRawKey(); });
 // Lets the page run its events and paint, then goes on.
 EM_ASYNC_JS(void, cw_js_yield, (), { await CW.yieldToPage(); });
-EM_JS(void, cw_js_present, (const std::uint8_t* rgba, int heightPx, int cursorOn, int cursorX, int cursorY, int cursorRgb, int isPlot), {
-  CW.present(HEAPU8.subarray(rgba, rgba + 640 * heightPx * 4), heightPx, cursorOn, cursorX, cursorY, cursorRgb, isPlot);
-});
+EM_JS(void, cw_js_present,
+      (const std::uint8_t* rgba, int heightPx, int cursorOn, int cursorX, int cursorY, int cursorRgb, int isPlot), {
+        CW.present(HEAPU8.subarray(rgba, rgba + 640 * heightPx * 4), heightPx, cursorOn, cursorX, cursorY, cursorRgb,
+                   isPlot);
+      });
 EM_JS(void, cw_js_state, (const char* state, int exitStatus), { CW.setState(UTF8ToString(state), exitStatus); });
 EM_JS(void, cw_js_transcript, (const char* text, int length), { CW.addTranscript(UTF8ToString(text, length)); });
 EM_JS(void, cw_js_progress, (const char* text), { CW.showProgress(UTF8ToString(text)); });
 EM_JS(void, cw_js_key_taken, (const char* notation), { CW.keyTyped(UTF8ToString(notation)); });
-EM_JS(void, cw_js_plot_data, (const char* csv, double csvLength, const char* json, double jsonLength), {
-  CW.setPlotData(csv ? UTF8ToString(csv, csvLength) : null, json ? UTF8ToString(json, jsonLength) : null);
-});
+EM_JS(void, cw_js_plot_data, (const char* csv, double csvLength, const char* json, double jsonLength),
+      { CW.setPlotData(csv ? UTF8ToString(csv, csvLength) : null, json ? UTF8ToString(json, jsonLength) : null); });
 EM_JS(double, cw_js_now_sec, (), { return performance.now() / 1000; });
 
 namespace cw {
@@ -88,7 +89,9 @@ void WebPlotData::publish() {
 }
 
 WebHost::WebHost(const Font& font, std::vector<KeyEvent> scripted, WebPlotData& data)
-    : font_(font), data_(data), indices_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kColourBlack),
+    : font_(font),
+      data_(data),
+      indices_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kColourBlack),
       rgba_(indices_.size() * 4, 0) {
   for (const KeyEvent& k : scripted) enqueue(k);
   lastYieldSec_ = cw_js_now_sec();
@@ -128,8 +131,8 @@ void WebHost::enqueue(KeyEvent key) {
 void WebHost::pump() {
   int e[4] = {};
   while (cw_js_take_raw_key(e) != 0) {
-    const PcModifiers mods{(e[2] & kModShift) != 0, (e[2] & kModCtrl) != 0, (e[2] & kModLeftAlt) != 0, (e[2] & kModAnyAlt) != 0,
-                           (e[2] & kModNumLock) != 0};
+    const PcModifiers mods{(e[2] & kModShift) != 0, (e[2] & kModCtrl) != 0, (e[2] & kModLeftAlt) != 0,
+                           (e[2] & kModAnyAlt) != 0, (e[2] & kModNumLock) != 0};
     const std::optional<int> letter = e[1] >= 0 ? std::optional<int>(e[1]) : std::nullopt;
     const PressedKey pressed = translatePcKey(static_cast<std::uint16_t>(e[0]), letter, mods);
     switch (pressed.kind) {

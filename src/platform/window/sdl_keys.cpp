@@ -6,14 +6,15 @@ namespace {
 
 // SDL numbers its scancodes by USB HID usage, as the table names the keys.
 static_assert(SDL_SCANCODE_A == usage::kA && SDL_SCANCODE_Z == usage::kZ && SDL_SCANCODE_1 == usage::k1 &&
-              SDL_SCANCODE_0 == usage::k0 && SDL_SCANCODE_RETURN == usage::kReturn && SDL_SCANCODE_SPACE == usage::kSpace &&
-              SDL_SCANCODE_SLASH == usage::kSlash && SDL_SCANCODE_F1 == usage::kF1 && SDL_SCANCODE_F12 == usage::kF12 &&
-              SDL_SCANCODE_PAUSE == usage::kPause && SDL_SCANCODE_UP == usage::kUp &&
-              SDL_SCANCODE_NUMLOCKCLEAR == usage::kNumLock && SDL_SCANCODE_KP_ENTER == usage::kKeypadEnter &&
-              SDL_SCANCODE_KP_1 == usage::kKeypad1 && SDL_SCANCODE_KP_PERIOD == usage::kKeypadPeriod &&
-              SDL_SCANCODE_LCTRL == usage::kLeftCtrl && SDL_SCANCODE_RGUI == usage::kRightGui &&
-              SDL_SCANCODE_MODE == usage::kModeSwitch && SDL_SCANCODE_GRAVE == usage::kGrave &&
-              SDL_SCANCODE_BACKSLASH == usage::kBackslash && SDL_SCANCODE_DELETE == usage::kDelete);
+              SDL_SCANCODE_0 == usage::k0 && SDL_SCANCODE_RETURN == usage::kReturn &&
+              SDL_SCANCODE_SPACE == usage::kSpace && SDL_SCANCODE_SLASH == usage::kSlash &&
+              SDL_SCANCODE_F1 == usage::kF1 && SDL_SCANCODE_F12 == usage::kF12 && SDL_SCANCODE_PAUSE == usage::kPause &&
+              SDL_SCANCODE_UP == usage::kUp && SDL_SCANCODE_NUMLOCKCLEAR == usage::kNumLock &&
+              SDL_SCANCODE_KP_ENTER == usage::kKeypadEnter && SDL_SCANCODE_KP_1 == usage::kKeypad1 &&
+              SDL_SCANCODE_KP_PERIOD == usage::kKeypadPeriod && SDL_SCANCODE_LCTRL == usage::kLeftCtrl &&
+              SDL_SCANCODE_RGUI == usage::kRightGui && SDL_SCANCODE_MODE == usage::kModeSwitch &&
+              SDL_SCANCODE_GRAVE == usage::kGrave && SDL_SCANCODE_BACKSLASH == usage::kBackslash &&
+              SDL_SCANCODE_DELETE == usage::kDelete);
 
 }  // namespace
 

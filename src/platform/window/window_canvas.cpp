@@ -20,8 +20,8 @@ PixelRect scaledRect(PixelRect r, const ScreenFit& fit, const Canvas& canvas) {
   return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
-void paintScaled(const PixelView& screen, PixelRect region, const ScreenFit& fit, const std::array<std::uint32_t, kPaletteSize>& colours,
-                 const Canvas& canvas) {
+void paintScaled(const PixelView& screen, PixelRect region, const ScreenFit& fit,
+                 const std::array<std::uint32_t, kPaletteSize>& colours, const Canvas& canvas) {
   const PixelRect out = scaledRect(region, fit, canvas);
   if (out.width <= 0 || out.height <= 0) return;
   std::vector<std::uint32_t> line(static_cast<std::size_t>(out.width));
@@ -30,11 +30,12 @@ void paintScaled(const PixelView& screen, PixelRect region, const ScreenFit& fit
     const int row = (y - fit.top) / fit.scale;
     if (row != lineOfRow) {
       const std::uint8_t* src = screen.indices + static_cast<std::size_t>(row) * static_cast<std::size_t>(screen.width);
-      for (int x = 0; x < out.width; ++x) line[static_cast<std::size_t>(x)] = colours[src[(out.x + x - fit.left) / fit.scale] & 0x0Fu];
+      for (int x = 0; x < out.width; ++x)
+        line[static_cast<std::size_t>(x)] = colours[src[(out.x + x - fit.left) / fit.scale] & 0x0Fu];
       lineOfRow = row;
     }
-    std::memcpy(canvas.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.pitchPx) + out.x, line.data(),
-                line.size() * sizeof(std::uint32_t));
+    std::memcpy(canvas.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.pitchPx) + out.x,
+                line.data(), line.size() * sizeof(std::uint32_t));
   }
 }
 

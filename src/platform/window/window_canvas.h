@@ -43,8 +43,8 @@ PixelRect scaledRect(PixelRect screenRect, const ScreenFit& fit, const Canvas& c
 
 // Paints the screen pixels of `region` into the canvas as fit says; colours maps the 16 indices to
 // the canvas's pixel format. Window pixels outside the canvas are skipped.
-void paintScaled(const PixelView& screen, PixelRect region, const ScreenFit& fit, const std::array<std::uint32_t, kPaletteSize>& colours,
-                 const Canvas& canvas);
+void paintScaled(const PixelView& screen, PixelRect region, const ScreenFit& fit,
+                 const std::array<std::uint32_t, kPaletteSize>& colours, const Canvas& canvas);
 
 // Paints the whole screen and makes every window pixel around it `black`.
 void paintWindow(const PixelView& screen, const ScreenFit& fit, const std::array<std::uint32_t, kPaletteSize>& colours,

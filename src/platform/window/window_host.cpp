@@ -12,10 +12,10 @@
 
 #include "console/progress_note.h"
 #include "platform/window/sdl_keys.h"
-#include "plot/vga_palette.h"
 #include "platform/window/window_canvas.h"
 #include "platform/window/x11_errors.h"
 #include "plot/graphics_screen.h"
+#include "plot/vga_palette.h"
 
 namespace cw {
 namespace {
@@ -74,7 +74,9 @@ int initialScale() {
 }  // namespace
 
 WindowHost::WindowHost(const Font& font, RunRecord& record)
-    : font_(font), record_(record), frame_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kColourBlack),
+    : font_(font),
+      record_(record),
+      frame_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kColourBlack),
       shown_(frame_) {
   const Displays displays = Displays::fromEnvironment();
   if (displays.drivers().empty()) throw WindowUnavailable(displays.failure(""));
@@ -123,7 +125,9 @@ void WindowHost::draw(const Frame& frame) {
   repaint();
 }
 
-bool WindowHost::cursorLit() const { return cursorShown_ && ((SDL_GetTicks() - blinkStartMs_) / kBlinkHalfMs) % 2 == 0; }
+bool WindowHost::cursorLit() const {
+  return cursorShown_ && ((SDL_GetTicks() - blinkStartMs_) / kBlinkHalfMs) % 2 == 0;
+}
 
 void WindowHost::compose() {
   std::copy(frame_.begin(), frame_.end(), shown_.begin());
@@ -205,7 +209,8 @@ void WindowHost::handle(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-      if (std::find(kRepaintEvents.begin(), kRepaintEvents.end(), event.window.event) != kRepaintEvents.end()) repaint();
+      if (std::find(kRepaintEvents.begin(), kRepaintEvents.end(), event.window.event) != kRepaintEvents.end())
+        repaint();
       break;
     default:
       break;

@@ -94,7 +94,8 @@ TEST(AtomicFileTest, ATemporaryNameAlreadyTakenIsPassedOver) {
   const std::string prefix = ".cw-" + std::to_string(::getpid()) + "-";
   ASSERT_EQ(probe.rfind(prefix, 0), 0u) << probe;
   const long next = std::stol(probe.substr(prefix.size())) + 1;
-  for (long n = next; n < next + 20; ++n) fs::create_symlink(dir / "victim.txt", dir / (prefix + std::to_string(n) + ".tmp"));
+  for (long n = next; n < next + 20; ++n)
+    fs::create_symlink(dir / "victim.txt", dir / (prefix + std::to_string(n) + ".tmp"));
   std::string error;
   ASSERT_TRUE(writeFileAtomically((dir / "out.csv").string(), "fresh", &error)) << error;
   EXPECT_EQ(slurp(dir / "out.csv"), "fresh");

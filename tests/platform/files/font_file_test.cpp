@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
+#include "support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -44,7 +44,8 @@ class FontFileTest : public ::testing::Test {
 };
 
 TEST_F(FontFileTest, OverrideIsReadPlainOrGzipped) {
-  for (const std::string& path : {writePlain("plain.psf", uniformPsf(0x81)), writeGzip("packed.psf.gz", uniformPsf(0x81))}) {
+  for (const std::string& path :
+       {writePlain("plain.psf", uniformPsf(0x81)), writeGzip("packed.psf.gz", uniformPsf(0x81))}) {
     std::string error;
     const auto font = loadFont(path, &error);
     ASSERT_TRUE(font) << error;
@@ -61,7 +62,8 @@ TEST_F(FontFileTest, WithoutOverrideTheConsoleFontIsUsed) {
 }
 
 TEST_F(FontFileTest, UnusableOverrideIsAnErrorEvenWithASystemFont) {
-  for (const std::string& path : {(dir_ / "missing.psf").string(), writePlain("junk.psf", "not a font"), dir_.string()}) {
+  for (const std::string& path :
+       {(dir_ / "missing.psf").string(), writePlain("junk.psf", "not a font"), dir_.string()}) {
     std::string error;
     EXPECT_FALSE(loadFont(path, &error)) << path;
     EXPECT_NE(error.find(path), std::string::npos) << error;
@@ -74,8 +76,8 @@ TEST_F(FontFileTest, ErrorNamesEveryPathTriedWithItsReason) {
   const std::string missing = (dir_ / "missing.psf").string();
   std::string error;
   EXPECT_FALSE(loadFirstFont({junk, shortPsf, missing, dir_.string()}, &error));
-  for (const std::string& part : {junk + ": line 1", shortPsf + ": truncated", missing + ": No such file", dir_.string() + ": ",
-                                  std::string("install console-data")}) {
+  for (const std::string& part : {junk + ": line 1", shortPsf + ": truncated", missing + ": No such file",
+                                  dir_.string() + ": ", std::string("install console-data")}) {
     EXPECT_NE(error.find(part), std::string::npos) << part << " in " << error;
   }
   EXPECT_FALSE(loadFirstFont({}, nullptr));

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
 #include <png.h>
 #include <unistd.h>
+#include "support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>

@@ -14,8 +14,8 @@ KeyEvent x(std::uint8_t s) { return KeyEvent::of(Key::extended(s)); }
 TEST(KeyScript, CharactersNamesAndLineEnds) {
   const ParsedScript p = parseKeyScript("a1<Enter><F1><f12><lt>é\r\n<Break><Left><BS><Esc>\n<Scan 15><scan 255>");
   ASSERT_FALSE(p.error);
-  const std::vector<KeyEvent> want = {k('a'), k('1'), k(13), x(59), x(134), k('<'), k(130), k(13),
-                                       KeyEvent::brk(), x(75), k(8), k(27), k(13), x(15), x(255)};
+  const std::vector<KeyEvent> want = {k('a'),          k('1'), k(13), x(59), x(134), k('<'), k(130), k(13),
+                                      KeyEvent::brk(), x(75),  k(8),  k(27), k(13),  x(15),  x(255)};
   EXPECT_EQ(p.keys.all(), want);
 }
 
@@ -46,8 +46,8 @@ TEST(KeyScript, ErrorsNameLineAndColumn) {
     int column;
   };
   for (const Case& c : {Case{"12\nab<Nope>", 2, 3}, Case{"<Enter>x<", 1, 9}, Case{"a < b", 1, 3},
-                        Case{"ok\n\xff", 2, 1}, Case{"日本", 1, 1}, Case{"<Enter\n>", 1, 1},
-                        Case{"x<Scan 0>", 1, 2}, Case{"<Scan 256>", 1, 1}, Case{"<Scan 1x>", 1, 1}, Case{"<Scan >", 1, 1}}) {
+                        Case{"ok\n\xff", 2, 1}, Case{"日本", 1, 1}, Case{"<Enter\n>", 1, 1}, Case{"x<Scan 0>", 1, 2},
+                        Case{"<Scan 256>", 1, 1}, Case{"<Scan 1x>", 1, 1}, Case{"<Scan >", 1, 1}}) {
     const ParsedScript p = parseKeyScript(c.text);
     ASSERT_TRUE(p.error) << c.text;
     EXPECT_EQ(p.error->line, c.line) << c.text;

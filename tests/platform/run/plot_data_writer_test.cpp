@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/run/exit_status.h"
 #include "platform/files/png_writer.h"
+#include "platform/run/exit_status.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -63,8 +63,8 @@ TEST(PlotDataWriter, DataTakesTheNumberOfItsPngEvenWhenThePngFails) {
   givePlot(writer, "fourth\n");
   EXPECT_EQ(saver.save(kView), "plot-008.png");
   EXPECT_EQ(writer.commit(), " csv plot-008.csv");
-  EXPECT_EQ(namesIn(data),
-            (std::vector<std::string>{"plot-005.csv", "plot-006.csv", "plot-006.json", "plot-007.csv", "plot-008.csv"}));
+  EXPECT_EQ(namesIn(data), (std::vector<std::string>{"plot-005.csv", "plot-006.csv", "plot-006.json", "plot-007.csv",
+                                                     "plot-008.csv"}));
   EXPECT_EQ(slurp(data / "plot-006.csv"), "second\n");
   EXPECT_EQ(slurp(data / "plot-006.json"), "{}\n");
   EXPECT_EQ(report.exitStatus(EndReason::Normal), kExitOutputLost);  // the PNG
@@ -121,8 +121,8 @@ TEST(PlotDataWriter, FailuresLeaveNothingAndAreToldOnce) {
   EXPECT_EQ(report.exitStatus(EndReason::Normal), kExitOutputLost);
   std::ostringstream err;
   report.print(err);
-  EXPECT_EQ(err.str(), "cwtracer: output lost: 2 plots' data were not saved (cannot write " + (data / "plot-001.csv").string() +
-                           ": a folder, not a file)\n");
+  EXPECT_EQ(err.str(), "cwtracer: output lost: 2 plots' data were not saved (cannot write " +
+                           (data / "plot-001.csv").string() + ": a folder, not a file)\n");
   fs::create_directories(data);
   EXPECT_TRUE(namesIn(data).empty());
 }

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/run/exit_status.h"
 #include "platform/files/png_writer.h"
+#include "platform/run/exit_status.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -56,8 +56,10 @@ TEST(PlotSaver, AFailedPlotLeavesItsNumberFreeAndIsReportedOnceWithTheCount) {
   std::ostringstream err;
   report.print(err);
   report.print(err);
-  EXPECT_EQ(err.str(), "cwtracer: a message held back\ncwtracer: output lost: 2 plots were not saved (cannot create a file beside " +
-                           (dir / "plot-001.png").string() + ": No such file or directory)\n");
+  EXPECT_EQ(
+      err.str(),
+      "cwtracer: a message held back\ncwtracer: output lost: 2 plots were not saved (cannot create a file beside " +
+          (dir / "plot-001.png").string() + ": No such file or directory)\n");
 }
 
 }  // namespace

@@ -54,14 +54,26 @@ TEST(GraphicsDetection, ChoosesFromTheOptionAndTheEnvironment) {
     std::string questions;
   };
   const std::array<Case, 6> cases{{
-      {GraphicsProtocol::Sixel, {{"TERM", "tmux-256color"}}, GraphicsProtocol::Sixel, GraphicsProtocol::Sixel,
+      {GraphicsProtocol::Sixel,
+       {{"TERM", "tmux-256color"}},
+       GraphicsProtocol::Sixel,
+       GraphicsProtocol::Sixel,
        TerminalProbe::query(ProbeQuestions::SixelSize)},  // sixel's largest image too
-      {GraphicsProtocol::Kitty, {{"TERM", "xterm"}}, GraphicsProtocol::Kitty, GraphicsProtocol::Kitty,
+      {GraphicsProtocol::Kitty,
+       {{"TERM", "xterm"}},
+       GraphicsProtocol::Kitty,
+       GraphicsProtocol::Kitty,
        TerminalProbe::query(ProbeQuestions::CellSize)},
       {GraphicsProtocol::Symbols, {{"TERM", "xterm-kitty"}}, GraphicsProtocol::Symbols, GraphicsProtocol::Symbols, ""},
-      {std::nullopt, {{"TERM", "xterm-kitty"}, {"TMUX", "/tmp/t,1,0"}}, GraphicsProtocol::Symbols,
-       GraphicsProtocol::Symbols, ""},
-      {std::nullopt, {{"TERM", "xterm-kitty"}}, std::nullopt, GraphicsProtocol::Kitty,
+      {std::nullopt,
+       {{"TERM", "xterm-kitty"}, {"TMUX", "/tmp/t,1,0"}},
+       GraphicsProtocol::Symbols,
+       GraphicsProtocol::Symbols,
+       ""},
+      {std::nullopt,
+       {{"TERM", "xterm-kitty"}},
+       std::nullopt,
+       GraphicsProtocol::Kitty,
        TerminalProbe::query(ProbeQuestions::All)},
       {std::nullopt, {}, std::nullopt, GraphicsProtocol::Symbols, TerminalProbe::query(ProbeQuestions::All)},
   }};

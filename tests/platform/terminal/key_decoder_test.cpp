@@ -52,17 +52,44 @@ const std::vector<Case>& cases() {
       {"light shade", "\xE2\x96\x91", {ch(176)}},
       {"pi and degree", "\xCF\x80\xC2\xB0", {ch(227), ch(248)}},
       {"smiley glyph is code 1", "\xE2\x98\xBA", {ch(1)}},
-      {"euro is not in the code page", "a\xE2\x82\xAC" "b", {ch('a'), ch('b')}},
+      {"euro is not in the code page",
+       "a\xE2\x82\xAC"
+       "b",
+       {ch('a'), ch('b')}},
       {"emoji is not in the code page", "\xF0\x9F\x98\x80x", {ch('x')}},
       // broken UTF-8
-      {"stray continuation", "\x80\xBF" "a", {ch('a')}},
-      {"overlong slash", "\xC0\xAF" "a", {ch('a')}},
-      {"overlong three bytes", "\xE0\x80\xAF" "a", {ch('a')}},
-      {"surrogate", "\xED\xA0\x80" "a", {ch('a')}},
-      {"above U+10FFFF", "\xF4\x90\x80\x80" "a", {ch('a')}},
-      {"invalid lead", "\xFF\xFE" "a", {ch('a')}},
-      {"truncated two bytes", "\xC3" "a", {ch('a')}},
-      {"truncated three bytes", "\xE2\x96" "a", {ch('a')}},
+      {"stray continuation",
+       "\x80\xBF"
+       "a",
+       {ch('a')}},
+      {"overlong slash",
+       "\xC0\xAF"
+       "a",
+       {ch('a')}},
+      {"overlong three bytes",
+       "\xE0\x80\xAF"
+       "a",
+       {ch('a')}},
+      {"surrogate",
+       "\xED\xA0\x80"
+       "a",
+       {ch('a')}},
+      {"above U+10FFFF",
+       "\xF4\x90\x80\x80"
+       "a",
+       {ch('a')}},
+      {"invalid lead",
+       "\xFF\xFE"
+       "a",
+       {ch('a')}},
+      {"truncated two bytes",
+       "\xC3"
+       "a",
+       {ch('a')}},
+      {"truncated three bytes",
+       "\xE2\x96"
+       "a",
+       {ch('a')}},
       {"truncated then a valid sequence", "\xC3\xC3\xA9", {ch(130)}},
       {"truncated then escape", "\xE2\x1b[A", {ext(scan::kUp)}},
       {"truncated at the end", "a\xE2\x96", {ch('a')}},
@@ -74,7 +101,10 @@ const std::vector<Case>& cases() {
       {"LF CR", "\n\r", {kEnter, kEnter}},
       {"CR LF LF", "\r\n\n", {kEnter, kEnter}},
       {"DEL and BS are Backspace", "\x7f\x08", {ch(8), ch(8)}},
-      {"Ctrl+C", "a\x03" "b", {ch('a'), kBreak, ch('b')}},
+      {"Ctrl+C",
+       "a\x03"
+       "b",
+       {ch('a'), kBreak, ch('b')}},
       {"Ctrl+Z", "\x1a", {kSuspend}},
       {"Tab", "\t", {ch(9)}},
       {"NUL dropped", "a\0b"s, {ch('a'), ch('b')}},
@@ -85,11 +115,21 @@ const std::vector<Case>& cases() {
       // Alt: ESC before a key, as a PC gives it (code 0 and the key's scan code)
       {"Alt+x", "\x1bx", {ext(45)}},
       {"Alt+Shift+X is Alt+X", "\x1bX", {ext(45)}},
-      {"Alt+letters of each row", "\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1bm", {ext(16), ext(25), ext(30), ext(38), ext(44), ext(50)}},
-      {"Alt+digits", "\x1b" "1\x1b" "9\x1b" "0", {ext(120), ext(128), ext(129)}},
+      {"Alt+letters of each row",
+       "\x1bq\x1bp\x1b"
+       "a\x1bl\x1bz\x1bm",
+       {ext(16), ext(25), ext(30), ext(38), ext(44), ext(50)}},
+      {"Alt+digits",
+       "\x1b"
+       "1\x1b"
+       "9\x1b"
+       "0",
+       {ext(120), ext(128), ext(129)}},
       {"Alt+shifted digit", "\x1b!\x1b)", {ext(120), ext(129)}},
       {"Alt+minus, equals, underscore", "\x1b-\x1b=\x1b_", {ext(130), ext(131), ext(130)}},
-      {"Alt+punctuation", "\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/", {ext(39), ext(40), ext(41), ext(43), ext(51), ext(52), ext(53)}},
+      {"Alt+punctuation",
+       "\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/",
+       {ext(39), ext(40), ext(41), ext(43), ext(51), ext(52), ext(53)}},
       {"Alt+Backspace", "\x1b\x7f\x1b\x08", {ext(14), ext(14)}},
       {"Alt+Enter", "\x1b\r", {ext(28)}},
       {"Alt+Tab", "\x1b\t", {ext(165)}},
@@ -301,7 +341,8 @@ TEST(KeyDecoder, EndlessStringIsDroppedAndDecodingResumes) {
 
 // Random bytes leaning towards the ones that start and continue sequences.
 std::string randomBytes(std::mt19937& rng, std::size_t n) {
-  static const std::string kInteresting = "\x1b\x1b\x1b[[O]P_\\\x07;;0123456789~ABCDHFPQRS\r\n\x7f\x03\x1a\xC3\xE2\xF0\x80\xBF\xA9";
+  static const std::string kInteresting =
+      "\x1b\x1b\x1b[[O]P_\\\x07;;0123456789~ABCDHFPQRS\r\n\x7f\x03\x1a\xC3\xE2\xF0\x80\xBF\xA9";
   std::uniform_int_distribution<int> any(0, 255);
   std::uniform_int_distribution<std::size_t> pick(0, kInteresting.size() - 1);
   std::bernoulli_distribution interesting(0.5);
@@ -352,12 +393,26 @@ TEST(KeyDecoder, LongMixedPasteDecodesExactly) {
     std::string bytes;
     std::optional<std::uint8_t> code;
   };
-  const std::vector<Piece> alphabet = {
-      {"a", 'a'}, {"Z", 'Z'}, {"7", '7'}, {" ", ' '}, {".", '.'}, {"[", '['}, {"O", 'O'},
-      {"\xC3\xA9", 130}, {"\xC3\xA4", 132}, {"\xE2\x96\x91", 176}, {"\xE2\x95\x90", 205},
-      {"\xCF\x80", 227}, {"\xC2\xB0", 248}, {"\xE2\x98\xBA", 1}, {"\xC2\xA0", 255},
-      {"\xE2\x82\xAC", std::nullopt}, {"\xE4\xB8\xAD", std::nullopt}, {"\xF0\x9F\x98\x80", std::nullopt},
-      {"\r\n", 13}, {"\t", 9}};
+  const std::vector<Piece> alphabet = {{"a", 'a'},
+                                       {"Z", 'Z'},
+                                       {"7", '7'},
+                                       {" ", ' '},
+                                       {".", '.'},
+                                       {"[", '['},
+                                       {"O", 'O'},
+                                       {"\xC3\xA9", 130},
+                                       {"\xC3\xA4", 132},
+                                       {"\xE2\x96\x91", 176},
+                                       {"\xE2\x95\x90", 205},
+                                       {"\xCF\x80", 227},
+                                       {"\xC2\xB0", 248},
+                                       {"\xE2\x98\xBA", 1},
+                                       {"\xC2\xA0", 255},
+                                       {"\xE2\x82\xAC", std::nullopt},
+                                       {"\xE4\xB8\xAD", std::nullopt},
+                                       {"\xF0\x9F\x98\x80", std::nullopt},
+                                       {"\r\n", 13},
+                                       {"\t", 9}};
   std::mt19937 rng(99);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   std::string paste;

@@ -6,8 +6,8 @@
 namespace cw {
 namespace {
 
-const std::vector<std::string> kParts = statusParts(WaitReason::Entry, "the altitude must be greater than 0",
-                                                    "plot-001.png in plots/, its data in data/");
+const std::vector<std::string> kParts =
+    statusParts(WaitReason::Entry, "the altitude must be greater than 0", "plot-001.png in plots/, its data in data/");
 
 TEST(StatusLine, TheKeysWhyAndWhereTheLastPlotWent) {
   EXPECT_EQ(kParts, (std::vector<std::string>{"Esc clears · Enter accepts · Ctrl+C quits",
@@ -30,12 +30,24 @@ TEST(StatusLine, GoesWhereThereIsRoomAndFitsIt) {
       {80, 24, 24, {0, 0}, {}},
       {105, 25, 25, {0, 0}, {}},
       {80, 26, 25, {26, 1}, {"Asked again: the altitude must be greater than 0."}},  // one row: why first
-      {120, 26, 25, {26, 1}, {"Asked again: the altitude must be greater than 0.   Esc clears · Enter accepts · Ctrl+C quits"}},
+      {120,
+       26,
+       25,
+       {26, 1},
+       {"Asked again: the altitude must be greater than 0.   Esc clears · Enter accepts · Ctrl+C quits"}},
       {80, 28, 25, {26, 1}, kParts},
-      {60, 28, 25, {26, 1}, {"Esc clears · Enter accepts · Ctrl+C quits", "Asked again: the altitude must be greater than 0.",
-                             "Saved: plot-001.png in plots/, its data in data/."}},
-      {106, 25, 25, {1, 83}, {"Esc clears · Enter", "accepts · Ctrl+C quits", "", "Asked again: the", "altitude must be greater",
-                              "than 0.", "", "Saved: plot-001.png in", "plots/, its data in", "data/."}},  // 24 columns
+      {60,
+       28,
+       25,
+       {26, 1},
+       {"Esc clears · Enter accepts · Ctrl+C quits", "Asked again: the altitude must be greater than 0.",
+        "Saved: plot-001.png in plots/, its data in data/."}},
+      {106,
+       25,
+       25,
+       {1, 83},
+       {"Esc clears · Enter", "accepts · Ctrl+C quits", "", "Asked again: the", "altitude must be greater", "than 0.",
+        "", "Saved: plot-001.png in", "plots/, its data in", "data/."}},  // 24 columns
   };
   for (const Case& c : cases) {
     const StatusPlace place = statusPlace(c.cols, c.rows, c.usedRows);
@@ -45,13 +57,16 @@ TEST(StatusLine, GoesWhereThereIsRoomAndFitsIt) {
   }
   // Under a centred plot, from its left edge; cut to the terminal's width.
   EXPECT_EQ(statusPlace(200, 60, 45, 37).col, 37);
-  for (const std::string& line : statusLines(kParts, true, StatusPlace{26, 60}, 80, 30, 25)) EXPECT_LE(line.size(), 21u + 2u);
+  for (const std::string& line : statusLines(kParts, true, StatusPlace{26, 60}, 80, 30, 25))
+    EXPECT_LE(line.size(), 21u + 2u);
 }
 
 TEST(StatusLine, TheTooSmallMessageSaysWhatToDo) {
-  EXPECT_EQ(tooSmallMessage(79, 25), "Enlarge the terminal to 80 × 25 (now 79 × 25), or run cwtracer --window. Ctrl+C quits.");
+  EXPECT_EQ(tooSmallMessage(79, 25),
+            "Enlarge the terminal to 80 × 25 (now 79 × 25), or run cwtracer --window. Ctrl+C quits.");
   EXPECT_EQ(wrapWords(tooSmallMessage(60, 20), 40),
-            (std::vector<std::string>{"Enlarge the terminal to 80 × 25 (now 60", "× 20), or run cwtracer --window. Ctrl+C", "quits."}));
+            (std::vector<std::string>{"Enlarge the terminal to 80 × 25 (now 60",
+                                      "× 20), or run cwtracer --window. Ctrl+C", "quits."}));
   EXPECT_EQ(wrapWords("abcdefgh", 3), (std::vector<std::string>{"abc", "def", "gh"}));
   EXPECT_TRUE(wrapWords("abc", 0).empty());
 }

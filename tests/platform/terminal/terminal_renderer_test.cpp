@@ -240,14 +240,16 @@ std::string withoutCsi(const std::string& s) {
 
 TEST(TerminalRenderer, AllCodesGoOutAsGlyphsWithoutControlBytes) {
   TextGrid grid(kGraphicsRows);
-  for (int i = 0; i < kGraphicsRows * kColumns; ++i) grid.set(Pos{i / kColumns + 1, i % kColumns + 1}, static_cast<std::uint8_t>(i));
+  for (int i = 0; i < kGraphicsRows * kColumns; ++i)
+    grid.set(Pos{i / kColumns + 1, i % kColumns + 1}, static_cast<std::uint8_t>(i));
   TerminalRenderer renderer;
   ScreenModel model;
   std::string out = renderer.render(grid, Pos{1, 1}, true);
   model.apply(out);
   expectShows(model, grid);
 
-  for (int i = 0; i < kGraphicsRows * kColumns; ++i) grid.set(Pos{i / kColumns + 1, i % kColumns + 1}, static_cast<std::uint8_t>(i * 7 + 3));
+  for (int i = 0; i < kGraphicsRows * kColumns; ++i)
+    grid.set(Pos{i / kColumns + 1, i % kColumns + 1}, static_cast<std::uint8_t>(i * 7 + 3));
   const std::string diff = renderer.render(grid, Pos{1, 1}, true);
   model.apply(diff);
   expectShows(model, grid);
@@ -293,8 +295,12 @@ void mutate(TextGrid& grid, std::mt19937& rng) {
   std::uniform_int_distribution<int> code(0, 255);
   std::uniform_int_distribution<int> count(0, 12);
   switch (kind(rng)) {
-    case 0: grid.scrollUp(); break;
-    case 1: grid.clear(); break;
+    case 0:
+      grid.scrollUp();
+      break;
+    case 1:
+      grid.clear();
+      break;
     case 2: {
       const int r = row(rng);
       for (int c = col(rng); c <= kColumns; ++c) grid.set(Pos{r, c}, static_cast<std::uint8_t>(code(rng)));
@@ -322,7 +328,8 @@ TEST(TerminalRenderer, ScreenModelFollowsRandomChanges) {
     }
     TextGrid& grid = onGraphics ? graphics : text;
     mutate(grid, rng);
-    const Pos cursor{std::uniform_int_distribution<int>(1, grid.rows())(rng), std::uniform_int_distribution<int>(1, kColumns + 1)(rng)};
+    const Pos cursor{std::uniform_int_distribution<int>(1, grid.rows())(rng),
+                     std::uniform_int_distribution<int>(1, kColumns + 1)(rng)};
     const bool show = visible(rng);
     model.apply(renderer.render(grid, cursor, show));
     ASSERT_NO_FATAL_FAILURE(expectShows(model, grid)) << "step " << step;

@@ -130,20 +130,23 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"Alt+key of another layout", SDL_SCANCODE_NONUSBACKSLASH, SDLK_LESS, KMOD_LALT, kNothing}),
     [](const ::testing::TestParamInfo<PressCase>& info) {
       std::string name = std::to_string(info.index) + "_";
-      for (const char* c = info.param.what; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      for (const char* c = info.param.what; *c != '\0'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
       return name;
     });
 
 TEST(KeyText, EachCharacterOfCodePage437IsOneKey) {
   const std::vector<Key> keys = cw::translateText("aZ 5?\xC3\xA9\xC3\x84\xE2\x96\x91");  // a Z space 5 ? é Ä ░
-  const std::vector<Key> want = {Key::ch('a'), Key::ch('Z'), Key::ch(' '), Key::ch('5'), Key::ch('?'),
-                                 Key::ch(130), Key::ch(142), Key::ch(176)};
+  const std::vector<Key> want = {Key::ch('a'), Key::ch('Z'), Key::ch(' '), Key::ch('5'),
+                                 Key::ch('?'), Key::ch(130), Key::ch(142), Key::ch(176)};
   EXPECT_EQ(keys, want);
 }
 
 TEST(KeyText, CharactersOutsideCodePage437AndBadBytesAreDropped) {
   // € (not in code page 437), a stray continuation byte, a cut-off sequence, a control character.
-  EXPECT_EQ(cw::translateText("\xE2\x82\xAC" "x\x80y\x01\xC3"), (std::vector<Key>{Key::ch('x'), Key::ch('y')}));
+  EXPECT_EQ(cw::translateText("\xE2\x82\xAC"
+                              "x\x80y\x01\xC3"),
+            (std::vector<Key>{Key::ch('x'), Key::ch('y')}));
   EXPECT_TRUE(cw::translateText("").empty());
 }
 

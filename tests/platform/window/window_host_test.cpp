@@ -42,7 +42,8 @@ class WindowHostTest : public ::testing::Test {
     frame.text = &grid;
     std::vector<KeyEvent> got;
     const auto take = [&] {
-      for (KeyEvent ev = host_->pollKey(frame); ev.kind != KeyEvent::Kind::None && got.size() <= count; ev = host_->pollKey(frame))
+      for (KeyEvent ev = host_->pollKey(frame); ev.kind != KeyEvent::Kind::None && got.size() <= count;
+           ev = host_->pollKey(frame))
         got.push_back(ev);
     };
     cw::test::eventually([&] {
@@ -73,14 +74,16 @@ std::vector<Key> keysOf(const std::vector<KeyEvent>& events) {
 TEST_F(WindowHostTest, EveryKeyPressGivesOnePcKeyInOrder) {
   ASSERT_TRUE(cw::test::addKeysym(xvfb_.display(), "eacute"));  // a key that types é, as on a French keyboard
   keyboard_.type("aA1 \xC3\xA9");
-  keyboard_.key("Return BackSpace Escape Tab shift+Tab F1 shift+F1 ctrl+F1 alt+F1 F12 Home End Prior Next Insert Delete Up");
+  keyboard_.key(
+      "Return BackSpace Escape Tab shift+Tab F1 shift+F1 ctrl+F1 alt+F1 F12 Home End Prior Next Insert Delete Up");
   keyboard_.key("ctrl+Left alt+x ctrl+a shift ctrl alt z");
-  const std::vector<Key> want = {
-      Key::ch('a'),  Key::ch('A'),       Key::ch('1'),       Key::ch(' '),       Key::ch(130),       Key::ch(13),
-      Key::ch(8),    Key::ch(27),        Key::ch(9),         Key::extended(15),  Key::extended(59),  Key::extended(84),
-      Key::extended(94), Key::extended(104), Key::extended(134), Key::extended(71), Key::extended(79), Key::extended(73),
-      Key::extended(81), Key::extended(82), Key::extended(83), Key::extended(72), Key::extended(115), Key::extended(45),
-      Key::ch(1),    Key::ch('z')};
+  const std::vector<Key> want = {Key::ch('a'),      Key::ch('A'),       Key::ch('1'),       Key::ch(' '),
+                                 Key::ch(130),      Key::ch(13),        Key::ch(8),         Key::ch(27),
+                                 Key::ch(9),        Key::extended(15),  Key::extended(59),  Key::extended(84),
+                                 Key::extended(94), Key::extended(104), Key::extended(134), Key::extended(71),
+                                 Key::extended(79), Key::extended(73),  Key::extended(81),  Key::extended(82),
+                                 Key::extended(83), Key::extended(72),  Key::extended(115), Key::extended(45),
+                                 Key::ch(1),        Key::ch('z')};
   EXPECT_EQ(keysOf(collect(want.size())), want);
 }
 
@@ -108,7 +111,8 @@ TEST_F(WindowHostTest, FatalErrorReportStaysUntilANewKey) {
   std::thread user([&] {
     const auto ended = keyboard_.findWindow("cwtracer - ended: press a key or close the window");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (const auto px = cw::test::readWindow(xvfb_.display(), ended)) shown = cw::test::differences(*px, report, 640, 400);
+    if (const auto px = cw::test::readWindow(xvfb_.display(), ended))
+      shown = cw::test::differences(*px, report, 640, 400);
     keyboard_.type("q");
   });
   console.closeConsole(cw::EndReason::Fatal);  // returns once the key has come

@@ -46,7 +46,8 @@ IndexImage enlarged(PixelView frame, int scale) {
   IndexImage image{{frame.width * scale, frame.height * scale}, {}};
   image.indices.resize(static_cast<std::size_t>(image.size.width) * static_cast<std::size_t>(image.size.height));
   for (int y = 0; y < image.size.height; ++y)
-    enlargedRow(frame, scale, y, image.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.size.width));
+    enlargedRow(frame, scale, y,
+                image.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.size.width));
   return image;
 }
 
@@ -74,24 +75,30 @@ IndexImage drawingOnCells(const Frame& frame, int plotRows, const CellBox& box) 
   const PixelView px = frame.pixels;
   const int sourceRows = frame.text->rows();
   const int cellPxHigh = px.height / sourceRows, cellPxWide = px.width / kColumns;
-  std::vector<std::uint8_t> drawing(px.indices, px.indices + static_cast<std::size_t>(px.width) * static_cast<std::size_t>(px.height));
+  std::vector<std::uint8_t> drawing(
+      px.indices, px.indices + static_cast<std::size_t>(px.width) * static_cast<std::size_t>(px.height));
   for (int r = 1; r <= sourceRows; ++r)
     for (int c = 1; c <= kColumns; ++c) {
       if (cp437ToUnicode(frame.text->at(Pos{r, c})) == U' ') continue;
       for (int y = (r - 1) * cellPxHigh; y < r * cellPxHigh; ++y)
-        std::fill_n(drawing.begin() + static_cast<std::ptrdiff_t>(y) * px.width + (c - 1) * cellPxWide, cellPxWide, std::uint8_t{0});
+        std::fill_n(drawing.begin() + static_cast<std::ptrdiff_t>(y) * px.width + (c - 1) * cellPxWide, cellPxWide,
+                    std::uint8_t{0});
     }
   const std::vector<int> target = mapTextRows(rowsHoldingText(frame.text, sourceRows), plotRows);
   IndexImage out{{kColumns * box.cellWidthPx, plotRows * box.cellHeightPx}, {}};
   out.indices.resize(static_cast<std::size_t>(out.size.width) * static_cast<std::size_t>(out.size.height));
   for (int first = 0; first < sourceRows;) {
     int last = first;
-    while (last + 1 < sourceRows && target[static_cast<std::size_t>(last + 1)] == target[static_cast<std::size_t>(first)]) ++last;
-    const PixelView band{drawing.data() + static_cast<std::size_t>(first * cellPxHigh) * static_cast<std::size_t>(px.width), px.width,
-                         (last - first + 1) * cellPxHigh};
+    while (last + 1 < sourceRows &&
+           target[static_cast<std::size_t>(last + 1)] == target[static_cast<std::size_t>(first)])
+      ++last;
+    const PixelView band{
+        drawing.data() + static_cast<std::size_t>(first * cellPxHigh) * static_cast<std::size_t>(px.width), px.width,
+        (last - first + 1) * cellPxHigh};
     const IndexImage row = averageToGreys(band, {out.size.width, box.cellHeightPx});
     std::copy(row.indices.begin(), row.indices.end(),
-              out.indices.begin() + static_cast<std::ptrdiff_t>(target[static_cast<std::size_t>(first)] - 1) * box.cellHeightPx * out.size.width);
+              out.indices.begin() + static_cast<std::ptrdiff_t>(target[static_cast<std::size_t>(first)] - 1) *
+                                        box.cellHeightPx * out.size.width);
     first = last + 1;
   }
   return out;
@@ -108,7 +115,8 @@ EncodedFrame encodeSymbols(const Frame& frame, const CellBox& box) {
   const int plotRows = std::min(box.rows, frame.text != nullptr ? frame.text->rows() : kGraphicsRows);
   if (frame.text != nullptr ? !textFits(frame, box, plotRows) : box.cols < kColumns) return {};
   const Pos origin = centred(kColumns, plotRows, box.cols, box.rows);
-  return {encodeSymbolFrame(frame.pixels, frame.text, kColumns, plotRows, origin), true, origin.row + plotRows - 1, origin.col};
+  return {encodeSymbolFrame(frame.pixels, frame.text, kColumns, plotRows, origin), true, origin.row + plotRows - 1,
+          origin.col};
 }
 
 // The kitty form of the plot where it must be shrunk: the drawing under the text cells.
@@ -157,7 +165,8 @@ EncodedFrame encodeSixel(const Frame& frame, const CellBox& box, const std::opti
   const IndexImage drawing = drawingOnCells(frame, plotRows, box);
   if (!within(drawing.size, largest)) return encodeSymbols(frame, box);  // not even the cells' worth: characters then
   const Pos origin = centred(kColumns, plotRows, box.cols, rows);
-  return {cursorTo(origin) + sixelImage(drawing, kGreyPalette) + encodeTextCells(*frame.text, plotRows, origin, seq::kBrightWhiteOnBlack),
+  return {cursorTo(origin) + sixelImage(drawing, kGreyPalette) +
+              encodeTextCells(*frame.text, plotRows, origin, seq::kBrightWhiteOnBlack),
           true, origin.row + plotRows - 1, origin.col};
 }
 
@@ -167,9 +176,12 @@ EncodedFrame encodePlot(GraphicsProtocol protocol, const Frame& frame, const Ima
   const CellBox box = clampArea(area);
   if (!usable(frame.pixels) || box.empty() || box.cols < kColumns) return {};  // the program's screens take 80 columns
   switch (protocol) {
-    case GraphicsProtocol::Kitty: return encodeKitty(frame, box);
-    case GraphicsProtocol::Sixel: return encodeSixel(frame, box, area.largestImage);
-    case GraphicsProtocol::Symbols: return encodeSymbols(frame, box);
+    case GraphicsProtocol::Kitty:
+      return encodeKitty(frame, box);
+    case GraphicsProtocol::Sixel:
+      return encodeSixel(frame, box, area.largestImage);
+    case GraphicsProtocol::Symbols:
+      return encodeSymbols(frame, box);
   }
   return {};
 }

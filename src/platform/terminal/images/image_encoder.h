@@ -16,9 +16,9 @@ namespace cw {
 
 // Where the image goes and how big a terminal cell is.
 struct ImageArea {
-  int cols = kColumns;        // terminal cells available across
-  int rows = kTextRows;       // terminal cells available down
-  int cellWidthPx = 8;        // pixels of one terminal cell
+  int cols = kColumns;   // terminal cells available across
+  int rows = kTextRows;  // terminal cells available down
+  int cellWidthPx = 8;   // pixels of one terminal cell
   int cellHeightPx = 16;
   // The largest image the terminal takes (sixel: its XTSMGRAPHICS answer); none when not told.
   std::optional<PixelSize> largestImage;

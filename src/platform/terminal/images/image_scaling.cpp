@@ -66,7 +66,8 @@ std::vector<double> averageAcross(PixelView frame, int width) {
     for (int x = 0; x < width; ++x) {
       const Cover& c = across[static_cast<std::size_t>(x)];
       double sum = 0;
-      for (std::size_t k = 0; k < c.weights.size(); ++k) sum += c.weights[k] * light[paletteIndex(src[c.first + static_cast<int>(k)])];
+      for (std::size_t k = 0; k < c.weights.size(); ++k)
+        sum += c.weights[k] * light[paletteIndex(src[c.first + static_cast<int>(k)])];
       rows[pixelIndex(x, y, width)] = sum;
     }
   }
@@ -86,12 +87,14 @@ const Palette kGreyPalette = greyPalette();
 IndexImage averageToGreys(PixelView frame, PixelSize size) {
   const std::vector<double> rows = averageAcross(frame, size.width);
   const std::vector<Cover> down = covers(frame.height, size.height);
-  IndexImage out{size, std::vector<std::uint8_t>(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height))};
+  IndexImage out{
+      size, std::vector<std::uint8_t>(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height))};
   for (int y = 0; y < size.height; ++y) {
     const Cover& c = down[static_cast<std::size_t>(y)];
     for (int x = 0; x < size.width; ++x) {
       double sum = 0;
-      for (std::size_t k = 0; k < c.weights.size(); ++k) sum += c.weights[k] * rows[pixelIndex(x, c.first + static_cast<int>(k), size.width)];
+      for (std::size_t k = 0; k < c.weights.size(); ++k)
+        sum += c.weights[k] * rows[pixelIndex(x, c.first + static_cast<int>(k), size.width)];
       out.indices[pixelIndex(x, y, size.width)] = greyLevel(sum);
     }
   }
@@ -102,7 +105,8 @@ int wholeScale(PixelSize image, PixelSize box) { return std::min(box.width / ima
 
 void enlargedRow(PixelView frame, int scale, int y, std::uint8_t* out) {
   const std::uint8_t* src = frame.indices + static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(frame.width);
-  for (int x = 0; x < frame.width; ++x) std::fill_n(out + static_cast<std::ptrdiff_t>(x) * scale, scale, paletteIndex(src[x]));
+  for (int x = 0; x < frame.width; ++x)
+    std::fill_n(out + static_cast<std::ptrdiff_t>(x) * scale, scale, paletteIndex(src[x]));
 }
 
 }  // namespace cw

@@ -37,7 +37,8 @@ std::string kittyEscapes(const std::string& payload, const KittyPlacement& place
     out += seq::kKittyGraphics;
     if (start == 0) {
       out += "a=T,f=100,C=1,";
-      if (placement.cols > 0) out += "c=" + std::to_string(placement.cols) + ",r=" + std::to_string(placement.rows) + ",";
+      if (placement.cols > 0)
+        out += "c=" + std::to_string(placement.cols) + ",r=" + std::to_string(placement.rows) + ",";
       if (placement.underText) out += "z=-1,";
     }
     out += more ? "m=1,q=2;" : "m=0,q=2;";

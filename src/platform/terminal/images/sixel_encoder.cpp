@@ -1,4 +1,5 @@
-// Writes sixel images of palette indices (enlarged frames in the VGA palette, reduced ones in 16 greys), run-length coded.
+// Writes sixel images of palette indices (enlarged frames in the VGA palette, reduced ones in 16 greys), run-length
+// coded.
 #include "platform/terminal/images/sixel_encoder.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 namespace cw {
 namespace {
 
-constexpr char kSixelZero = '?';         // sixel character of six unset pixels; the others follow it
-constexpr int kShortestRun = 4;          // shorter runs are cheaper written out
+constexpr char kSixelZero = '?';  // sixel character of six unset pixels; the others follow it
+constexpr int kShortestRun = 4;   // shorter runs are cheaper written out
 constexpr double kPercent = 100.0;
 constexpr double kFullChannel = 255.0;
 
@@ -69,7 +70,8 @@ class BandBits {
     last_.fill(-1);
     const int width = image.size.width;
     for (int r = 0; r < kSixelBandPx && top + r < image.size.height; ++r) {
-      const std::uint8_t* row = image.indices.data() + static_cast<std::size_t>(top + r) * static_cast<std::size_t>(width);
+      const std::uint8_t* row =
+          image.indices.data() + static_cast<std::size_t>(top + r) * static_cast<std::size_t>(width);
       for (int x = 0; x < width; ++x) {
         const std::uint8_t c = paletteIndex(row[x]);
         if (!painted[c]) continue;

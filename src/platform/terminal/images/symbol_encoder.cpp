@@ -30,9 +30,12 @@ enum class JoinRule { SingleRowsOneText, OneText, Any };
 
 bool joinAllowed(const RowGroup& a, const RowGroup& b, JoinRule rule) {
   switch (rule) {
-    case JoinRule::SingleRowsOneText: return a.first == a.last && b.first == b.last && a.textRows + b.textRows <= 1;
-    case JoinRule::OneText: return a.textRows + b.textRows <= 1;
-    case JoinRule::Any: return true;
+    case JoinRule::SingleRowsOneText:
+      return a.first == a.last && b.first == b.last && a.textRows + b.textRows <= 1;
+    case JoinRule::OneText:
+      return a.textRows + b.textRows <= 1;
+    case JoinRule::Any:
+      return true;
   }
   return true;
 }
@@ -138,7 +141,8 @@ std::vector<bool> rowsHoldingText(const TextGrid* text, int sourceRows) {
   std::vector<bool> holds(static_cast<std::size_t>(sourceRows), false);
   for (int r = 1; text != nullptr && r <= sourceRows; ++r) {
     const std::string codes = text->row(r);
-    holds[static_cast<std::size_t>(r - 1)] = !std::all_of(codes.begin(), codes.end(), [](char c) { return isBlank(static_cast<std::uint8_t>(c)); });
+    holds[static_cast<std::size_t>(r - 1)] =
+        !std::all_of(codes.begin(), codes.end(), [](char c) { return isBlank(static_cast<std::uint8_t>(c)); });
   }
   return holds;
 }
@@ -147,7 +151,8 @@ std::vector<int> mapTextRows(const std::vector<bool>& holdsText, int rows) {
   std::vector<int> target(holdsText.size());
   const std::vector<RowGroup> groups = groupRows(holdsText, rows);
   for (std::size_t g = 0; g < groups.size(); ++g)
-    for (int r = groups[g].first; r <= groups[g].last; ++r) target[static_cast<std::size_t>(r)] = static_cast<int>(g) + 1;
+    for (int r = groups[g].first; r <= groups[g].last; ++r)
+      target[static_cast<std::size_t>(r)] = static_cast<int>(g) + 1;
   return target;
 }
 

@@ -160,7 +160,9 @@ struct SymbolScreen {
     }
   }
 
-  char32_t at(int row, int col) const { return rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)]; }
+  char32_t at(int row, int col) const {
+    return rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
+  }
   // Row r as UTF-8, trailing blanks removed.
   std::string row(int r) const {
     std::string s;
@@ -258,7 +260,8 @@ DecodedImage decodeKitty(const std::string& bytes) {
   png_image info{};
   info.version = PNG_IMAGE_VERSION;
   EXPECT_NE(png_image_begin_read_from_memory(&info, png.data(), png.size()), 0);
-  EXPECT_EQ(info.format & PNG_FORMAT_FLAG_COLORMAP, static_cast<png_uint_32>(PNG_FORMAT_FLAG_COLORMAP)) << "a palette PNG";
+  EXPECT_EQ(info.format & PNG_FORMAT_FLAG_COLORMAP, static_cast<png_uint_32>(PNG_FORMAT_FLAG_COLORMAP))
+      << "a palette PNG";
   info.format = PNG_FORMAT_RGB;
   image.width = static_cast<int>(info.width);
   image.height = static_cast<int>(info.height);
@@ -283,8 +286,8 @@ TEST(ImageEncoderKitty, DecodesToTheFrameAtTheLargestIntegerScale) {
   };
   const std::array<Case, 3> cases{{
       {{80, 30, 8, 16, {}}, 1, "\x1b[1;1H"},
-      {{200, 60, 10, 20, {}}, 2, "\x1b[7;37H"},    // 128 x 48 cells
-      {{240, 100, 8, 16, {}}, 3, "\x1b[6;1H"},     // 240 x 90 cells
+      {{200, 60, 10, 20, {}}, 2, "\x1b[7;37H"},  // 128 x 48 cells
+      {{240, 100, 8, 16, {}}, 3, "\x1b[6;1H"},   // 240 x 90 cells
   }};
   for (const auto& c : cases) {
     const std::string bytes = encodeFrame(GraphicsProtocol::Kitty, frame.frame(), c.area);
@@ -301,7 +304,8 @@ TEST(ImageEncoderKitty, DecodesToTheFrameAtTheLargestIntegerScale) {
 // A palette PNG (f=100) costs a fraction of raw RGB through zlib: a 640 x 480 line drawing is a
 // few kB.
 TEST(ImageEncoderKitty, FramesGoAsSmallPalettePngs) {
-  const DecodedImage image = decodeKitty(encodeFrame(GraphicsProtocol::Kitty, realPlot().frame(), ImageArea{80, 30, 8, 16, {}}));
+  const DecodedImage image =
+      decodeKitty(encodeFrame(GraphicsProtocol::Kitty, realPlot().frame(), ImageArea{80, 30, 8, 16, {}}));
   EXPECT_EQ(image.width, kWidth);
   EXPECT_LT(image.pngBytes, 8000u);
 }
@@ -353,7 +357,8 @@ TEST(ImageEncoderKitty, ShrunkThePanelsAreTextOverAnImageOfTheDrawingAlone) {
       for (int col = 1; col <= 19; ++col)
         for (int y = 0; y < ch; ++y)
           for (int x = 0; x < cw; ++x)
-            ASSERT_EQ(image.grey((col - 1) * cw + x, (target[static_cast<std::size_t>(r - 1)] - 1) * ch + y), 0) << r << "," << col;
+            ASSERT_EQ(image.grey((col - 1) * cw + x, (target[static_cast<std::size_t>(r - 1)] - 1) * ch + y), 0)
+                << r << "," << col;
   }
   // The axes still show in the picture, at every pixel along them.
   const DecodedImage image = decodeKitty(encodeFrame(GraphicsProtocol::Kitty, plot.frame(), cases[0].area));
@@ -521,7 +526,8 @@ TEST(ImageEncoderSixel, NeverExceedsTheLargestImageTheTerminalTakes) {
   // Centred: 640 x 480 in 9 x 13 cells is 72 x 37 cells.
   EXPECT_EQ(encodeFrame(GraphicsProtocol::Sixel, plot.frame(), cases[0].area).rfind("\x1b[23;71H\x1bP", 0), 0u);
   // Smaller than even the cells' worth: characters.
-  const std::string bytes = encodeFrame(GraphicsProtocol::Sixel, plot.frame(), ImageArea{80, 25, 6, 13, PixelSize{300, 200}});
+  const std::string bytes =
+      encodeFrame(GraphicsProtocol::Sixel, plot.frame(), ImageArea{80, 25, 6, 13, PixelSize{300, 200}});
   EXPECT_EQ(bytes.find("\x1bP"), std::string::npos);
   EXPECT_NE(bytes.find("Relative Motion Between Two Satellites"), std::string::npos);
 }
@@ -529,7 +535,8 @@ TEST(ImageEncoderSixel, NeverExceedsTheLargestImageTheTerminalTakes) {
 TEST(ImageEncoderSixel, SameFrameGivesSameBytes) {
   const TestFrame frame = randomDots(3);
   const ImageArea area{80, 25, 8, 16, {}};
-  EXPECT_EQ(encodeFrame(GraphicsProtocol::Sixel, frame.frame(), area), encodeFrame(GraphicsProtocol::Sixel, frame.frame(), area));
+  EXPECT_EQ(encodeFrame(GraphicsProtocol::Sixel, frame.frame(), area),
+            encodeFrame(GraphicsProtocol::Sixel, frame.frame(), area));
 }
 
 // --- symbols -------------------------------------------------------------------------------------
@@ -588,7 +595,8 @@ TEST(ImageEncoderSymbols, TheAxesAreBrailleInEveryCellTheyCross) {
     const std::vector<int> target = mapTextRows(rowsWithText(plot.text), rows);
     // Pixel row 239 or 240: text row 15 or 16. Pixel columns 77 to 562: text columns 10 to 71.
     for (int c = 11; c <= 70; ++c) {
-      EXPECT_TRUE(SymbolScreen::isBraille(screen.at(target[14], c)) || SymbolScreen::isBraille(screen.at(target[15], c)))
+      EXPECT_TRUE(SymbolScreen::isBraille(screen.at(target[14], c)) ||
+                  SymbolScreen::isBraille(screen.at(target[15], c)))
           << rows << " rows, column " << c;
     }
     // Pixel rows 48 to 431: text rows 4 to 27; column 319 or 320: text column 40 or 41.
@@ -612,16 +620,17 @@ TEST(ImageEncoderSymbols, OnePixelLinesShowInEveryCellTheyCross) {
     }
     for (int x = 5; x < kWidth; x += 41) {
       const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, verticalLine(x).frame(), area), origin);
-      for (int r = 1; r <= kGraphicsRows; ++r) ASSERT_TRUE(SymbolScreen::isBraille(screen.at(r, x / 8 + 1))) << "line x=" << x << " row " << r;
+      for (int r = 1; r <= kGraphicsRows; ++r)
+        ASSERT_TRUE(SymbolScreen::isBraille(screen.at(r, x / 8 + 1))) << "line x=" << x << " row " << r;
     }
   }
 }
 
 TEST(ImageEncoderSymbols, DotsSitWhereThePixelsAre) {
   TestFrame frame;
-  frame.at(0, 0) = kWhite;    // cell 1,1: left column, top dot row: dot 1
-  frame.at(7, 15) = kWhite;   // cell 1,1: right column, bottom dot row: dot 8
-  frame.at(12, 5) = kWhite;   // cell 1,2: right column, second dot row: dot 5
+  frame.at(0, 0) = kWhite;   // cell 1,1: left column, top dot row: dot 1
+  frame.at(7, 15) = kWhite;  // cell 1,1: right column, bottom dot row: dot 8
+  frame.at(12, 5) = kWhite;  // cell 1,2: right column, second dot row: dot 5
   const SymbolScreen screen(encodeFrame(GraphicsProtocol::Symbols, frame.frame(), ImageArea{80, 30, 8, 16, {}}));
   EXPECT_EQ(screen.at(1, 1), U'\u2881');
   EXPECT_EQ(screen.at(1, 2), U'\u2810');
@@ -649,7 +658,8 @@ TEST(ImageEncoderSymbols, RowMapKeepsOrderAndGivesEveryTextRowItsOwnRow) {
       ASSERT_EQ(target.size(), holds.size());
       EXPECT_EQ(target.front(), 1);
       EXPECT_EQ(target.back(), std::min(rows, kGraphicsRows));
-      for (std::size_t r = 1; r < target.size(); ++r) ASSERT_TRUE(target[r] - target[r - 1] == 0 || target[r] - target[r - 1] == 1);
+      for (std::size_t r = 1; r < target.size(); ++r)
+        ASSERT_TRUE(target[r] - target[r - 1] == 0 || target[r] - target[r - 1] == 1);
       if (textRows > rows) continue;
       for (std::size_t a = 0; a < holds.size(); ++a) {
         for (std::size_t b = a + 1; b < holds.size(); ++b) {
@@ -697,8 +707,8 @@ TEST(ImageEncoder, BadFramesAndAreasNeverCrash) {
       f.text = c.text;
       const std::string bytes = encodeFrame(protocol, f, c.area);
       EXPECT_FALSE(hasBareLineBreak(bytes));
-      const bool drawable = c.view.indices && c.area.cols > 0 && c.area.rows > 0 && c.area.cellWidthPx > 0 &&
-                            c.area.cellHeightPx > 0;
+      const bool drawable =
+          c.view.indices && c.area.cols > 0 && c.area.rows > 0 && c.area.cellWidthPx > 0 && c.area.cellHeightPx > 0;
       EXPECT_TRUE(drawable || bytes.empty());
     }
   }
