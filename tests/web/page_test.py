@@ -22,13 +22,65 @@ from PIL import Image
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common import utils
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 SITE = NATIVE = None
+
+
+class LoopbackService(Service):
+    """chromedriver reached at 127.0.0.1 rather than by the name localhost, which a minimal system
+    without /etc/hosts cannot resolve."""
+
+    @property
+    def service_url(self):
+        return 'http://127.0.0.1:%d' % self.port
+
+    def is_connectable(self):
+        return utils.is_connectable(self.port, '127.0.0.1')
+
+
 # Waits are for states, never for a time: this only bounds a page that hangs.
 HANG_SEC = 120
+
+
+class Browser:
+    """Chromium started by the test itself, its DevTools port on 127.0.0.1 (chromedriver, left to
+    start it, would reach it by the name localhost), attached to through debuggerAddress."""
+
+    def __init__(self, process, address):
+        self.process, self.address = process, address
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=HANG_SEC)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def start_browser(profile):
+    os.mkdir(profile)
+    process = subprocess.Popen(
+        ['/usr/bin/chromium', '--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1400,1100',
+         '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0', '--user-data-dir=' + profile,
+         'about:blank'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    port_file = os.path.join(profile, 'DevToolsActivePort')
+    deadline = time.monotonic() + HANG_SEC  # bounds a browser that never starts; no wait for a time
+    while time.monotonic() < deadline and process.poll() is None:
+        try:
+            with open(port_file) as f:
+                port = f.readline().strip()
+            if port and utils.is_connectable(int(port), '127.0.0.1'):
+                return Browser(process, '127.0.0.1:' + port)
+        except FileNotFoundError:
+            pass
+        time.sleep(0.05)
+    process.kill()
+    raise RuntimeError('chromium did not open its DevTools port')
 
 MODE1 = ' 1\n400\n0\n-1\n0\n0\n2\n0.5\nk'
 MODE2 = ' 2\n400\n0\n1\n2\n0.25\nk'
@@ -105,18 +157,17 @@ class PageTest(unittest.TestCase):
         cls.isolated_server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Isolated, directory=SITE))
         threading.Thread(target=cls.isolated_server.serve_forever, daemon=True).start()
         cls.isolated_url = 'http://127.0.0.1:%d/index.html' % cls.isolated_server.server_address[1]
+        cls.browser = start_browser(os.path.join(cls.tmp, 'profile'))
         options = webdriver.ChromeOptions()
-        for a in ('--headless=new', '--no-sandbox', '--window-size=1400,1100', '--disable-gpu'):
-            options.add_argument(a)
-        options.add_experimental_option('prefs', {'download.default_directory': cls.downloads,
-                                                  'download.prompt_for_download': False})
-        cls.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+        options.debugger_address = cls.browser.address
+        cls.driver = webdriver.Chrome(service=LoopbackService('/usr/bin/chromedriver'), options=options)
         cls.driver.set_script_timeout(HANG_SEC)
         cls.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': cls.downloads})
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
+        cls.browser.stop()
         cls.server.shutdown()
         cls.isolated_server.shutdown()
         shutil.rmtree(cls.tmp, ignore_errors=True)
@@ -237,7 +288,7 @@ class PageTest(unittest.TestCase):
         self.assertLess(min(spans), 0.15, 'processor seconds in 3 s spans at the title pause: %s' % spans)
 
     def renderer_pids(self):
-        """The renderer processes of this test's own browser (the driver's descendants)."""
+        """The renderer processes of this test's own browser (its descendants)."""
         parent = {}
         for p in filter(str.isdigit, os.listdir('/proc')):
             try:
@@ -245,7 +296,7 @@ class PageTest(unittest.TestCase):
                     parent[p] = f.read().rsplit(')', 1)[1].split()[1]
             except OSError:
                 pass
-        root = str(self.driver.service.process.pid)
+        root = str(self.browser.process.pid)
 
         def descends(p):
             while p in parent and p != '1':
