@@ -30,10 +30,6 @@ int raisedProgramFaults() { return checkedFaults(); }
 
 void raiseProgramFaults(int flags) { noteCheckedFaults(flags); }
 
-FloatingPointFlagsGuard::FloatingPointFlagsGuard() : saved_(checkedFaults()) {}
-
-FloatingPointFlagsGuard::~FloatingPointFlagsGuard() { setCheckedFaults(saved_); }
-
 std::optional<std::int16_t> storeInt16(double value, FaultRecorder& faults) {
   const double rounded = std::nearbyint(value);  // the default rounding mode goes halfway to even
   if (!(rounded >= -32768.0 && rounded <= 32767.0)) {

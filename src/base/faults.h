@@ -39,26 +39,14 @@ int raisedProgramFaults();
 void raiseProgramFaults(int flags);
 
 // Keeps the faults noted so far and restores them when it goes out of scope, so that work done in
-// between (the front-ends, the world-to-pixel mapping) leaves no trace.
+// between (the front-ends, the world-to-pixel mapping, a few lines on a hot path) leaves no trace:
+// the noted faults are one word of this thread's, kept and put back directly.
 class FloatingPointFlagsGuard {
  public:
-  FloatingPointFlagsGuard();
-  ~FloatingPointFlagsGuard();
+  FloatingPointFlagsGuard() : saved_(checkedFaults()) {}
+  ~FloatingPointFlagsGuard() { setCheckedFaults(saved_); }
   FloatingPointFlagsGuard(const FloatingPointFlagsGuard&) = delete;
   FloatingPointFlagsGuard& operator=(const FloatingPointFlagsGuard&) = delete;
-
- private:
-  int saved_;
-};
-
-// The same for a few lines of arithmetic on a hot path: the noted faults are one word of this
-// thread's, kept and put back directly.
-class QuickFlagsGuard {
- public:
-  QuickFlagsGuard() : saved_(checkedFaults()) {}
-  ~QuickFlagsGuard() { setCheckedFaults(saved_); }
-  QuickFlagsGuard(const QuickFlagsGuard&) = delete;
-  QuickFlagsGuard& operator=(const QuickFlagsGuard&) = delete;
 
  private:
   int saved_;

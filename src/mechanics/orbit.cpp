@@ -101,7 +101,7 @@ double reachKm(const Terms& c, double n, double secularKmS, double spanSec, doub
 // the largest acceleration, n^2 (|cos coefficient| + |sin coefficient|), times its square over two.
 std::optional<PositionBox> RelativeMotion::boxAround(double tRefSec, const PositionAndVelocity& ref, double tLoSec,
                                                      double tHiSec) const {
-  QuickFlagsGuard aside;
+  FloatingPointFlagsGuard aside;
   const double n = std::fabs(n_);
   const double angleRad = n * tHiSec;
   const double xTrigKm = std::fabs(xCosKm_) + std::fabs(xSinKm_);

@@ -196,7 +196,7 @@ std::optional<PixelPoint> GraphicsScreen::toPixel(double xWorld, double yWorld) 
 }
 
 GraphicsScreen::BoxPixels GraphicsScreen::boxPixels(double xLo, double xHi, double yLo, double yHi) const {
-  QuickFlagsGuard keepFlags;  // a corner beyond the single-precision range maps to infinity
+  FloatingPointFlagsGuard keepFlags;  // a corner beyond the single-precision range maps to infinity
   if (!pointsUsable_) return {BoxCover::None, {}};
   const auto colOf = [this](double x) { return (static_cast<double>(static_cast<float>(x)) - xMin_) * xScale_; };
   const auto rowOf = [this](double y) {
