@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "base/portable_math.h"
+
 namespace cw {
 
 // The fault bits, in the order the record takes them when several are raised together.
@@ -77,12 +79,12 @@ inline Checked operator/(Checked a, Checked b) {
 inline Checked checkedSin(Checked a) {
   if (std::isinf(a.v)) [[unlikely]]
     noteCheckedFaults(kCheckedInvalid);
-  return std::sin(a.v);
+  return libm::sin(a.v);
 }
 inline Checked checkedCos(Checked a) {
   if (std::isinf(a.v)) [[unlikely]]
     noteCheckedFaults(kCheckedInvalid);
-  return std::cos(a.v);
+  return libm::cos(a.v);
 }
 // The square root of a number below zero (not -0) is invalid.
 inline Checked checkedSqrt(Checked a) {
@@ -93,7 +95,7 @@ inline Checked checkedSqrt(Checked a) {
 // A power with a whole exponent: zero to a negative power divides by zero; an infinite result
 // from a finite base overflows.
 inline Checked checkedPow(Checked base, double wholeExponent) {
-  const double r = std::pow(base.v, wholeExponent);
+  const double r = libm::pow(base.v, wholeExponent);
   if (!std::isfinite(r)) [[unlikely]] {
     if (base.v == 0.0 && wholeExponent < 0.0)
       noteCheckedFaults(kCheckedDivisionByZero);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/portable_math.h"
 #include "mechanics/scenario.h"
 #include "mechanics/units.h"
 
@@ -47,17 +48,17 @@ class RelativeMotion {
   // Target-centred frame: along-track xKm and radial yKm (km) at tSec seconds. Terms are added left
   // to right in the order constant, secular, cosine, sine, so that the last digits shown stay the same.
   void position(double tSec, double& xKm, double& yKm) const {
-    const double c = std::cos(n_ * tSec);
-    const double sn = std::sin(n_ * tSec);
-    positionFrom(tSec, c, sn, xKm, yKm);
+    const libm::SinCos t = libm::sincos(n_ * tSec);
+    positionFrom(tSec, t.cos, t.sin, xKm, yKm);
     if (!(std::isfinite(xKm) && std::isfinite(yKm))) [[unlikely]]
       noteFaultsAt(tSec, Formed::Position);
   }
   // Target-centred frame: the position (km) exactly as position() gives it, and the velocity
   // there (km/s), the time derivative of the same closed form, at tSec seconds.
   PositionAndVelocity positionAndVelocity(double tSec) const {
-    const double c = std::cos(n_ * tSec);
-    const double sn = std::sin(n_ * tSec);
+    const libm::SinCos t = libm::sincos(n_ * tSec);
+    const double c = t.cos;
+    const double sn = t.sin;
     PositionAndVelocity p;
     positionFrom(tSec, c, sn, p.xKm, p.yKm);
     p.vxKmS = xSecularKmS_ + n_ * (c * xSinKm_ - sn * xCosKm_);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "base/float_chars.h"
+#include "base/portable_math.h"
 
 namespace cw {
 namespace {
@@ -180,7 +181,7 @@ std::optional<SweepLeast> refined(const RendezvousSweep& sweep, const std::optio
 
 double defaultSweepStepMin(double fromMin, double toMin) {
   const double step = (toMin - fromMin) / kDefaultSweepIntervals;
-  return roundedToDecimals(step, std::max(0, kDefaultStepDigits - 1 - static_cast<int>(std::floor(std::log10(step)))));
+  return roundedToDecimals(step, std::max(0, kDefaultStepDigits - 1 - static_cast<int>(std::floor(libm::log10(step)))));
 }
 
 std::optional<std::int64_t> sweepRowCount(const SweepRange& range) {
@@ -208,7 +209,7 @@ RendezvousSweep::RendezvousSweep(const Scenario& scenario, const SweepRange& ran
   const auto stepDecimals = shortestDecimals(range.stepMin);
   if (fromDecimals && stepDecimals && std::max(*fromDecimals, *stepDecimals) <= kMaxGridDecimals) {
     gridDecimals_ = std::max(*fromDecimals, *stepDecimals);
-    halfGridPlace_ = 0.5 * std::pow(10.0, -*gridDecimals_);
+    halfGridPlace_ = 0.5 * libm::pow(10.0, -*gridDecimals_);
   }
 }
 

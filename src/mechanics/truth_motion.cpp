@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/portable_math.h"
 #include "mechanics/units.h"
 
 namespace cw {
@@ -30,7 +31,7 @@ struct FrameAxes {
 
 FrameAxes axesAt(const Scenario& sc, double tSec) {
   const double angle = sc.meanMotion * tSec;
-  return {std::cos(angle), std::sin(angle)};
+  return {libm::cos(angle), libm::sin(angle)};
 }
 
 // The frame of a target of radius r0 (km) and mean motion n (rad/s) at tSec, whose axes are a.
@@ -93,8 +94,8 @@ InertialState toInertial(const Scenario& s, TruthFrame frame, const PositionAndV
     // The secondary's own radial and along-track directions, x / r0 on from the target's.
     const double radius = r0 + rel.yKm;
     const double angle = rel.xKm / r0;
-    const double c = std::cos(angle);
-    const double sn = std::sin(angle);
+    const double c = libm::cos(angle);
+    const double sn = libm::sin(angle);
     const double radialRate = rel.vyKmS;
     const double tangential = radius * (n + rel.vxKmS / r0);
     pu = radius * c;
@@ -162,7 +163,7 @@ void TruthMotion::accelerationAt(const PositionAndVelocity& p, double& axKmS2, d
 
 PositionAndVelocity TruthMotion::at(double tSec) const {
   const double angle = n_ * tSec;
-  return at(tSec, std::cos(angle), std::sin(angle));
+  return at(tSec, libm::cos(angle), libm::sin(angle));
 }
 
 PositionAndVelocity TruthMotion::at(double tSec, double cosNt, double sinNt) const {

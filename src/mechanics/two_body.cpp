@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/portable_math.h"
 #include "mechanics/orbit.h"
 #include "mechanics/units.h"
 
@@ -46,8 +47,8 @@ void advanceSinCos(double d, double& s, double& c) {
 // relative motion.
 double solveKepler(double m, double e, double& sinE, double& cosE) {
   double bigE = e < 0.1 ? m : m + 0.85 * e * (m >= 0.0 ? 1.0 : -1.0);
-  sinE = std::sin(bigE);
-  cosE = std::cos(bigE);
+  sinE = libm::sin(bigE);
+  cosE = libm::cos(bigE);
   for (int k = 0; k < kMaxNewtonSteps; ++k) {
     const double f = bigE - e * sinE - m;
     const double f1 = 1.0 - e * cosE;
@@ -56,8 +57,8 @@ double solveKepler(double m, double e, double& sinE, double& cosE) {
     if (std::fabs(d) <= kSeriesStepRad) {
       advanceSinCos(d, sinE, cosE);
     } else {
-      sinE = std::sin(bigE);
-      cosE = std::cos(bigE);
+      sinE = libm::sin(bigE);
+      cosE = libm::cos(bigE);
     }
     // Halley's steps cube the error: after one below kHalleyLastStepRad the next is below the last bit.
     if (!(std::fabs(d) > kHalleyLastStepRad)) break;
@@ -67,7 +68,7 @@ double solveKepler(double m, double e, double& sinE, double& cosE) {
 
 // The true anomaly from the eccentric one, unwrapped as it is: E + 2 atan(beta sin E / (1 - beta cos E)).
 double ellipseTrueAnomaly(double bigE, double beta) {
-  return bigE + 2.0 * std::atan(beta * std::sin(bigE) / (1.0 - beta * std::cos(bigE)));
+  return bigE + 2.0 * std::atan(beta * libm::sin(bigE) / (1.0 - beta * libm::cos(bigE)));
 }
 
 // From the hyperbolic anomaly: 2 atan(sqrt((e + 1) / (e - 1)) tanh(H / 2)).
@@ -115,8 +116,8 @@ Stumpff stumpff(double z) {
   }
   if (z > 0.0) {
     const double w = std::sqrt(z);
-    const double h = std::sin(0.5 * w);
-    return {2.0 * h * h / z, (w - std::sin(w)) / (z * w)};
+    const double h = libm::sin(0.5 * w);
+    return {2.0 * h * h / z, (w - libm::sin(w)) / (z * w)};
   }
   const double w = std::sqrt(-z);
   const double h = std::sinh(0.5 * w);
@@ -166,7 +167,7 @@ KeplerOrbit::KeplerOrbit(const InertialState& start, double muKm3S2)
   const double eta = s.xKm * qx_ + s.yKm * qy_;
   if (bound()) {
     e0Rad_ = std::atan2(eta / bKm_, xi / aKm_ + e_);
-    m0Rad_ = e0Rad_ - e_ * std::sin(e0Rad_);
+    m0Rad_ = e0Rad_ - e_ * libm::sin(e0Rad_);
     nuFactor_ = e_ / (1.0 + std::sqrt((1.0 - e_) * (1.0 + e_)));
     nu0Rad_ = ellipseTrueAnomaly(e0Rad_, nuFactor_);
   } else {

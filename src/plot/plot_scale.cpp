@@ -9,6 +9,7 @@
 
 #include "base/checked_arithmetic.h"
 #include "base/faults.h"
+#include "base/portable_math.h"
 #include "mechanics/orbit.h"
 
 namespace cw {
@@ -59,10 +60,10 @@ struct MantissaAndScale {
 };
 
 MantissaAndScale splitDecade(double span) {
-  const double logSpan = std::log10(span);
+  const double logSpan = libm::log10(span);
   double fraction = (Checked(logSpan) - std::trunc(logSpan)).v;
   if (fraction <= 0.0) fraction = (Checked(fraction) + 1.0).v;
-  MantissaAndScale ms{std::pow(10.0, 1.0 + fraction), 0.0};
+  MantissaAndScale ms{libm::pow(10.0, 1.0 + fraction), 0.0};
   ms.scale = (Checked(span) / ms.mantissa).v;
   if (ms.mantissa <= 10.0) {
     ms.mantissa = 10.0 * ms.mantissa;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/portable_math.h"
 #include "console/number_field.h"
 
 namespace cw {
@@ -98,7 +99,7 @@ void drawVLine(GraphicsScreen& screen, int col, int fromRow, int toRow) {
 
 // The least of 1, 2 or 5 times a power of ten that is not below raw (> 0).
 double niceStepAtLeast(double raw) {
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  const double magnitude = libm::pow(10.0, std::floor(libm::log10(raw)));
   for (double m : {1.0, 2.0, 5.0})
     if (m * magnitude >= raw * (1.0 - kStepSlack)) return m * magnitude;
   return 10.0 * magnitude;
@@ -108,7 +109,7 @@ double nextNiceStep(double step) { return niceStepAtLeast(step * (1.0 + 1e-6)); 
 
 // A tick value with as many decimals as its step needs.
 std::string tickLabel(double value, double step) {
-  const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(step) + kStepSlack)), 0, kMaxLabelDecimals);
+  const int decimals = std::clamp(static_cast<int>(-std::floor(libm::log10(step) + kStepSlack)), 0, kMaxLabelDecimals);
   return formatted("%.*f", decimals, value + 0.0);  // + 0.0 turns -0 into 0
 }
 
@@ -129,7 +130,7 @@ struct ValueAxis {
   double step = 0.2;  // linear ticks
 
   double position(double v) const {
-    if (logarithmic) return (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo));
+    if (logarithmic) return (libm::log10(v) - libm::log10(lo)) / (libm::log10(hi) - libm::log10(lo));
     return (v - lo) / (hi - lo);
   }
 };
@@ -149,8 +150,8 @@ ValueAxis chooseValueAxis(const ValueSpan& span) {
   if (!span.any) return axis;
   if (span.least > 0 && span.most > kLogSpanRatio * span.least) {
     axis.logarithmic = true;
-    axis.lo = std::pow(10.0, std::floor(std::log10(span.least)));
-    axis.hi = std::min(std::pow(10.0, std::ceil(std::log10(span.most))), axis.lo * std::pow(10.0, kMaxLogDecades));
+    axis.lo = libm::pow(10.0, std::floor(libm::log10(span.least)));
+    axis.hi = std::min(libm::pow(10.0, std::ceil(libm::log10(span.most))), axis.lo * libm::pow(10.0, kMaxLogDecades));
     return axis;
   }
   const double width = span.most > span.least ? span.most - span.least : std::max(std::fabs(span.least), 1.0);
@@ -166,12 +167,12 @@ ValueAxis chooseValueAxis(const ValueSpan& span) {
 ValueAxis chooseMissAxis(const ValueSpan& span, const std::optional<SweepLeast>& least) {
   ValueAxis axis = chooseValueAxis(span);
   if (!axis.logarithmic || !least || !least->missKm || !(*least->missKm > 0)) return axis;
-  const double lowest = std::floor(std::log10(span.least));
-  const double highest = std::ceil(std::log10(span.most));
-  const double centre = std::floor(std::log10(*least->missKm));
+  const double lowest = std::floor(libm::log10(span.least));
+  const double highest = std::ceil(libm::log10(span.most));
+  const double centre = std::floor(libm::log10(*least->missKm));
   const double lo = std::max(lowest, std::min(centre - kMaxMissDecades / 2, highest - kMaxMissDecades));
-  axis.lo = std::pow(10.0, lo);
-  axis.hi = std::pow(10.0, std::min(highest, lo + kMaxMissDecades));
+  axis.lo = libm::pow(10.0, lo);
+  axis.hi = libm::pow(10.0, std::min(highest, lo + kMaxMissDecades));
   return axis;
 }
 
@@ -319,8 +320,8 @@ void drawValueTick(GraphicsScreen& screen, double position, int lengthPx, std::s
 }
 
 std::string decadeLabel(int exponent) {
-  if (exponent >= 0 && exponent <= kMaxPlainDecade) return formatted("%.0f", std::pow(10.0, exponent));
-  if (exponent < 0 && exponent >= -kMaxPlainDecade) return formatted("%.*f", -exponent, std::pow(10.0, exponent));
+  if (exponent >= 0 && exponent <= kMaxPlainDecade) return formatted("%.0f", libm::pow(10.0, exponent));
+  if (exponent < 0 && exponent >= -kMaxPlainDecade) return formatted("%.*f", -exponent, libm::pow(10.0, exponent));
   return formatted("1e%d", exponent);
 }
 
@@ -331,10 +332,10 @@ void drawValueTicks(GraphicsScreen& screen, const ValueAxis& axis, std::optional
       drawValueTick(screen, axis.position(j * axis.step), kTickPx, tickLabel(j * axis.step, axis.step), rightEdge);
     return;
   }
-  const int lowest = static_cast<int>(std::lround(std::log10(axis.lo)));
-  const int highest = static_cast<int>(std::lround(std::log10(axis.hi)));
+  const int lowest = static_cast<int>(std::lround(libm::log10(axis.lo)));
+  const int highest = static_cast<int>(std::lround(libm::log10(axis.hi)));
   for (int e = lowest; e <= highest; ++e) {
-    const double decade = std::pow(10.0, e);
+    const double decade = libm::pow(10.0, e);
     drawValueTick(screen, axis.position(decade), kTickPx, decadeLabel(e), rightEdge);
     if (e == highest || highest - lowest > kMaxMinorTickDecades) continue;
     for (int m = 2; m <= 9; ++m) drawValueTick(screen, axis.position(m * decade), kMinorTickPx, {}, rightEdge);

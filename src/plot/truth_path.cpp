@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/faults.h"
+#include "base/portable_math.h"
 #include "mechanics/orbit.h"
 #include "plot/plot_screen.h"
 
@@ -21,8 +22,8 @@ constexpr double kAccelRoundingKmS2 = 1e-16;
 // truth's pixel (and the CW dot's) marked unless it is the start's.
 template <class Mark>
 void takeDot(const RelativeMotion& cw, const TruthMotion& truth, double n, double tSec, double& errKm, Mark&& mark) {
-  const double c = std::cos(n * tSec);
-  const double sn = std::sin(n * tSec);
+  const double c = libm::cos(n * tSec);
+  const double sn = libm::sin(n * tSec);
   double x = 0.0;
   double y = 0.0;
   cw.positionFrom(tSec, c, sn, x, y);
@@ -43,7 +44,7 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMo
               double n, const PathTimes& dots, std::int64_t first, std::int64_t end, double& errKm, Dot& dot) {
   auto settle = [&](const DotBlock& b) {
     const double tm = b.middleSec;
-    const PositionAndVelocity p = truth.at(tm, std::cos(n * tm), std::sin(n * tm));
+    const PositionAndVelocity p = truth.at(tm, libm::cos(n * tm), libm::sin(n * tm));
     const PositionAndVelocity q = cw.positionAndVelocity(tm);
     const double h = std::max(tm - b.firstSec, b.endSec - tm);
     const auto reach = truth.reachAround(p, h, b.endSec);

@@ -377,17 +377,19 @@ class PageTest(unittest.TestCase):
         run_native(MODE3 + 'n\n', native, '--plots', native)
         self.assertEqual(differing_pixels(png_pixels(png), Image.open(os.path.join(native, 'plot-001.png')).convert('RGB')), 0)
 
-    # The two builds' C libraries (glibc natively, musl in the page) compute sin and cos each to
-    # within an ulp, but not always to the same double: the positions' last digits can differ.
-    @unittest.expectedFailure
     def test_saved_data_equals_the_native_files(self):
-        self.open(MODE3[:-1])
-        files = self.saved('save-data', ['cwtracer-plot.csv', 'cwtracer-plot.json'])
-        native = self.folder()
-        run_native(MODE3 + 'n\n', native, '--data', native)
-        for name in ('csv', 'json'):
-            with open(os.path.join(native, 'plot-001.' + name), 'rb') as f:
-                self.assertEqual(files['cwtracer-plot.' + name], f.read())
+        # The rendezvous (CSV and JSON), and an ellipse of 20 000 dots whose every position needs
+        # its own sine and cosine (a CSV): one last digit of sin or cos apart shows in the CSV.
+        for keys, kinds in ((MODE3, ('csv', 'json')), (LONG_PATH.format(dots_min='4628') + 'k', ('csv',))):
+            with self.subTest(keys=keys):
+                self.open(keys[:-1])
+                files = self.saved('save-data', ['cwtracer-plot.' + kind for kind in kinds])
+                native = self.folder()
+                run_native(keys + 'n\n', native, '--data', native)
+                self.assertEqual(sorted(os.listdir(native)), ['plot-001.' + kind for kind in kinds])
+                for kind in kinds:
+                    with open(os.path.join(native, 'plot-001.' + kind), 'rb') as f:
+                        self.assertEqual(files['cwtracer-plot.' + kind], f.read())
 
     def test_saved_transcript_is_the_transcript(self):
         self.open(MODE2[:-1])

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/portable_math.h"
+
 namespace cw {
 namespace {
 
@@ -11,7 +13,7 @@ constexpr double kDisplayGamma = 2.2;  // light is averaged linearly, then encod
 constexpr int kGreyLevels = kPaletteSize;
 constexpr double kFullChannel = 255.0;
 
-double linearLight(std::uint8_t channel) { return std::pow(channel / kFullChannel, kDisplayGamma); }
+double linearLight(std::uint8_t channel) { return libm::pow(channel / kFullChannel, kDisplayGamma); }
 
 // Linear luminance (Rec. 709 weights) of each palette colour.
 std::array<double, kPaletteSize> paletteLight(const Palette& palette) {
@@ -76,7 +78,7 @@ std::vector<double> averageAcross(PixelView frame, int width) {
 
 // The grey level that shows a linear light.
 std::uint8_t greyLevel(double light) {
-  const double shown = std::pow(std::clamp(light, 0.0, 1.0), 1.0 / kDisplayGamma);
+  const double shown = libm::pow(std::clamp(light, 0.0, 1.0), 1.0 / kDisplayGamma);
   return static_cast<std::uint8_t>(std::lround(shown * (kGreyLevels - 1)));
 }
 
