@@ -12,8 +12,8 @@ import sys
 import tempfile
 import threading
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
+import chromium  # noqa: E402 (the page tests' browser, reached at 127.0.0.1)
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -39,10 +39,7 @@ def main():
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
-    options = webdriver.ChromeOptions()
-    for a in ('--headless=new', '--no-sandbox', '--disable-gpu'):
-        options.add_argument(a)
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    browser, driver = chromium.start(os.path.join(tmp, 'profile'), 120)
     state = lambda: driver.find_element(By.ID, 'screen').get_attribute('data-state')
     try:
         first, breaks = [], []
@@ -63,6 +60,7 @@ def main():
               (statistics.median(breaks), min(breaks), max(breaks)))
     finally:
         driver.quit()
+        browser.stop(120)
         server.shutdown()
 
 

@@ -18,11 +18,9 @@ import time
 import unittest
 import urllib.parse
 
+import chromium
 from PIL import Image
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common import utils
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -30,57 +28,9 @@ from selenium.webdriver.support.ui import WebDriverWait
 SITE = NATIVE = None
 
 
-class LoopbackService(Service):
-    """chromedriver reached at 127.0.0.1 rather than by the name localhost, which a minimal system
-    without /etc/hosts cannot resolve."""
-
-    @property
-    def service_url(self):
-        return 'http://127.0.0.1:%d' % self.port
-
-    def is_connectable(self):
-        return utils.is_connectable(self.port, '127.0.0.1')
-
-
 # Waits are for states, never for a time: this only bounds a page that hangs.
 HANG_SEC = 120
 
-
-class Browser:
-    """Chromium started by the test itself, its DevTools port on 127.0.0.1 (chromedriver, left to
-    start it, would reach it by the name localhost), attached to through debuggerAddress."""
-
-    def __init__(self, process, address):
-        self.process, self.address = process, address
-
-    def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=HANG_SEC)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-
-
-def start_browser(profile):
-    os.mkdir(profile)
-    process = subprocess.Popen(
-        ['/usr/bin/chromium', '--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1400,1100',
-         '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0', '--user-data-dir=' + profile,
-         'about:blank'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    port_file = os.path.join(profile, 'DevToolsActivePort')
-    deadline = time.monotonic() + HANG_SEC  # bounds a browser that never starts; no wait for a time
-    while time.monotonic() < deadline and process.poll() is None:
-        try:
-            with open(port_file) as f:
-                port = f.readline().strip()
-            if port and utils.is_connectable(int(port), '127.0.0.1'):
-                return Browser(process, '127.0.0.1:' + port)
-        except FileNotFoundError:
-            pass
-        time.sleep(0.05)
-    process.kill()
-    raise RuntimeError('chromium did not open its DevTools port')
 
 MODE1 = ' 1\n400\n0\n-1\n0\n0\n2\n0.5\nk'
 MODE2 = ' 2\n400\n0\n1\n2\n0.25\nk'
@@ -157,17 +107,14 @@ class PageTest(unittest.TestCase):
         cls.isolated_server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Isolated, directory=SITE))
         threading.Thread(target=cls.isolated_server.serve_forever, daemon=True).start()
         cls.isolated_url = 'http://127.0.0.1:%d/index.html' % cls.isolated_server.server_address[1]
-        cls.browser = start_browser(os.path.join(cls.tmp, 'profile'))
-        options = webdriver.ChromeOptions()
-        options.debugger_address = cls.browser.address
-        cls.driver = webdriver.Chrome(service=LoopbackService('/usr/bin/chromedriver'), options=options)
+        cls.browser, cls.driver = chromium.start(os.path.join(cls.tmp, 'profile'), HANG_SEC)
         cls.driver.set_script_timeout(HANG_SEC)
         cls.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': cls.downloads})
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
-        cls.browser.stop()
+        cls.browser.stop(HANG_SEC)
         cls.server.shutdown()
         cls.isolated_server.shutdown()
         shutil.rmtree(cls.tmp, ignore_errors=True)
