@@ -63,6 +63,15 @@ build_web() {
 # selenium and PIL are its packages).
 run_web_tests() {
   /usr/bin/python3 tests/web/page_test.py build-web build/cwtracer
+  # The page's build records the same first faults as the native one: the same fatal error reports
+  # for hundreds of key scripts run without a font (tests/web/fault_reports.cpp).
+  NODE_PATH=/usr/share/nodejs /usr/bin/node build-emscripten/fault_reports.js >build-emscripten/fault_reports.txt
+  if ! build/fault_reports | cmp -s - build-emscripten/fault_reports.txt; then
+    echo "FAIL: the page's build gives other fatal error reports than the native one:" >&2
+    diff <(build/fault_reports) build-emscripten/fault_reports.txt | head -20 >&2
+    return 1
+  fi
+  echo "fault reports: the page's build and the native one agree ($(tail -1 build-emscripten/fault_reports.txt))"
 }
 
 run_tests() {  # run_tests DIR

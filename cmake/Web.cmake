@@ -45,3 +45,13 @@ add_custom_command(OUTPUT ${CW_SITE}/index.html ${CW_SITE}/default8x16.psf
   COMMAND gzip -dc ${CW_FONT_SOURCE} > ${CW_SITE}/default8x16.psf
   DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/index.html ${CW_FONT_SOURCE})
 add_custom_target(web_page ALL DEPENDS ${CW_SITE}/index.html ${CW_SITE}/default8x16.psf)
+
+# The fatal error reports of tests/web/fault_reports.cpp, run by node beside the native build's (the
+# page's tests compare them): the record of the run's first fault, without floating-point flags.
+if(NOT CW_WEB_THREADS)
+  add_executable(fault_reports ${CMAKE_SOURCE_DIR}/tests/web/fault_reports.cpp)
+  target_link_libraries(fault_reports PRIVATE cw_app)
+  target_include_directories(fault_reports PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  set_target_properties(fault_reports PROPERTIES SUFFIX .js)
+  target_link_options(fault_reports PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
+endif()
