@@ -213,6 +213,24 @@ class PageTest(unittest.TestCase):
         cursor = (2 * 8, 15 * 16, 3 * 8, 16 * 16)  # row 16, column 3
         self.assertEqual(differing_pixels(self.canvas_image(), expected, skip=cursor), 0)
 
+    def test_entry_cursor_blinks_as_an_underline_of_its_cell(self):
+        self.open()
+        self.type(' ')  # the menu's entry: row 16, column 3 (as the test above reads it)
+        cell = 'const d = document.getElementById("screen").getContext("2d").getImageData(16, 240, 8, 16).data;'
+        seen = set()
+
+        def both_seen(driver):
+            rows = driver.execute_script(cell + 'const r = []; for (let y = 0; y < 16; ++y) {'
+                                         ' let s = ""; for (let x = 0; x < 8; ++x) s += d[(y * 8 + x) * 4] ? "#" : ".";'
+                                         ' r.push(s); } return r.join("/");')
+            seen.add(rows)
+            return len(seen) >= 2
+        # Sampled until it has been seen both ways: a wait for the blink, not for a time.
+        WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.02).until(both_seen)
+        dark = '/'.join(['........'] * 16)
+        lit = '/'.join(['........'] * 13 + ['########'] * 2 + ['........'])  # scan lines 13 and 14, as on the PC
+        self.assertEqual(seen, {dark, lit})
+
     def test_golden_transcripts_equal_the_native_ones(self):
         for name, keys in GOLDEN.items():
             with self.subTest(name):

@@ -23,7 +23,6 @@ var CW = typeof document === 'undefined' ? null : (function () {
   USAGE.Numpad0 = 98;
   const MOD_SHIFT = 1, MOD_CTRL = 2, MOD_LEFT_ALT = 4, MOD_ANY_ALT = 8, MOD_NUM_LOCK = 16;
   const WIDTH = 640;
-  const CURSOR_LINES = 2, CURSOR_WIDTH = 8, BLINK_HALF_MS = Math.floor(8 * 1000 / 70);
 
   const cw = {
     rawKeys: [],
@@ -39,6 +38,8 @@ var CW = typeof document === 'undefined' ? null : (function () {
   let leftAltDown = false;
   let canvas = null, ctx = null, frame = null;
   let cursor = null, blinkTimer = null, cursorLit = false;
+  // The cursor's size and blink, as the program gives them (setCursorShape).
+  let cursorWidthPx = 0, cursorLines = 0, blinkHalfMs = 0;
 
   function $(id) { return document.getElementById(id); }
 
@@ -56,9 +57,9 @@ var CW = typeof document === 'undefined' ? null : (function () {
     if (!cursor) return;
     if (lit) {
       ctx.fillStyle = cursor.colour;
-      ctx.fillRect(cursor.x, cursor.y, CURSOR_WIDTH, CURSOR_LINES);
+      ctx.fillRect(cursor.x, cursor.y, cursorWidthPx, cursorLines);
     } else {
-      ctx.putImageData(frame, 0, 0, cursor.x, cursor.y, CURSOR_WIDTH, CURSOR_LINES);
+      ctx.putImageData(frame, 0, 0, cursor.x, cursor.y, cursorWidthPx, cursorLines);
     }
   }
 
@@ -82,8 +83,14 @@ var CW = typeof document === 'undefined' ? null : (function () {
     cursor = cursorOn ? { x: x, y: y, colour: '#' + rgb.toString(16).padStart(6, '0') } : null;
     if (cursor) {
       drawCursor(true);
-      blinkTimer = setInterval(function () { drawCursor(!cursorLit); }, BLINK_HALF_MS);
+      blinkTimer = setInterval(function () { drawCursor(!cursorLit); }, blinkHalfMs);
     }
+  };
+
+  cw.setCursorShape = function (widthPx, lines, halfMs) {
+    cursorWidthPx = widthPx;
+    cursorLines = lines;
+    blinkHalfMs = halfMs;
   };
 
   cw.setState = function (state, exitStatus) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "console/cp437.h"
+#include "console/geometry.h"
 #include "platform/headless/key_script.h"
 #include "platform/run/exit_status.h"
 #include "platform/run/transcript.h"
@@ -34,6 +35,8 @@ EM_JS(void, cw_js_present,
         CW.present(HEAPU8.subarray(rgba, rgba + 640 * heightPx * 4), heightPx, cursorOn, cursorX, cursorY, cursorRgb,
                    isPlot);
       });
+EM_JS(void, cw_js_cursor_shape, (int widthPx, int lines, int blinkHalfMs),
+      { CW.setCursorShape(widthPx, lines, blinkHalfMs); });
 EM_JS(void, cw_js_state, (const char* state, int exitStatus), { CW.setState(UTF8ToString(state), exitStatus); });
 EM_JS(void, cw_js_transcript, (const char* text, int length), { CW.addTranscript(UTF8ToString(text, length)); });
 EM_JS(void, cw_js_progress, (const char* text), { CW.showProgress(UTF8ToString(text)); });
@@ -95,6 +98,7 @@ WebHost::WebHost(const Font& font, std::vector<KeyEvent> scripted, WebPlotData& 
       rgba_(indices_.size() * 4, 0) {
   for (const KeyEvent& k : scripted) enqueue(k);
   lastYieldSec_ = cw_js_now_sec();
+  cw_js_cursor_shape(kCellWidthPx, kCursorLines, kCursorBlinkHalfMs);
   cw_js_state("busy", 0);
 }
 
