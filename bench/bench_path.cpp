@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "base/portable_math.h"
 #include "console/console.h"
 #include "mechanics/orbit.h"
 #include "mechanics/units.h"
@@ -61,7 +62,7 @@ Scenario pathOf(std::int64_t dots, bool sparse) {
 }
 
 // Sines and cosines per second of one thread over the angles of a path, n t for t from 0 to
-// tEndSec: the loop every dot's position is built on (larger angles cost the library more).
+// tEndSec: the loop every dot's position is built on (larger angles cost the reduction more).
 double scalarSinCosRate(double n, double tEndSec) {
   constexpr int kCalls = 10'000'000;
   const double dt = tEndSec / kCalls;
@@ -70,8 +71,8 @@ double scalarSinCosRate(double n, double tEndSec) {
     double sum = 0;
     const double start = nowSec();
     for (int i = 0; i < kCalls; ++i) {
-      const double a = n * (dt * i);
-      sum += std::cos(a) + std::sin(a);
+      const cw::libm::SinCos t = cw::libm::sincos(n * (dt * i));
+      sum += t.cos + t.sin;
     }
     benchmark::DoNotOptimize(sum);
     best = std::max(best, kCalls / (nowSec() - start));
