@@ -1,4 +1,4 @@
-// cwtracer's entry point on the web page: the font and a #keys= script come from the page; the build for threads
+// cwtracer's entry point on the web page: the font, a #keys= script and #truth come from the page; the build for threads
 // (CW_WEB_THREADS) computes on one thread per core.
 #include <emscripten.h>
 
@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/driver.h"
+#include "base/error_text.h"
 #include "console/console.h"
 #include "platform/headless/key_script.h"
 #include "platform/run/exit_status.h"
@@ -19,6 +20,7 @@
 // Bytes the page fetched or read before the program starts (malloc'd; *length set), or null.
 EM_JS(char*, cw_js_font_bytes, (int* length), { return CW.takeBytes(CW.fontBytes, length); });
 EM_JS(char*, cw_js_key_script, (int* length), { return CW.takeBytes(CW.scriptBytes, length); });
+EM_JS(char*, cw_js_truth_frame, (int* length), { return CW.takeBytes(CW.truthBytes, length); });
 EM_JS(void, cw_js_fail, (const char* message), { CW.fail(UTF8ToString(message)); });
 EM_JS(void, cw_js_notice, (const char* message), { CW.notice(UTF8ToString(message)); });
 
@@ -48,6 +50,16 @@ int main() {
     const std::string where = std::to_string(parsed.error->line) + ":" + std::to_string(parsed.error->column);
     cw_js_notice(("The link's keys were not typed: " + where + ": " + parsed.error->message).c_str());
   }
+  // #truth shows the real motion beside each plot, as --truth does.
+  std::optional<cw::TruthFrame> truth;
+  if (char* asked = cw_js_truth_frame(&length)) {
+    const std::string name = taken(asked, length);
+    truth = cw::truthFrameNamed(name);
+    if (!truth)
+      cw_js_notice(("The link's truth= takes cartesian or curvilinear, not " + cw::quotedForMessage(name) +
+                    ": the real motion is not shown.")
+                       .c_str());
+  }
   cw::WebPlotData data;
   cw::WebHost host(*font, parsed.keys.all(), data);
   cw::Console console(host);
@@ -57,7 +69,7 @@ int main() {
 #else
   const int threads = 1;
 #endif
-  cw::Program program(console, &*font, threads, &data);
+  cw::Program program(console, &*font, threads, &data, truth);
   program.run();
   return 0;
 }

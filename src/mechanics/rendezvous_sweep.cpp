@@ -251,7 +251,7 @@ SweepRow RendezvousSweep::rowAt(double tMin) const {
     flown.vx0KmS = solution.tpiVxKmS;
     flown.vy0KmS = solution.tpiVyKmS;
     const PositionAndVelocity arrival = TruthMotion(flown, *truth_).at(transferSec);
-    row.missKm = std::hypot(arrival.xKm, arrival.yKm);
+    row.missKm = libm::hypot(arrival.xKm, arrival.yKm);
   }
   return row;
 }

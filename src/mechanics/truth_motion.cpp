@@ -51,8 +51,8 @@ PositionAndVelocity relativeOf(double r0, double n, FrameAxes a, TruthFrame fram
     rel.vyKmS = qu + n * pe;
     return rel;
   }
-  const double radius = std::hypot(pu, pe);
-  double angle = std::atan2(pe, pu);  // from the target's direction to the secondary's
+  const double radius = libm::hypot(pu, pe);
+  double angle = libm::atan2(pe, pu);  // from the target's direction to the secondary's
   if (polarAngleRad != nullptr) angle += kTwoPi * std::nearbyint((*polarAngleRad - n * tSec - angle) / kTwoPi);
   rel.xKm = r0 * angle;
   rel.yKm = radius - r0;
@@ -120,8 +120,8 @@ std::optional<TruthMotion::Reach> TruthMotion::reachAround(const PositionAndVelo
                                                            double tHiSec) const {
   if (frame_ != TruthFrame::Cartesian) return std::nullopt;
   const double h = halfSpanSec;
-  const double d0 = std::hypot(ref.xKm, ref.yKm);
-  const double v0 = std::hypot(ref.vxKmS, ref.vyKmS);
+  const double d0 = libm::hypot(ref.xKm, ref.yKm);
+  const double v0 = libm::hypot(ref.vxKmS, ref.vyKmS);
   if (!(d0 < kFarFromTargetShare * r0Km_) || !(v0 < kMaxBoundSpeedKmS) || !(h >= 0.0) || !(tHiSec >= 0.0))
     return std::nullopt;
   // The secondary stays within twice the first-order reach (checked below): rho, the least distance
@@ -132,7 +132,7 @@ std::optional<TruthMotion::Reach> TruthMotion::reachAround(const PositionAndVelo
   const double dGuess = d0 + moveGuess;
   const double foot = d0 > 0.0 ? -r0Km_ * ref.yKm / (d0 * d0) : 0.0;
   const double nearest = foot > 0.0 && foot < 1.0 ? r0Km_ * std::fabs(ref.xKm) / d0
-                                                  : std::min(r0Km_, std::hypot(ref.xKm, r0Km_ + ref.yKm));
+                                                  : std::min(r0Km_, libm::hypot(ref.xKm, r0Km_ + ref.yKm));
   const double rho = nearest - moveGuess;
   if (!(rho > 0.25 * r0Km_)) return std::nullopt;
   const double k1 = 2.0 * kEarthMuKm3PerS2 / (rho * rho * rho) + n_ * n_;

@@ -68,21 +68,21 @@ double solveKepler(double m, double e, double& sinE, double& cosE) {
 
 // The true anomaly from the eccentric one, unwrapped as it is: E + 2 atan(beta sin E / (1 - beta cos E)).
 double ellipseTrueAnomaly(double bigE, double beta) {
-  return bigE + 2.0 * std::atan(beta * libm::sin(bigE) / (1.0 - beta * libm::cos(bigE)));
+  return bigE + 2.0 * libm::atan(beta * libm::sin(bigE) / (1.0 - beta * libm::cos(bigE)));
 }
 
 // From the hyperbolic anomaly: 2 atan(sqrt((e + 1) / (e - 1)) tanh(H / 2)).
-double hyperbolaTrueAnomaly(double bigH, double factor) { return 2.0 * std::atan(factor * std::tanh(0.5 * bigH)); }
+double hyperbolaTrueAnomaly(double bigH, double factor) { return 2.0 * libm::atan(factor * libm::tanh(0.5 * bigH)); }
 
 // e sinh H - H = m for e >= kHyperbolicMinEccentricity: Newton's method from the side where it
 // closes in monotonically (the function is convex for H > 0, concave below).
 double solveHyperbolicKepler(double m, double e) {
   const double sign = m < 0.0 ? -1.0 : 1.0;
   const double am = std::fabs(m);
-  double h = std::log(2.0 * am / e + 1.8);  // Danby's start; from either side Newton's steps close in
+  double h = libm::log(2.0 * am / e + 1.8);  // Danby's start; from either side Newton's steps close in
   for (int k = 0; k < kMaxNewtonSteps; ++k) {
-    const double f = e * std::sinh(h) - h - am;
-    const double d = f / (e * std::cosh(h) - 1.0);
+    const double f = e * libm::sinh(h) - h - am;
+    const double d = f / (e * libm::cosh(h) - 1.0);
     h -= d;
     if (!(std::fabs(d) > 0x1p-53 * (1.0 + h))) break;
   }
@@ -120,14 +120,14 @@ Stumpff stumpff(double z) {
     return {2.0 * h * h / z, (w - libm::sin(w)) / (z * w)};
   }
   const double w = std::sqrt(-z);
-  const double h = std::sinh(0.5 * w);
-  return {2.0 * h * h / -z, (std::sinh(w) - w) / (-z * w)};
+  const double h = libm::sinh(0.5 * w);
+  return {2.0 * h * h / -z, (libm::sinh(w) - w) / (-z * w)};
 }
 
 }  // namespace
 
 double orbitEnergyKm2S2(const InertialState& s, double muKm3S2) {
-  return 0.5 * (s.vxKmS * s.vxKmS + s.vyKmS * s.vyKmS) - muKm3S2 / std::hypot(s.xKm, s.yKm);
+  return 0.5 * (s.vxKmS * s.vxKmS + s.vyKmS * s.vyKmS) - muKm3S2 / libm::hypot(s.xKm, s.yKm);
 }
 
 double angularMomentumKm2S(const InertialState& s) { return s.xKm * s.vyKmS - s.yKm * s.vxKmS; }
@@ -136,18 +136,18 @@ KeplerOrbit::KeplerOrbit(const InertialState& start, double muKm3S2)
     : start_(start), mu_(muKm3S2), sqrtMu_(std::sqrt(muKm3S2)) {
   assert(muKm3S2 > 0);
   const InertialState& s = start;
-  r0Km_ = std::hypot(s.xKm, s.yKm);
+  r0Km_ = libm::hypot(s.xKm, s.yKm);
   const double v2 = s.vxKmS * s.vxKmS + s.vyKmS * s.vyKmS;
   const double rv = s.xKm * s.vxKmS + s.yKm * s.vyKmS;
   alphaPerKm_ = 2.0 / r0Km_ - v2 / mu_;
   sigma0_ = rv / sqrtMu_;
-  angle0Rad_ = std::atan2(s.yKm, s.xKm);
+  angle0Rad_ = libm::atan2(s.yKm, s.xKm);
   hSign_ = angularMomentumKm2S(s) >= 0.0 ? 1.0 : -1.0;
   // The eccentricity vector ((v^2 - mu / r) r - (r . v) v) / mu.
   const double k = v2 - mu_ / r0Km_;
   const double ex = (k * s.xKm - rv * s.vxKmS) / mu_;
   const double ey = (k * s.yKm - rv * s.vyKmS) / mu_;
-  e_ = std::hypot(ex, ey);
+  e_ = libm::hypot(ex, ey);
   kepler_ = alphaPerKm_ > 0.0 ? e_ < kKeplerMaxEccentricity : e_ >= kHyperbolicMinEccentricity;
   if (!kepler_) return;
   // |a|, b and n; for a hyperbola b = |a| sqrt(e^2 - 1) and n = sqrt(mu / |a|^3).
@@ -166,13 +166,13 @@ KeplerOrbit::KeplerOrbit(const InertialState& start, double muKm3S2)
   const double xi = s.xKm * px_ + s.yKm * py_;
   const double eta = s.xKm * qx_ + s.yKm * qy_;
   if (bound()) {
-    e0Rad_ = std::atan2(eta / bKm_, xi / aKm_ + e_);
+    e0Rad_ = libm::atan2(eta / bKm_, xi / aKm_ + e_);
     m0Rad_ = e0Rad_ - e_ * libm::sin(e0Rad_);
     nuFactor_ = e_ / (1.0 + std::sqrt((1.0 - e_) * (1.0 + e_)));
     nu0Rad_ = ellipseTrueAnomaly(e0Rad_, nuFactor_);
   } else {
-    e0Rad_ = std::asinh(eta / bKm_);  // the hyperbolic anomaly H
-    m0Rad_ = e_ * std::sinh(e0Rad_) - e0Rad_;
+    e0Rad_ = libm::asinh(eta / bKm_);  // the hyperbolic anomaly H
+    m0Rad_ = e_ * libm::sinh(e0Rad_) - e0Rad_;
     nuFactor_ = std::sqrt((e_ + 1.0) / (e_ - 1.0));
     nu0Rad_ = hyperbolaTrueAnomaly(e0Rad_, nuFactor_);
   }
@@ -212,8 +212,8 @@ OrbitPoint KeplerOrbit::atElliptic(double tSec, Angle polarAngle) const {
 OrbitPoint KeplerOrbit::atHyperbolic(double tSec, Angle polarAngle) const {
   const double m = m0Rad_ + nRadS_ * tSec;
   const double bigH = solveHyperbolicKepler(m, e_);
-  const double ch = std::cosh(bigH);
-  const double sh = std::sinh(bigH);
+  const double ch = libm::cosh(bigH);
+  const double sh = libm::sinh(bigH);
   const double xi = aKm_ * (e_ - ch);
   const double eta = bKm_ * sh;
   const double rate = nRadS_ / (e_ * ch - 1.0);  // dH/dt
@@ -282,7 +282,7 @@ OrbitPoint KeplerOrbit::atUniversal(double tSec) const {
              fDot * s0.yKm + gDot * s0.vyKmS};
   // The polar angle moves in the sense of the angular momentum only, and less than a turn in t.
   double swept =
-      hSign_ * std::atan2(s0.xKm * p.state.yKm - s0.yKm * p.state.xKm, s0.xKm * p.state.xKm + s0.yKm * p.state.yKm);
+      hSign_ * libm::atan2(s0.xKm * p.state.yKm - s0.yKm * p.state.xKm, s0.xKm * p.state.xKm + s0.yKm * p.state.yKm);
   if (swept < 0.0) swept += kTwoPi;
   p.polarAngleRad = angle0Rad_ + hSign_ * (swept + kTwoPi * turns);
   return p;

@@ -396,7 +396,7 @@ std::optional<PixelPoint> leastLabelPlace(const GraphicsScreen& screen, const Ch
       // Distance from the marker to the label's middle, a place below it counted nearer.
       const double dx = left + width / 2.0 - marker.col;
       const double dy = top + kCellHeightPx / 2.0 - marker.row;
-      const double distance = std::hypot(dx, dy < 0 ? 2 * dy : dy);
+      const double distance = libm::hypot(dx, dy < 0 ? 2 * dy : dy);
       if ((best && distance >= bestDistance) || !free(left, top)) continue;
       best = PixelPoint{left, top};
       bestDistance = distance;

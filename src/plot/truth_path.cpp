@@ -70,12 +70,12 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMo
     double atx = 0.0, aty = 0.0;
     truth.accelerationAt(p, atx, aty);
     const double acx = -c2 * q.vyKmS, acy = c1 * q.yKm + c2 * q.vxKmS;  // the CW equations'
-    const double cwSpeed = std::hypot(q.vxKmS, q.vyKmS);
-    const double cwAccel = (c1 * (std::hypot(q.xKm, q.yKm) + cwSpeed * h) + c2 * cwSpeed) / keep;
-    const double truthSpeed = std::hypot(p.vxKmS, p.vyKmS);
+    const double cwSpeed = libm::hypot(q.vxKmS, q.vyKmS);
+    const double cwAccel = (c1 * (libm::hypot(q.xKm, q.yKm) + cwSpeed * h) + c2 * cwSpeed) / keep;
+    const double truthSpeed = libm::hypot(p.vxKmS, p.vyKmS);
     const double jerk = reach->gradientPerS2 * (truthSpeed + reach->accelKmS2 * h) + c2 * reach->accelKmS2 +
                         c1 * (cwSpeed + cwAccel * h) + c2 * cwAccel;
-    const double middleDiff = std::hypot(acx - atx, acy - aty) + kAccelRoundingKmS2;
+    const double middleDiff = libm::hypot(acx - atx, acy - aty) + kAccelRoundingKmS2;
     const double accel =
         std::min((c1 * (dist + speed * h) + c2 * speed + reach->nonlinearKmS2) / keep, middleDiff + jerk * h) *
         (1.0 + 0x1p-30);
@@ -117,7 +117,7 @@ std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotio
 
 }  // namespace
 
-double TruthSummary::arrivalMissKm() const { return arrival ? std::hypot(arrival->xKm, arrival->yKm) : 0.0; }
+double TruthSummary::arrivalMissKm() const { return arrival ? libm::hypot(arrival->xKm, arrival->yKm) : 0.0; }
 
 TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots,
                            PathWork& work, GraphicsScreen* pathLayer) {

@@ -1,5 +1,5 @@
-// The carried sine, cosine, power and logarithm: within an ulp of the truth, sincos the same as sin
-// and cos alone, and the system's libm nowhere in the core.
+// The carried elementary functions: each within an ulp or two of the truth, sincos the same as sin
+// and cos alone, and the system's libm nowhere in the program.
 #include "base/portable_math.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +83,50 @@ TEST(PortableMath, PowerAndLogarithmAreWithinAnUlpAndExactWhereTheTruthIsADouble
   EXPECT_EQ(libm::pow(2.0, 0.5), std::sqrt(2.0));
 }
 
+// The functions of the real (two-body) motion: Kepler's equation and its hyperbolic form, the
+// frames' angles and distances.
+TEST(PortableMath, TheTwoBodyFunctionsAreWithinTwoUlps) {
+  struct Function {
+    const char* name;
+    double (*carried)(double, double);
+    long double (*exact)(long double, long double);
+    double lo, hi;  // arguments drawn from [lo, hi], each sign
+  };
+  const Function functions[] = {
+      {"log", [](double x, double) { return libm::log(std::fabs(x)); },
+       [](long double x, long double) { return std::log(std::fabs(x)); }, 1e-300, 1e300},
+      {"atan", [](double x, double) { return libm::atan(x); }, [](long double x, long double) { return std::atan(x); },
+       0, 1e6},
+      {"atan2", [](double y, double x) { return libm::atan2(y, x); },
+       [](long double y, long double x) { return std::atan2(y, x); }, 0, 1e4},
+      {"sinh", [](double x, double) { return libm::sinh(x); }, [](long double x, long double) { return std::sinh(x); },
+       0, 700},
+      {"cosh", [](double x, double) { return libm::cosh(x); }, [](long double x, long double) { return std::cosh(x); },
+       0, 700},
+      {"tanh", [](double x, double) { return libm::tanh(x); }, [](long double x, long double) { return std::tanh(x); },
+       0, 20},
+      {"asinh", [](double x, double) { return libm::asinh(x); },
+       [](long double x, long double) { return std::asinh(x); }, 0, 1e300},
+      {"hypot", [](double x, double y) { return libm::hypot(x, y); },
+       [](long double x, long double y) { return std::hypot(x, y); }, 0, 1e150},
+  };
+  std::mt19937_64 rng(1969);
+  for (const Function& f : functions) {
+    std::uniform_real_distribution<double> pick(f.lo, f.hi), unit(0.0, 1.0);
+    std::uint64_t worst = 0;
+    for (int i = 0; i < 40000; ++i) {
+      // Half of them uniform over the range, half spread over its magnitudes.
+      const double scale = i % 2 ? 1.0 : std::pow(10.0, -12.0 * unit(rng));
+      const double a = (i % 4 < 2 ? 1 : -1) * pick(rng) * scale, b = (i % 3 ? 1 : -1) * pick(rng) * scale;
+      const double got = f.carried(a, b);
+      const long double want = f.exact(a, b);
+      if (ulpsApart(got, static_cast<double>(want)) > 2 && worst <= 2) ADD_FAILURE() << f.name << "(" << a << ", " << b << ") = " << got << " not " << static_cast<double>(want);
+      worst = std::max(worst, ulpsApart(got, static_cast<double>(want)));
+    }
+    EXPECT_LE(worst, 2u) << f.name;
+  }
+}
+
 TEST(PortableMath, ValuesBeyondTheNumbersAreIeees) {
   struct Case {
     double got, want;
@@ -100,10 +144,11 @@ TEST(PortableMath, ValuesBeyondTheNumbersAreIeees) {
   EXPECT_TRUE(std::signbit(libm::sin(-0.0)));
 }
 
-// The page and the native program print the same digits only while every sine, cosine, power and
-// base-10 logarithm of the program goes through the carried ones.
+// The page and the native program print the same digits only while every elementary function of
+// the program is a carried one.
 TEST(PortableMath, NoFileOfTheProgramCallsTheSystemsOwn) {
-  const std::regex systemCall(R"((^|[^\w:.]|std::|[^\w]::)(sin|cos|sincos|pow|log10)[fl]?\s*\()");
+  const std::regex systemCall(
+      R"((^|[^\w:.]|std::|[^\w]::)(sin|cos|sincos|pow|log10|log|log1p|exp|expm1|atan|atan2|sinh|cosh|tanh|asinh|hypot)[fl]?\s*\()");
   std::ifstream list(std::string(CW_SOURCE_DIR) + "/doc/map.md");
   ASSERT_TRUE(list) << "no doc/map.md";
   int files = 0;

@@ -23,7 +23,7 @@ from PIL import Image
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 SITE = NATIVE = None
 
@@ -124,9 +124,10 @@ class PageTest(unittest.TestCase):
         return d
 
     # The page.
-    def open(self, keys=None, settle=True):
+    def open(self, keys=None, settle=True, prefix=''):
+        """Opens the page; keys typed by a #keys= link, after prefix (more of the link, such as 'truth&')."""
         self.driver.get('about:blank')
-        self.driver.get(self.url + ('' if keys is None else '#keys=' + urllib.parse.quote(keys, safe='')))
+        self.driver.get(self.url + ('' if keys is None else '#' + prefix + 'keys=' + urllib.parse.quote(keys, safe='')))
         self.canvas = self.driver.find_element(By.ID, 'screen')
         return self.settle() if settle else None
 
@@ -355,6 +356,47 @@ class PageTest(unittest.TestCase):
                 for kind in kinds:
                     with open(os.path.join(native, 'plot-001.' + kind), 'rb') as f:
                         self.assertEqual(files['cwtracer-plot.' + kind], f.read())
+
+    def test_truth_links_give_the_native_truth_plot_and_data(self):
+        # The real motion beside the rendezvous, read both ways: the pixels and the saved files of
+        # --truth (the two-body motion's functions are the carried ones in both builds too).
+        for frame, prefix in (('cartesian', 'truth&'), ('curvilinear', 'truth=curvilinear&')):
+            with self.subTest(frame=frame):
+                self.open(MODE3[:-1], prefix=prefix)
+                native = self.folder()
+                run_native(MODE3 + 'n\n', native, '--plots', native, '--data', native, '--truth=' + frame)
+                expected = Image.open(os.path.join(native, 'plot-001.png')).convert('RGB')
+                self.assertEqual(differing_pixels(self.canvas_image(), expected), 0)
+                files = self.saved('save-data', ['cwtracer-plot.csv', 'cwtracer-plot.json'])
+                for kind in ('csv', 'json'):
+                    with open(os.path.join(native, 'plot-001.' + kind), 'rb') as f:
+                        self.assertEqual(files['cwtracer-plot.' + kind], f.read())
+
+    def test_choosing_the_real_motion_types_the_keys_again_with_it(self):
+        self.open()
+        self.type(MODE2[:-1])
+        self.driver.execute_script('window.beforeTheChoice = true')
+        Select(self.driver.find_element(By.ID, 'truth')).select_by_value('curvilinear')
+        # The page opens again on its link: a new document, which then waits at the plot.
+        WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.05).until(
+            lambda d: d.execute_script('return window.beforeTheChoice === undefined && typeof CW === "object"'))
+        self.canvas = self.driver.find_element(By.ID, 'screen')
+        self.assertEqual(self.settle(), 'key')
+        self.assertIn('#truth=curvilinear&keys=', self.driver.current_url)
+        self.assertEqual(Select(self.driver.find_element(By.ID, 'truth')).first_selected_option.get_attribute('value'),
+                         'curvilinear')
+        native = self.folder()
+        run_native(MODE2 + 'n\n', native, '--plots', native, '--truth=curvilinear')
+        expected = Image.open(os.path.join(native, 'plot-001.png')).convert('RGB')
+        self.assertEqual(differing_pixels(self.canvas_image(), expected), 0)
+
+    def test_a_truth_link_of_no_frame_says_so_and_runs_without(self):
+        self.open(MODE1[:-1], prefix='truth=polar&')
+        self.assertIn("truth= takes cartesian or curvilinear, not 'polar'", self.driver.find_element(By.ID, 'notice').text)
+        native = self.folder()
+        run_native(MODE1 + 'n\n', native, '--plots', native)
+        expected = Image.open(os.path.join(native, 'plot-001.png')).convert('RGB')
+        self.assertEqual(differing_pixels(self.canvas_image(), expected), 0)
 
     def test_saved_transcript_is_the_transcript(self):
         self.open(MODE2[:-1])

@@ -79,6 +79,7 @@ hidden int    __rem_pio2_large(double*,double*,int,int,int);
 hidden int    __rem_pio2(double,double*);
 hidden double __sin(double,double,int);
 hidden double __cos(double,double);
+hidden double __expo2(double,double);
 
 hidden double __math_xflow(uint32_t, double);
 hidden double __math_uflow(uint32_t);

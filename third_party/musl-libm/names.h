@@ -20,6 +20,19 @@ _Static_assert(FLT_EVAL_METHOD == 0, "these functions need double arithmetic wit
 #define sincos cw_libm_sincos
 #define log10 cw_libm_log10
 #define pow cw_libm_pow
+#define exp cw_libm_exp
+#define expm1 cw_libm_expm1
+#define log cw_libm_log
+#define log1p cw_libm_log1p
+#define atan cw_libm_atan
+#define atan2 cw_libm_atan2
+#define sinh cw_libm_sinh
+#define cosh cw_libm_cosh
+#define tanh cw_libm_tanh
+#define asinh cw_libm_asinh
+#define hypot cw_libm_hypot
+#define __expo2 cw_libm_expo2
+#define __log_data cw_libm_log_data
 #define __sin cw_libm_kernel_sin
 #define __cos cw_libm_kernel_cos
 #define __rem_pio2 cw_libm_rem_pio2
@@ -31,5 +44,23 @@ _Static_assert(FLT_EVAL_METHOD == 0, "these functions need double arithmetic wit
 #define __math_xflow cw_libm_math_xflow
 #define __math_invalid cw_libm_math_invalid
 #define __math_divzero cw_libm_math_divzero
+
+/* The renamed functions, declared under their new names (math.h declared the old ones). */
+double sin(double);
+double cos(double);
+void sincos(double, double *, double *);
+double log10(double);
+double pow(double, double);
+double exp(double);
+double expm1(double);
+double log(double);
+double log1p(double);
+double atan(double);
+double atan2(double, double);
+double sinh(double);
+double cosh(double);
+double tanh(double);
+double asinh(double);
+double hypot(double, double);
 
 #endif

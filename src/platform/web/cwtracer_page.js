@@ -174,8 +174,10 @@ var CW = typeof document === 'undefined' ? null : (function () {
   }
 
   // The link that types the keys typed so far.
+  // The link of the keys typed so far, with the frame of the real motion if it is shown.
   cw.link = function () {
-    return location.href.replace(/#.*$/, '') + '#keys=' + encodeURIComponent(cw.typed);
+    const truth = cw.truthFrame ? 'truth=' + encodeURIComponent(cw.truthFrame) + '&' : '';
+    return location.href.replace(/#.*$/, '') + '#' + truth + 'keys=' + encodeURIComponent(cw.typed);
   };
 
   function wireButtons() {
@@ -207,6 +209,17 @@ var CW = typeof document === 'undefined' ? null : (function () {
   }
 
   // The key script of a #keys= link, as UTF-8 bytes; null without one.
+  // #truth (the cartesian reading) or #truth=FRAME: the frame of the real motion asked for, else null.
+  function linkTruth() {
+    const m = /^#(?:.*&)?truth(?:=([^&]*))?(?:&|$)/.exec(location.hash);
+    if (!m) return null;
+    try {
+      return m[1] === undefined ? 'cartesian' : decodeURIComponent(m[1]);
+    } catch (err) {
+      return m[1];
+    }
+  }
+
   function linkScript() {
     const m = /^#(?:.*&)?keys=([^&]*)/.exec(location.hash);
     if (!m) return null;
@@ -233,6 +246,17 @@ var CW = typeof document === 'undefined' ? null : (function () {
     wireButtons();
     canvas.focus();
     cw.scriptBytes = linkScript();
+    cw.truthFrame = linkTruth();
+    cw.truthBytes = cw.truthFrame === null ? null : new TextEncoder().encode(cw.truthFrame);
+    const choice = $('truth');
+    choice.value = cw.truthFrame || '';
+    // Another choice runs the keys typed so far again with it: the same selection, now beside the
+    // real motion (or without it).
+    choice.onchange = function () {
+      cw.truthFrame = choice.value || null;
+      location.hash = cw.link().replace(/^[^#]*#/, '');
+      location.reload();
+    };
   };
   return cw;
 })();
