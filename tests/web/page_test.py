@@ -407,16 +407,20 @@ class PageTest(unittest.TestCase):
         keys = LONG_PATH.format(dots_min='231400') + 'k'  # 10^6 dots on many pixels, in chunks over the threads
         self.url = self.isolated_url
         try:
-            self.open(keys[:-1])
-            self.assertTrue(self.driver.execute_script('return self.crossOriginIsolated'))
-            self.assertGreater(self.driver.execute_script('return navigator.hardwareConcurrency'), 1)
-            self.assertTrue(self.driver.execute_script(
-                'return [...document.scripts].some(s => s.src.endsWith("cwtracer-threads.js"))'))
-            native = self.folder()
-            run_native(keys + 'n\n', native, '--plots', native, '--threads', '1')
-            expected = Image.open(os.path.join(native, 'plot-001.png')).convert('RGB')
-            self.assertEqual(differing_pixels(self.canvas_image(), expected), 0)
-            self.assertEqual(self.transcript(), run_native(keys[:-1], self.folder()).rsplit(b'=== end', 1)[0])
+            # The CW path alone, and beside the real one (its blocks over the threads too).
+            for prefix, truth in (('', ()), ('truth&', ('--truth',))):
+                with self.subTest(truth=truth):
+                    self.open(keys[:-1], prefix=prefix)
+                    self.assertTrue(self.driver.execute_script('return self.crossOriginIsolated'))
+                    self.assertGreater(self.driver.execute_script('return navigator.hardwareConcurrency'), 1)
+                    self.assertTrue(self.driver.execute_script(
+                        'return [...document.scripts].some(s => s.src.endsWith("cwtracer-threads.js"))'))
+                    native = self.folder()
+                    run_native(keys + 'n\n', native, '--plots', native, '--threads', '1', *truth)
+                    expected = Image.open(os.path.join(native, 'plot-001.png')).convert('RGB')
+                    self.assertEqual(differing_pixels(self.canvas_image(), expected), 0)
+                    self.assertEqual(self.transcript(),
+                                     run_native(keys[:-1], self.folder(), *truth).rsplit(b'=== end', 1)[0])
         finally:
             self.url = self.plain_url
 
