@@ -173,8 +173,7 @@ var CW = typeof document === 'undefined' ? null : (function () {
     setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
   }
 
-  // The link that types the keys typed so far.
-  // The link of the keys typed so far, with the frame of the real motion if it is shown.
+  // The link that types the keys typed so far, with the frame of the real motion if it is shown.
   cw.link = function () {
     const truth = cw.truthFrame ? 'truth=' + encodeURIComponent(cw.truthFrame) + '&' : '';
     return location.href.replace(/#.*$/, '') + '#' + truth + 'keys=' + encodeURIComponent(cw.typed);
@@ -208,7 +207,6 @@ var CW = typeof document === 'undefined' ? null : (function () {
     };
   }
 
-  // The key script of a #keys= link, as UTF-8 bytes; null without one.
   // #truth (the cartesian reading) or #truth=FRAME: the frame of the real motion asked for, else null.
   function linkTruth() {
     const m = /^#(?:.*&)?truth(?:=([^&]*))?(?:&|$)/.exec(location.hash);
@@ -220,6 +218,7 @@ var CW = typeof document === 'undefined' ? null : (function () {
     }
   }
 
+  // The key script of a #keys= link, as UTF-8 bytes; null without one.
   function linkScript() {
     const m = /^#(?:.*&)?keys=([^&]*)/.exec(location.hash);
     if (!m) return null;
