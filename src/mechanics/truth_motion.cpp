@@ -31,7 +31,8 @@ struct FrameAxes {
 
 FrameAxes axesAt(const Scenario& sc, double tSec) {
   const double angle = sc.meanMotion * tSec;
-  return {libm::cos(angle), libm::sin(angle)};
+  const libm::SinCos t = libm::sincos(angle);
+  return {t.cos, t.sin};
 }
 
 // The frame of a target of radius r0 (km) and mean motion n (rad/s) at tSec, whose axes are a.
@@ -94,8 +95,9 @@ InertialState toInertial(const Scenario& s, TruthFrame frame, const PositionAndV
     // The secondary's own radial and along-track directions, x / r0 on from the target's.
     const double radius = r0 + rel.yKm;
     const double angle = rel.xKm / r0;
-    const double c = libm::cos(angle);
-    const double sn = libm::sin(angle);
+    const libm::SinCos t = libm::sincos(angle);
+    const double c = t.cos;
+    const double sn = t.sin;
     const double radialRate = rel.vyKmS;
     const double tangential = radius * (n + rel.vxKmS / r0);
     pu = radius * c;
@@ -163,7 +165,8 @@ void TruthMotion::accelerationAt(const PositionAndVelocity& p, double& axKmS2, d
 
 PositionAndVelocity TruthMotion::at(double tSec) const {
   const double angle = n_ * tSec;
-  return at(tSec, libm::cos(angle), libm::sin(angle));
+  const libm::SinCos t = libm::sincos(angle);
+  return at(tSec, t.cos, t.sin);
 }
 
 PositionAndVelocity TruthMotion::at(double tSec, double cosNt, double sinNt) const {

@@ -47,8 +47,9 @@ void advanceSinCos(double d, double& s, double& c) {
 // relative motion.
 double solveKepler(double m, double e, double& sinE, double& cosE) {
   double bigE = e < 0.1 ? m : m + 0.85 * e * (m >= 0.0 ? 1.0 : -1.0);
-  sinE = libm::sin(bigE);
-  cosE = libm::cos(bigE);
+  libm::SinCos t = libm::sincos(bigE);
+  sinE = t.sin;
+  cosE = t.cos;
   for (int k = 0; k < kMaxNewtonSteps; ++k) {
     const double f = bigE - e * sinE - m;
     const double f1 = 1.0 - e * cosE;
@@ -57,8 +58,9 @@ double solveKepler(double m, double e, double& sinE, double& cosE) {
     if (std::fabs(d) <= kSeriesStepRad) {
       advanceSinCos(d, sinE, cosE);
     } else {
-      sinE = libm::sin(bigE);
-      cosE = libm::cos(bigE);
+      t = libm::sincos(bigE);
+      sinE = t.sin;
+      cosE = t.cos;
     }
     // Halley's steps cube the error: after one below kHalleyLastStepRad the next is below the last bit.
     if (!(std::fabs(d) > kHalleyLastStepRad)) break;
@@ -68,7 +70,8 @@ double solveKepler(double m, double e, double& sinE, double& cosE) {
 
 // The true anomaly from the eccentric one, unwrapped as it is: E + 2 atan(beta sin E / (1 - beta cos E)).
 double ellipseTrueAnomaly(double bigE, double beta) {
-  return bigE + 2.0 * libm::atan(beta * libm::sin(bigE) / (1.0 - beta * libm::cos(bigE)));
+  const libm::SinCos t = libm::sincos(bigE);
+  return bigE + 2.0 * libm::atan(beta * t.sin / (1.0 - beta * t.cos));
 }
 
 // From the hyperbolic anomaly: 2 atan(sqrt((e + 1) / (e - 1)) tanh(H / 2)).

@@ -22,8 +22,9 @@ constexpr double kAccelRoundingKmS2 = 1e-16;
 // truth's pixel (and the CW dot's) marked unless it is the start's.
 template <class Mark>
 void takeDot(const RelativeMotion& cw, const TruthMotion& truth, double n, double tSec, double& errKm, Mark&& mark) {
-  const double c = libm::cos(n * tSec);
-  const double sn = libm::sin(n * tSec);
+  const libm::SinCos t = libm::sincos(n * tSec);
+  const double c = t.cos;
+  const double sn = t.sin;
   double x = 0.0;
   double y = 0.0;
   cw.positionFrom(tSec, c, sn, x, y);
@@ -44,7 +45,8 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMo
               double n, const PathTimes& dots, std::int64_t first, std::int64_t end, double& errKm, Dot& dot) {
   auto settle = [&](const DotBlock& b) {
     const double tm = b.middleSec;
-    const PositionAndVelocity p = truth.at(tm, libm::cos(n * tm), libm::sin(n * tm));
+    const libm::SinCos t = libm::sincos(n * tm);
+    const PositionAndVelocity p = truth.at(tm, t.cos, t.sin);
     const PositionAndVelocity q = cw.positionAndVelocity(tm);
     const double h = std::max(tm - b.firstSec, b.endSec - tm);
     const auto reach = truth.reachAround(p, h, b.endSec);

@@ -118,10 +118,10 @@ TEST(PortableMath, TheTwoBodyFunctionsAreWithinTwoUlps) {
       // Half of them uniform over the range, half spread over its magnitudes.
       const double scale = i % 2 ? 1.0 : std::pow(10.0, -12.0 * unit(rng));
       const double a = (i % 4 < 2 ? 1 : -1) * pick(rng) * scale, b = (i % 3 ? 1 : -1) * pick(rng) * scale;
-      const double got = f.carried(a, b);
-      const long double want = f.exact(a, b);
-      if (ulpsApart(got, static_cast<double>(want)) > 2 && worst <= 2) ADD_FAILURE() << f.name << "(" << a << ", " << b << ") = " << got << " not " << static_cast<double>(want);
-      worst = std::max(worst, ulpsApart(got, static_cast<double>(want)));
+      const double got = f.carried(a, b), want = static_cast<double>(f.exact(a, b));
+      const std::uint64_t apart = ulpsApart(got, want);
+      if (apart > 2 && worst <= 2) ADD_FAILURE() << f.name << "(" << a << ", " << b << ") = " << got << ", not " << want;
+      worst = std::max(worst, apart);
     }
     EXPECT_LE(worst, 2u) << f.name;
   }
