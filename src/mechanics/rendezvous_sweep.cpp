@@ -214,8 +214,10 @@ RendezvousSweep::RendezvousSweep(const Scenario& scenario, const SweepRange& ran
 }
 
 std::int64_t RendezvousSweep::samplesPerRow() const {
-  // At most kMaxSweepRows + 1 + kDeterminantSamplesPerPeriod * kMaxSweepPeriods samples in all.
-  const double wanted = std::ceil(range_.stepMin * kDeterminantSamplesPerPeriod / periodMin());
+  // Consecutive anchors lie a step apart, or the whole range apart when the step passes toMin:
+  // at most kMaxSweepRows + 1 + kDeterminantSamplesPerPeriod * (kMaxSweepPeriods + 1) samples in all.
+  const double spacingMin = std::min(range_.stepMin, range_.toMin - range_.fromMin);
+  const double wanted = std::ceil(spacingMin * kDeterminantSamplesPerPeriod / periodMin());
   return static_cast<std::int64_t>(std::clamp(wanted, 1.0, kDeterminantSamplesPerPeriod * kMaxSweepPeriods));
 }
 

@@ -112,6 +112,19 @@ TEST(RendezvousSweepTest, LeastTotalMatchesAFineScan) {
   }
 }
 
+TEST(RendezvousSweepTest, AStepBeyondTheRangeSamplesOnlyTheRange) {
+  // One row and toMin: the samples between them cover 12.45 periods, not the step's 10^7.
+  const Scenario s = orbitAt(400, 10, 1);
+  const double toMin = 1152.38961223;
+  const RendezvousSweep far = sweepOf(s, 0, toMin, 1e9), exact = sweepOf(s, 0, toMin, toMin);
+  EXPECT_EQ(far.samplesPerRow(), exact.samplesPerRow());
+  EXPECT_EQ(far.samplesPerRow(), static_cast<std::int64_t>(std::ceil(toMin * kDeterminantSamplesPerPeriod / far.periodMin())));
+  const SweepSummary a = summarizeSweep(far), b = summarizeSweep(exact);
+  ASSERT_TRUE(a.least && b.least);
+  EXPECT_EQ(a.least->tMin, b.least->tMin);
+  EXPECT_EQ(a.singularTimesMin, b.singularTimesMin);
+}
+
 // The determinant's roots another way: D * n = 3 tau sin tau - 8 (1 - cos tau) vanishes at every
 // tau = 2 pi k and where tan(tau / 2) = 3 tau / 8, once in each (2 pi k, 2 pi k + pi) for k >= 1.
 std::vector<double> independentRootsMin(const Scenario& s, double fromMin, double toMin) {
