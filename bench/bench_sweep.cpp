@@ -72,7 +72,7 @@ void BM_SweepPass(benchmark::State& state) {
   const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    cw::PathWork work(nullptr, threads, sweep.rowCount());
+    cw::PathWork work(nullptr, threads, sweep.sampleCount());
     benchmark::DoNotOptimize(cw::runSweepPass(
         sweep, work, [&](std::string_view t) { bytes += t.size(); }, &chart));
   }

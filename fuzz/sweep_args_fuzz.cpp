@@ -1,5 +1,7 @@
 // Fuzzes the sweep command's arguments: any words give a checked plan or one line of usage error,
-// never an assertion; a plan small enough is swept, summarised and written as CSV rows in memory.
+// never an assertion; a plan small enough is swept, summarised and written as CSV rows in memory,
+// and its pass in chunks on two threads gives the same summary and rows.
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/sweep_pass.h"
 #include "app/sweep_text.h"
 #include "cli/sweep_command.h"
 #include "mechanics/rendezvous_sweep.h"
@@ -55,5 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string csv;
   for (std::int64_t i = 0; i < sweep.rowCount(); ++i) cw::appendSweepCsvRow(csv, sweep.row(i));
   if (text.empty() || csv.empty()) fail("an empty summary or CSV", text);
+  cw::PathWork work(nullptr, 2, sweep.sampleCount());
+  std::string passCsv;
+  const cw::SweepPassResult pass = cw::runSweepPass(
+      sweep, work, [&](std::string_view t) { passCsv += t; }, nullptr);
+  if (passCsv != std::string(cw::sweepCsvHeader(sweep)) + csv) fail("the pass's CSV differs", text);
+  const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+  const bool leastSame = pass.summary.least.has_value() == summary.least.has_value() &&
+                         (!summary.least || (same(pass.summary.least->tMin, summary.least->tMin) &&
+                                             same(pass.summary.least->totalMps, summary.least->totalMps)));
+  if (!leastSame || pass.summary.singularTimesMin != summary.singularTimesMin) fail("the pass's summary differs", text);
   return 0;
 }

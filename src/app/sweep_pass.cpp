@@ -1,5 +1,5 @@
-// Each chunk of rows keeps its own best row, singular times and curves; joined in chunk order they
-// are what one pass from the first row to the last gathers.
+// Each chunk of samples keeps its rows' text and curves, its best sample and singular times; joined
+// in chunk order they are what one pass from the first sample to the last gathers.
 #include "app/sweep_pass.h"
 
 #include <string>
@@ -20,8 +20,8 @@ struct ChunkResult {
 
 SweepPassResult runSweepPass(const RendezvousSweep& sweep, PathWork& work,
                              const std::function<void(std::string_view)>& csv, const GraphicsScreen* chart) {
-  const std::int64_t rows = sweep.rowCount();
-  const std::int64_t chunks = (rows + kSweepChunkRows - 1) / kSweepChunkRows;
+  const std::int64_t samples = sweep.sampleCount();
+  const std::int64_t chunks = (samples + kSweepChunkSamples - 1) / kSweepChunkSamples;
   std::vector<ChunkResult> results(static_cast<std::size_t>(chunks));
   const bool withMiss = sweep.truth().has_value();
   const bool withText = static_cast<bool>(csv);
@@ -29,23 +29,24 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, PathWork& work,
   OrderedHandOff handOff(
       withText ? csv : [](std::string_view) {}, work.threads());
   work.run(
-      rows,
+      samples,
       [&](std::int64_t first, std::int64_t end, int) {
-        const std::int64_t c = first / kSweepChunkRows;
+        const std::int64_t c = first / kSweepChunkSamples;
         ChunkResult& result = results[static_cast<std::size_t>(c)];
         result.curves.withMiss = withMiss;
         std::string* text = withText ? &handOff.slotFor(c) : nullptr;
+        const RendezvousSweep::RowRange own = sweep.rowsAmongSamples(first, end);
         std::vector<SweepRow> rows;
-        rows.reserve(static_cast<std::size_t>(end - first));
-        for (std::int64_t i = first; i < end; ++i) {
+        rows.reserve(static_cast<std::size_t>(own.endRow - own.firstRow));
+        for (std::int64_t i = own.firstRow; i < own.endRow; ++i) {
           rows.push_back(sweep.row(i));
           if (text != nullptr) appendSweepCsvRow(*text, rows.back(), withMiss);
           if (chart != nullptr) result.curves.add(*chart, sweep, rows.back());
         }
-        result.span = scanSweepSpan(sweep, first, rows);
+        result.span = scanSweepSpan(sweep, first, end, rows);
         if (text != nullptr) handOff.done(c);
       },
-      kSweepChunkRows);
+      kSweepChunkSamples);
   SweepPassResult out;
   out.curves.withMiss = withMiss;
   std::vector<SweepSpan> spans;

@@ -1,5 +1,5 @@
-// The sweep's one pass over its rows on several threads: each row solved and written once, its CSV
-// text handed on in row order, the summary and the chart's curves gathered on the way.
+// The sweep's one pass over its samples on several threads: each row solved and written once, its
+// CSV text handed on in row order, the summary and the chart's curves gathered on the way.
 #pragma once
 
 #include <functional>
@@ -12,14 +12,17 @@
 
 namespace cw {
 
-constexpr std::int64_t kSweepChunkRows = 4096;
+// Samples a chunk: as many rows when the step is fine; a coarse step's samples between its rows
+// are spread over the threads too.
+constexpr std::int64_t kSweepChunkSamples = 4096;
 
 struct SweepPassResult {
   SweepSummary summary;
   SweepCurves curves;  // empty unless a chart was asked for
 };
 
-// Solves every row once, in chunks on work's threads. csv, if set, takes the header and then the
+// Solves every row and every sample between once, in chunks of samples on work's threads (work
+// counts samples: sampleCount()). csv, if set, takes the header and then the
 // rows' text in order, a chunk at a time, one call at a time. chart, if set, is a screen with the
 // chart's window (setSweepChartWindow): the curves are gathered for it. The summary and the CSV
 // are the same bytes on any number of threads, and the same as summarizeSweep and a row at a time.

@@ -292,7 +292,7 @@ int runSweepCommand(const std::vector<std::string>& argv) {
     setSweepChartWindow(*chart, sweep.truth().has_value());
   }
   CsvOutput csv(args.csvPath);
-  PathWork work(nullptr, args.threads > 0 ? args.threads : coreCount(), sweep.rowCount());
+  PathWork work(nullptr, args.threads > 0 ? args.threads : coreCount(), sweep.sampleCount());
   const SweepPassResult pass = runSweepPass(
       sweep, work, [&](std::string_view text) { csv.write(text); }, chart ? &*chart : nullptr);
 

@@ -68,8 +68,7 @@ template <typename Visit>
 void forEachSample(const RendezvousSweep& sweep, Visit visit) {
   const SweepRange& range = sweep.range();
   const std::int64_t rows = sweep.rowCount();
-  const bool toMinIsRow = sweep.timeMin(rows - 1) == range.toMin;
-  const std::int64_t anchors = rows + (toMinIsRow ? 0 : 1);
+  const std::int64_t anchors = sweep.anchorCount();
   const auto anchor = [&](std::int64_t k) { return k < rows ? sweep.timeMin(k) : range.toMin; };
   const std::int64_t perInterval = sweep.samplesPerRow();
   for (std::int64_t k = 0; k < anchors; ++k) {
@@ -211,6 +210,7 @@ RendezvousSweep::RendezvousSweep(const Scenario& scenario, const SweepRange& ran
     gridDecimals_ = std::max(*fromDecimals, *stepDecimals);
     halfGridPlace_ = 0.5 * libm::pow(10.0, -*gridDecimals_);
   }
+  anchorCount_ = rowCount_ + (timeMin(rowCount_ - 1) == range_.toMin ? 0 : 1);
 }
 
 std::int64_t RendezvousSweep::samplesPerRow() const {
@@ -219,6 +219,14 @@ std::int64_t RendezvousSweep::samplesPerRow() const {
   const double spacingMin = std::min(range_.stepMin, range_.toMin - range_.fromMin);
   const double wanted = std::ceil(spacingMin * kDeterminantSamplesPerPeriod / periodMin());
   return static_cast<std::int64_t>(std::clamp(wanted, 1.0, kDeterminantSamplesPerPeriod * kMaxSweepPeriods));
+}
+
+std::int64_t RendezvousSweep::sampleCount() const { return (anchorCount_ - 1) * samplesPerRow() + 1; }
+
+RendezvousSweep::RowRange RendezvousSweep::rowsAmongSamples(std::int64_t firstSample, std::int64_t endSample) const {
+  const std::int64_t per = samplesPerRow();
+  const auto rowsBefore = [&](std::int64_t sample) { return std::min(rowCount_, (sample + per - 1) / per); };
+  return RowRange{rowsBefore(firstSample), rowsBefore(endSample)};
 }
 
 double RendezvousSweep::timeMin(std::int64_t i) const {
@@ -269,22 +277,27 @@ SweepSummary summarizeSweep(const RendezvousSweep& sweep) {
   return SweepSummary{refined(sweep, least.found()), singular.take()};
 }
 
-// The anchors are the row times, then toMin when the last row is not toMin; this span visits its
-// own anchors and the samples after each up to the next anchor, as forEachSample does.
-SweepSpan scanSweepSpan(const RendezvousSweep& sweep, std::int64_t first, const std::vector<SweepRow>& rows) {
+// The samples of [firstSample, endSample) as forEachSample visits them: the anchors (the rows and
+// toMin) at every samplesPerRow()-th sample, the ones after each anchor spread up to the next.
+SweepSpan scanSweepSpan(const RendezvousSweep& sweep, std::int64_t firstSample, std::int64_t endSample,
+                        const std::vector<SweepRow>& rows) {
   const SweepRange& range = sweep.range();
-  const std::int64_t total = sweep.rowCount();
-  const std::int64_t end = first + static_cast<std::int64_t>(rows.size());
-  assert(first >= 0 && end <= total && !rows.empty());
-  const bool closesSweep = end == total;
-  const std::int64_t anchors = closesSweep && rows.back().tMin == range.toMin ? total : total + 1;
+  const std::int64_t per = sweep.samplesPerRow();
+  const std::int64_t total = sweep.sampleCount();
+  const RendezvousSweep::RowRange own = sweep.rowsAmongSamples(firstSample, endSample);
+  assert(0 <= firstSample && firstSample < endSample && endSample <= total);
+  assert(static_cast<std::int64_t>(rows.size()) == own.endRow - own.firstRow);
   const auto anchor = [&](std::int64_t k) {
-    if (k >= first && k < end) return rows[static_cast<std::size_t>(k - first)].tMin;
-    return k < total ? sweep.timeMin(k) : range.toMin;
+    if (k >= own.firstRow && k < own.endRow) return rows[static_cast<std::size_t>(k - own.firstRow)].tMin;
+    return k < sweep.rowCount() ? sweep.timeMin(k) : range.toMin;
   };
-  const std::int64_t perRow = sweep.samplesPerRow();
-  const auto sampleTime = [&](double t, double next, std::int64_t j) {
-    return t + (next - t) * static_cast<double>(j) / static_cast<double>(perRow);
+  const auto between = [&](double t, double next, std::int64_t j) {
+    return t + (next - t) * static_cast<double>(j) / static_cast<double>(per);
+  };
+  // The time of any sample, for the ones just outside the span.
+  const auto sampleTime = [&](std::int64_t sample) {
+    const std::int64_t k = sample / per, j = sample % per;
+    return j == 0 ? anchor(k) : between(anchor(k), anchor(k + 1), j);
   };
   SingularTimes singular(sweep);
   LeastSample least;
@@ -292,21 +305,22 @@ SweepSpan scanSweepSpan(const RendezvousSweep& sweep, std::int64_t first, const 
     singular.visit(row.tMin, row.determinantSec);
     least.visit(row.tMin, row.deltaV);
   };
-  if (first > 0) {  // the last sample before this span
-    const double before = anchor(first - 1);
-    const double t = perRow > 1 ? sampleTime(before, anchor(first), perRow - 1) : before;
+  if (firstSample > 0) {  // the last sample before this span
+    const double t = sampleTime(firstSample - 1);
     singular.startAfter(t, sweep.determinantAt(t));
     least.startAfter(t);
   }
-  const std::int64_t lastAnchor = closesSweep ? anchors : end;
-  for (std::int64_t k = first; k < lastAnchor; ++k) {
+  for (std::int64_t k = firstSample / per; k * per < endSample; ++k) {
+    const std::int64_t jFirst = std::max<std::int64_t>(0, firstSample - k * per);
+    const std::int64_t jEnd = std::min(per, endSample - k * per);
     const double t = anchor(k);
-    visit(k < end ? rows[static_cast<std::size_t>(k - first)] : sweep.rowAt(t));
-    if (k + 1 == anchors) break;
+    if (jFirst == 0)
+      visit(k >= own.firstRow && k < own.endRow ? rows[static_cast<std::size_t>(k - own.firstRow)] : sweep.rowAt(t));
+    if (jEnd <= std::max<std::int64_t>(jFirst, 1)) continue;
     const double next = anchor(k + 1);
-    for (std::int64_t j = 1; j < perRow; ++j) visit(sweep.rowAt(sampleTime(t, next, j)));
+    for (std::int64_t j = std::max<std::int64_t>(jFirst, 1); j < jEnd; ++j) visit(sweep.rowAt(between(t, next, j)));
   }
-  if (!closesSweep) least.endBefore(anchor(end));
+  if (endSample < total) least.endBefore(sampleTime(endSample));
   return SweepSpan{least.found(), singular.take()};
 }
 

@@ -76,12 +76,23 @@ class RendezvousSweep {
   // Samples from one row time to the next (the first of them at the row): at least
   // kDeterminantSamplesPerPeriod a period.
   std::int64_t samplesPerRow() const;
+  // The times the samples between are anchored to: the rows, then toMin when no row is toMin.
+  std::int64_t anchorCount() const { return anchorCount_; }
+  // All the samples, numbered in time order: row i is sample i * samplesPerRow(), the ones after it
+  // lie before the next row (or toMin), and the last is toMin.
+  std::int64_t sampleCount() const;
+  // The rows whose samples lie in [firstSample, endSample): rows firstRow .. endRow - 1.
+  struct RowRange {
+    std::int64_t firstRow, endRow;
+  };
+  RowRange rowsAmongSamples(std::int64_t firstSample, std::int64_t endSample) const;
 
  private:
   Scenario scenario_;
   SweepRange range_;
   std::optional<TruthFrame> truth_;
   std::int64_t rowCount_ = 0;
+  std::int64_t anchorCount_ = 0;
   std::optional<int> gridDecimals_;
   double halfGridPlace_ = 0.0;  // half the last place of the grid's decimals
 };
@@ -103,8 +114,8 @@ struct SweepSummary {
 // of the total wider than that), then refined between the best one's neighbours.
 SweepSummary summarizeSweep(const RendezvousSweep& sweep);
 
-// The same in spans of consecutive rows formed elsewhere (once each, on several threads), joined
-// in order: the best sample of a span with the samples on either side of it, and its singular times.
+// The same in spans of consecutive samples (once each, on several threads), joined in order: the
+// best sample of a span with the samples on either side of it, and its singular times.
 struct SweepBestSample {
   SweepLeast best;
   double beforeMin = 0.0;
@@ -114,10 +125,11 @@ struct SweepSpan {
   std::optional<SweepBestSample> least;
   std::vector<double> singularTimesMin;
 };
-// The samples from row first (rows: that row and the ones after it, as row() gives them) to the
-// next span's first row, or to the end of the sweep.
-SweepSpan scanSweepSpan(const RendezvousSweep& sweep, std::int64_t first, const std::vector<SweepRow>& rows);
-// The spans' results, in row order, as summarizeSweep finds them.
+// The samples firstSample .. endSample - 1; rows: the rows among them (rowsAmongSamples), as row()
+// gives them, formed by the caller who needs them too.
+SweepSpan scanSweepSpan(const RendezvousSweep& sweep, std::int64_t firstSample, std::int64_t endSample,
+                        const std::vector<SweepRow>& rows);
+// The spans' results, in sample order, as summarizeSweep finds them.
 SweepSummary joinSweepSpans(const RendezvousSweep& sweep, const std::vector<SweepSpan>& spans);
 
 }  // namespace cw

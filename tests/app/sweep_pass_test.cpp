@@ -43,6 +43,9 @@ TEST(SweepPass, MatchesTheSweepTakenARowAtATimeOnAnyNumberOfThreads) {
        TruthFrame::Curvilinear},
       {"coarse steps, sampled between the rows", test::orbitAt(600, 3, 1), {0, 5000, 37}, TruthFrame::Cartesian},
       {"on the target", test::orbitAt(400, 0, 0), {0.5, 400, 0.05}, TruthFrame::Cartesian},
+      // Rows 1210 samples apart, then 5186: chunks of samples end between rows, or hold none.
+      {"rows further apart than a chunk's samples", test::orbitAt(400, 10, 1), {0, 100000, 7000}, std::nullopt},
+      {"one row and toMin, far apart", test::orbitAt(400, -3, 2), {0, 30000, 1e9}, TruthFrame::Cartesian},
   };
   for (const Case& c : cases) {
     const RendezvousSweep sweep(c.s, c.range, c.truth);
@@ -54,7 +57,7 @@ TEST(SweepPass, MatchesTheSweepTakenARowAtATimeOnAnyNumberOfThreads) {
       const std::string where = std::string(c.what) + ", " + std::to_string(threads) + " threads";
       GraphicsScreen chart(font());
       setSweepChartWindow(chart, c.truth.has_value());
-      PathWork work(nullptr, threads, sweep.rowCount());
+      PathWork work(nullptr, threads, sweep.sampleCount());
       std::string csv;
       const SweepPassResult got = runSweepPass(
           sweep, work, [&](std::string_view t) { csv += t; }, &chart);
