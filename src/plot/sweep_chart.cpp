@@ -580,7 +580,9 @@ void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const 
   const bool withMissAxis = curves.withMiss;
   const ChartBox box = chartBox(withMissAxis);
   setSweepChartWindow(screen, withMissAxis);
-  const ValueSpan span = spanOf(curves.total);
+  ValueSpan span = spanOf(curves.total);
+  // No row solved (a step past the whole range, say): the least found between the rows sets the axis.
+  if (!span.any && summary.least) span = ValueSpan{true, summary.least->totalMps, summary.least->totalMps};
   const ValueAxis axis = chooseValueAxis(span);
   const ValueAxis missAxis = chooseMissAxis(spanOf(curves.miss), summary.least);
 
@@ -597,10 +599,11 @@ void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const 
     screen.setInk(kInkText);
   }
   drawTexts(screen, box, sweep, summary, axis, withMissAxis);
-  if (!span.any) {
+  if (!curves.total.any()) {
     screen.setInk(kInkText);
     drawCentredText(screen, (kBoxTop + kBoxBottom - kCellHeightPx) / 2,
-                    "No time in the range has a two-impulse solution");
+                    summary.least ? "No row has a solution; the least lies between rows"
+                                  : "No time in the range has a two-impulse solution");
   }
   const std::optional<LabelArea> label =
       summary.least ? drawLeast(screen, box, sweep, axis, *summary.least) : std::nullopt;

@@ -142,6 +142,31 @@ TEST(SweepChartTest, TheLeastsLabelCrossesNoLineNorTheFrame) {
   }
 }
 
+// A step past the whole range: the one row (time 0) has no solution, the samples after it do.
+TEST(SweepChartTest, WithNoRowSolvedTheLeastStillStandsOnItsAxis) {
+  const Chart chart(10, 1, 0, 500, 1e9);
+  ASSERT_TRUE(chart.summary.least);
+  EXPECT_TRUE(chart.shows("No row has a solution; the least lies between rows"));
+  EXPECT_FALSE(chart.shows("No time in the range has a two-impulse solution"));
+  // The ring at the least's time, below the texts above the box.
+  const std::vector<int> ring = chart.columnsOf(kGreen, 3);
+  const std::vector<int> ringBelowTexts = [&] {
+    std::vector<int> cols;
+    for (int c : ring) {
+      int n = 0;
+      for (int r = 3 * kCellHeightPx; r < kPixelHeight; ++r) n += chart.screen.pixel(c, r) == kGreen;
+      if (n >= 3) cols.push_back(c);
+    }
+    return cols;
+  }();
+  ASSERT_FALSE(ringBelowTexts.empty());
+  const std::vector<int> red = chart.columnsOf(kRed, 50);
+  ASSERT_GE(red.size(), 2u);
+  const std::vector<double>& singular = chart.summary.singularTimesMin;
+  const double leastFraction = fractionBetween(chart.summary.least->tMin, singular.front(), singular.back());
+  EXPECT_NEAR(fractionBetween(ringBelowTexts.front(), red.front(), red.back()), leastFraction, 0.02);
+}
+
 TEST(SweepChartTest, DeltaVAxisIsLogarithmicOnlyBeyondTwoDecades) {
   struct Case {
     double x0Km, y0Km, fromMin, toMin;
