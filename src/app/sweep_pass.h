@@ -22,9 +22,9 @@ struct SweepPassResult {
 };
 
 // Solves every row and every sample between once, in chunks of samples on work's threads (work
-// counts samples: sampleCount()). csv, if set, takes the header and then the
-// rows' text in order, a chunk at a time, one call at a time. chart, if set, is a screen with the
-// chart's window (setSweepChartWindow): the curves are gathered for it. The summary and the CSV
+// counts samples: sampleCount()). csv, if set, takes the header and then the rows' text in order,
+// a chunk at a time, one call at a time. chart, if set, is a screen with the chart's window
+// (setSweepChartWindow): the curves are gathered for it. The summary and the CSV
 // are the same bytes on any number of threads, and the same as summarizeSweep and a row at a time.
 SweepPassResult runSweepPass(const RendezvousSweep& sweep, PathWork& work,
                              const std::function<void(std::string_view)>& csv, const GraphicsScreen* chart);

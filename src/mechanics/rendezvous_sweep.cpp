@@ -287,8 +287,11 @@ SweepSpan scanSweepSpan(const RendezvousSweep& sweep, std::int64_t firstSample, 
   const RendezvousSweep::RowRange own = sweep.rowsAmongSamples(firstSample, endSample);
   assert(0 <= firstSample && firstSample < endSample && endSample <= total);
   assert(static_cast<std::int64_t>(rows.size()) == own.endRow - own.firstRow);
+  const auto ownRow = [&](std::int64_t k) -> const SweepRow* {
+    return k >= own.firstRow && k < own.endRow ? &rows[static_cast<std::size_t>(k - own.firstRow)] : nullptr;
+  };
   const auto anchor = [&](std::int64_t k) {
-    if (k >= own.firstRow && k < own.endRow) return rows[static_cast<std::size_t>(k - own.firstRow)].tMin;
+    if (const SweepRow* row = ownRow(k)) return row->tMin;
     return k < sweep.rowCount() ? sweep.timeMin(k) : range.toMin;
   };
   const auto between = [&](double t, double next, std::int64_t j) {
@@ -314,8 +317,10 @@ SweepSpan scanSweepSpan(const RendezvousSweep& sweep, std::int64_t firstSample, 
     const std::int64_t jFirst = std::max<std::int64_t>(0, firstSample - k * per);
     const std::int64_t jEnd = std::min(per, endSample - k * per);
     const double t = anchor(k);
-    if (jFirst == 0)
-      visit(k >= own.firstRow && k < own.endRow ? rows[static_cast<std::size_t>(k - own.firstRow)] : sweep.rowAt(t));
+    if (jFirst == 0) {
+      const SweepRow* row = ownRow(k);
+      visit(row != nullptr ? *row : sweep.rowAt(t));
+    }
     if (jEnd <= std::max<std::int64_t>(jFirst, 1)) continue;
     const double next = anchor(k + 1);
     for (std::int64_t j = std::max<std::int64_t>(jFirst, 1); j < jEnd; ++j) visit(sweep.rowAt(between(t, next, j)));
