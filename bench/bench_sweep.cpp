@@ -86,6 +86,23 @@ BENCHMARK(BM_SweepPass)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A coarse step over many periods: three rows, 21 600 periods apart, and the 691 000 samples of
+// the determinant between them, which share the cores as a fine step's rows do; against one thread.
+void BM_SweepPassCoarseStep(benchmark::State& state) {
+  cw::Scenario s = cw::circularOrbitAt(400);
+  s.x0Km = 10;
+  s.y0Km = 1;
+  const cw::RendezvousSweep sweep(s, {0, 4e6, 2e6});
+  const int threads = state.range(0) != 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : 1;
+  for (auto _ : state) {
+    cw::PathWork work(nullptr, threads, sweep.sampleCount());
+    benchmark::DoNotOptimize(cw::runSweepPass(sweep, work, nullptr, nullptr));
+  }
+  state.SetItemsProcessed(state.iterations() * sweep.sampleCount());
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_SweepPassCoarseStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();
