@@ -33,12 +33,12 @@ struct Chart {
     drawSweepChart(screen, *sweep, summary);
   }
 
-  // Columns holding at least `least` pixels of the colour in pixel rows 0 to rowsUpTo - 1.
-  std::vector<int> columnsOf(std::uint8_t colour, int least, int rowsUpTo = kPixelHeight) const {
+  // Columns holding at least `least` pixels of the colour in pixel rows rowsFrom to rowsUpTo - 1.
+  std::vector<int> columnsOf(std::uint8_t colour, int least, int rowsUpTo = kPixelHeight, int rowsFrom = 0) const {
     std::vector<int> cols;
     for (int c = 0; c < kPixelWidth; ++c) {
       int n = 0;
-      for (int r = 0; r < rowsUpTo; ++r) n += screen.pixel(c, r) == colour;
+      for (int r = rowsFrom; r < rowsUpTo; ++r) n += screen.pixel(c, r) == colour;
       if (n >= least) cols.push_back(c);
     }
     return cols;
@@ -149,16 +149,7 @@ TEST(SweepChartTest, WithNoRowSolvedTheLeastStillStandsOnItsAxis) {
   EXPECT_TRUE(chart.shows("No row has a solution; the least lies between rows"));
   EXPECT_FALSE(chart.shows("No time in the range has a two-impulse solution"));
   // The ring at the least's time, below the texts above the box.
-  const std::vector<int> ring = chart.columnsOf(kGreen, 3);
-  const std::vector<int> ringBelowTexts = [&] {
-    std::vector<int> cols;
-    for (int c : ring) {
-      int n = 0;
-      for (int r = 3 * kCellHeightPx; r < kPixelHeight; ++r) n += chart.screen.pixel(c, r) == kGreen;
-      if (n >= 3) cols.push_back(c);
-    }
-    return cols;
-  }();
+  const std::vector<int> ringBelowTexts = chart.columnsOf(kGreen, 3, kPixelHeight, 3 * kCellHeightPx);
   ASSERT_FALSE(ringBelowTexts.empty());
   const std::vector<int> red = chart.columnsOf(kRed, 50);
   ASSERT_GE(red.size(), 2u);
