@@ -105,7 +105,7 @@ const Font* benchFont() {
 // the truth, the real path beside it).
 void runPlot(Console& console, Scenario s, int threads, bool truth = false) {
   const PathSteps steps = planPathSteps(s, console.faults());
-  PathWork work(&console, threads, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
+  LongWork work(&console, threads, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
   computePlotScale(s, steps, work);
   PlotTruth shown;
   drawPlot(console, s, benchFont(), steps.dots, work, {}, truth ? &shown : nullptr);
@@ -223,7 +223,7 @@ void BM_PathCsvRows(benchmark::State& state) {
   const PathTimes dots(s.stepSec, s.runTimeSec);
   CountingSink sink;
   for (auto _ : state) {
-    PathWork work(nullptr, threads, dots.dotCount());
+    LongWork work(nullptr, threads, dots.dotCount());
     writePathCsv(sink, s, dots, work);
   }
   const double rows = static_cast<double>(dots.dotCount()) * static_cast<double>(state.iterations());

@@ -72,7 +72,7 @@ void BM_SweepPass(benchmark::State& state) {
   const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    cw::PathWork work(nullptr, threads, sweep.sampleCount());
+    cw::LongWork work(nullptr, threads, sweep.sampleCount());
     benchmark::DoNotOptimize(cw::runSweepPass(
         sweep, work, [&](std::string_view t) { bytes += t.size(); }, &chart));
   }
@@ -95,7 +95,7 @@ void BM_SweepPassCoarseStep(benchmark::State& state) {
   const cw::RendezvousSweep sweep(s, {0, 4e6, 2e6});
   const int threads = state.range(0) != 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : 1;
   for (auto _ : state) {
-    cw::PathWork work(nullptr, threads, sweep.sampleCount());
+    cw::LongWork work(nullptr, threads, sweep.sampleCount());
     benchmark::DoNotOptimize(cw::runSweepPass(sweep, work, nullptr, nullptr));
   }
   state.SetItemsProcessed(state.iterations() * sweep.sampleCount());

@@ -14,9 +14,7 @@ if(NOT EXISTS ${CW_FONT_SOURCE})
 endif()
 
 # The front-end, with the snapshot format and the key-script notation it shares with the headless runs.
-cw_module(web DIRS platform/web DEPS cw_app)
-target_sources(cw_web PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/run/transcript.cpp
-                              ${CMAKE_SOURCE_DIR}/src/platform/headless/key_script.cpp)
+cw_module(web DIRS platform/web DEPS cw_app cw_notation)
 
 set(CW_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static page goes")
 add_executable(cwtracer_web src/web_main.cpp)
@@ -27,7 +25,7 @@ target_link_options(cwtracer_web PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free "--pre-js=${CW_PAGE_JS}")
 if(CW_WEB_THREADS)
   # The program on several threads, for a page served cross-origin isolated (every object is
-  # built with -pthread in this tree: see the top CMakeLists.txt).
+  # built with -pthread in this tree: see cmake/Flags.cmake).
   set_target_properties(cwtracer_web PROPERTIES OUTPUT_NAME cwtracer-threads SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CW_SITE})
   target_compile_definitions(cwtracer_web PRIVATE CW_WEB_THREADS=1)
   target_link_options(cwtracer_web PRIVATE -pthread -sENVIRONMENT=web,worker -Wno-pthreads-mem-growth

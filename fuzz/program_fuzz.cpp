@@ -16,7 +16,7 @@
 #include "app/driver.h"
 #include "console/console.h"
 #include "platform/files/font_file.h"
-#include "platform/run/transcript.h"
+#include "platform/notation/transcript.h"
 
 namespace {
 

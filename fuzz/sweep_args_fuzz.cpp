@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string csv;
   for (std::int64_t i = 0; i < sweep.rowCount(); ++i) cw::appendSweepCsvRow(csv, sweep.row(i));
   if (text.empty() || csv.empty()) fail("an empty summary or CSV", text);
-  cw::PathWork work(nullptr, 2, sweep.sampleCount());
+  cw::LongWork work(nullptr, 2, sweep.sampleCount());
   std::string passCsv;
   const cw::SweepPassResult pass = cw::runSweepPass(
       sweep, work, [&](std::string_view t) { passCsv += t; }, nullptr);

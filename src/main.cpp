@@ -13,7 +13,7 @@
 #include "cli/sweep_command.h"
 #include "platform/files/ending_signals.h"
 #include "platform/files/font_file.h"
-#include "platform/run/exit_status.h"
+#include "platform/notation/exit_status.h"
 
 #ifndef CW_VERSION
 #define CW_VERSION "1.0.0"

@@ -11,11 +11,11 @@
 #include "app/driver.h"
 #include "base/error_text.h"
 #include "console/console.h"
-#include "platform/headless/key_script.h"
-#include "platform/run/exit_status.h"
+#include "platform/notation/key_script.h"
+#include "platform/notation/exit_status.h"
 #include "platform/web/web_host.h"
 #include "plot/font.h"
-#include "plot/path_work.h"
+#include "work/long_work.h"
 
 // Bytes the page fetched or read before the program starts (malloc'd; *length set), or null.
 EM_JS(char*, cw_js_font_bytes, (int* length), { return CW.takeBytes(CW.fontBytes, length); });

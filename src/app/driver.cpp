@@ -76,7 +76,7 @@ void Program::runSelection() {
   console_.show();
   std::optional<PlotTruth> truth;
   if (truth_) truth = PlotTruth{*truth_, {}};
-  PathWork work(&console_, threads_, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
+  LongWork work(&console_, threads_, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
   computePlotScale(scenario_, steps, work);
   console_.collectFaults();
   PlotTruth* shown = truth ? &*truth : nullptr;
@@ -90,7 +90,7 @@ void Program::writePlotData(const PathTimes& dots, const PlotTruth* truth) {
   FloatingPointFlagsGuard aside;  // records no fault of the program's
   data_->beginPlot();
   if (scenario_.mode == 3) data_->writeJson(rendezvousJson(scenario_, solution_, truth));
-  PathWork work(&console_, threads_, dots.dotCount());
+  LongWork work(&console_, threads_, dots.dotCount());
   writePathCsv(*data_, scenario_, dots, work, truth ? std::optional(truth->frame) : std::nullopt);
   data_->endPlot();
 }

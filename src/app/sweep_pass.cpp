@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/sweep_text.h"
-#include "plot/ordered_hand_off.h"
+#include "work/ordered_hand_off.h"
 
 namespace cw {
 namespace {
@@ -18,7 +18,7 @@ struct ChunkResult {
 
 }  // namespace
 
-SweepPassResult runSweepPass(const RendezvousSweep& sweep, PathWork& work,
+SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
                              const std::function<void(std::string_view)>& csv, const GraphicsScreen* chart) {
   const std::int64_t samples = sweep.sampleCount();
   const std::int64_t chunks = (samples + kSweepChunkSamples - 1) / kSweepChunkSamples;

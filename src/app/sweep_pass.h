@@ -7,7 +7,7 @@
 
 #include "mechanics/rendezvous_sweep.h"
 #include "plot/graphics_screen.h"
-#include "plot/path_work.h"
+#include "work/long_work.h"
 #include "plot/sweep_chart.h"
 
 namespace cw {
@@ -26,7 +26,7 @@ struct SweepPassResult {
 // a chunk at a time, one call at a time. chart, if set, is a screen with the chart's window
 // (setSweepChartWindow): the curves are gathered for it. The summary and the CSV
 // are the same bytes on any number of threads, and the same as summarizeSweep and a row at a time.
-SweepPassResult runSweepPass(const RendezvousSweep& sweep, PathWork& work,
+SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
                              const std::function<void(std::string_view)>& csv, const GraphicsScreen* chart);
 
 }  // namespace cw

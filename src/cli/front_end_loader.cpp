@@ -9,7 +9,7 @@
 
 #include "cli/front_end_module.h"
 #include "cli/front_ends.h"
-#include "platform/run/exit_status.h"
+#include "platform/notation/exit_status.h"
 
 #ifndef CW_MODULE_DIR
 #error "the modules' folder relative to the program's is set by the build"

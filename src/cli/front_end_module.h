@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/options.h"
-#include "platform/run/exit_status.h"
+#include "platform/notation/exit_status.h"
 #include "plot/font.h"
 
 namespace cw {

@@ -11,7 +11,7 @@
 
 #include "platform/files/output_file.h"
 #include "platform/files/temp_files.h"
-#include "plot/path_work.h"
+#include "work/long_work.h"
 
 namespace cw {
 namespace {

@@ -7,7 +7,7 @@
 #include "cli/front_ends.h"
 #include "console/console.h"
 #include "platform/headless/headless_host.h"
-#include "platform/run/exit_status.h"
+#include "platform/notation/exit_status.h"
 
 namespace cw {
 namespace {

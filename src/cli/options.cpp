@@ -6,9 +6,9 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/headless/key_script.h"
+#include "platform/notation/key_script.h"
 #include "platform/terminal/images/graphics_protocol.h"
-#include "plot/path_work.h"
+#include "work/long_work.h"
 
 namespace cw {
 namespace {

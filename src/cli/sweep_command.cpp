@@ -22,7 +22,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/font_file.h"
 #include "platform/files/png_writer.h"
-#include "platform/run/exit_status.h"
+#include "platform/notation/exit_status.h"
 #include "plot/sweep_chart.h"
 
 namespace cw {
@@ -292,7 +292,7 @@ int runSweepCommand(const std::vector<std::string>& argv) {
     setSweepChartWindow(*chart, sweep.truth().has_value());
   }
   CsvOutput csv(args.csvPath);
-  PathWork work(nullptr, args.threads > 0 ? args.threads : coreCount(), sweep.sampleCount());
+  LongWork work(nullptr, args.threads > 0 ? args.threads : coreCount(), sweep.sampleCount());
   const SweepPassResult pass = runSweepPass(
       sweep, work, [&](std::string_view text) { csv.write(text); }, chart ? &*chart : nullptr);
 

@@ -4,7 +4,7 @@
 #include "base/faults.h"
 #include "base/shortest_number.h"
 #include "mechanics/units.h"
-#include "plot/ordered_hand_off.h"
+#include "work/ordered_hand_off.h"
 
 namespace cw {
 
@@ -36,7 +36,7 @@ void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& 
 
 // The chunks are taken in order and each runs to its end on the thread that took it, so the one
 // due is always being formed: waiting for it ends, at Ctrl+Break too.
-void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, PathWork& work,
+void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, LongWork& work,
                   std::optional<TruthFrame> truthFrame) {
   FloatingPointFlagsGuard aside;  // the rows' arithmetic records no fault of the program's
   const RelativeMotion motion(s);

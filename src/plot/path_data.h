@@ -11,7 +11,7 @@
 #include "mechanics/scenario.h"
 #include "mechanics/truth_motion.h"
 #include "plot/path_times.h"
-#include "plot/path_work.h"
+#include "work/long_work.h"
 
 namespace cw {
 
@@ -50,7 +50,7 @@ void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& 
 // position is the one the plot draws), formed in chunks on work's threads and handed to the sink
 // in order, so that at most a chunk per thread is held. Raises no floating-point fault. With truth,
 // the rows carry the real motion in that frame's reading too.
-void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, PathWork& work,
+void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, LongWork& work,
                   std::optional<TruthFrame> truth = std::nullopt);
 
 }  // namespace cw

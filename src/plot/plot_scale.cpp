@@ -247,7 +247,7 @@ void formPlotScale(Scenario& s, const PathSteps& steps, DotsExtent&& dotsExtent)
 
 }  // namespace
 
-void computePlotScale(Scenario& s, const PathSteps& steps, PathWork& work) {
+void computePlotScale(Scenario& s, const PathSteps& steps, LongWork& work) {
   formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
     std::vector<PartialExtent> parts(static_cast<std::size_t>(work.threads()));
     steps.dots.raiseStepFaults();

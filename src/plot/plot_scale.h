@@ -6,7 +6,7 @@
 
 #include "mechanics/scenario.h"
 #include "plot/path_times.h"
-#include "plot/path_work.h"
+#include "work/long_work.h"
 
 namespace cw {
 
@@ -35,7 +35,7 @@ struct PathSteps {
 PathSteps planPathSteps(const Scenario& s, FaultRecorder& faults);
 
 // Records the extent of the path's samples in plotScale and sets its halfRangeKm.
-void computePlotScale(Scenario& s, const PathSteps& steps, PathWork& work);
+void computePlotScale(Scenario& s, const PathSteps& steps, LongWork& work);
 // The same, one sample after the other on one thread, adding up the step for the dots' times: the
 // reference the split passes are held to.
 void computePlotScaleOneThread(Scenario& s, const PathSteps& steps);

@@ -148,7 +148,7 @@ bool pathArithmeticIsQuiet(const Scenario& s, const PathTimes& dots) {
   return motion.boxAround(0.0, motion.positionAndVelocity(0.0), 0.0, dots.timeAt(dots.dotCount() - 1)).has_value();
 }
 
-void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, PathWork& work,
+void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, LongWork& work,
               const GraphicsScreen* dotsDrawn) {
   const RelativeMotion motion(s);
   dots.raiseStepFaults();
@@ -176,7 +176,7 @@ void drawPathOneThread(GraphicsScreen& g, const Scenario& s) {
   });
 }
 
-void drawPlot(Console& console, const Scenario& s, const Font* font, const PathTimes& dots, PathWork& work,
+void drawPlot(Console& console, const Scenario& s, const Font* font, const PathTimes& dots, LongWork& work,
               const std::function<void()>& beforeKeyWait, PlotTruth* truth) {
   if (font == nullptr) console.reportFatalError(kFatalError, __LINE__);
   GraphicsScreen screen(*font);

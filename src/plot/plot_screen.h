@@ -10,7 +10,7 @@
 #include "plot/font.h"
 #include "plot/graphics_screen.h"
 #include "plot/path_times.h"
-#include "plot/path_work.h"
+#include "work/long_work.h"
 #include "plot/truth_path.h"
 
 namespace cw {
@@ -24,13 +24,13 @@ constexpr double kPlotAspect = 1.32;
 // the plot is drawn, before the key wait (the plot's data is written then). truth, if set, adds the
 // real path in light red over the plot and, in the right panel, its largest distance from the CW
 // path ("Err") and a rendezvous's miss at arrival ("Miss"); its summary is filled in.
-void drawPlot(Console& console, const Scenario& scenario, const Font* font, const PathTimes& dots, PathWork& work,
+void drawPlot(Console& console, const Scenario& scenario, const Font* font, const PathTimes& dots, LongWork& work,
               const std::function<void()>& beforeKeyWait = {}, PlotTruth* truth = nullptr);
 
 // The path on a screen whose world window is set: one dot per step from t = 0 (a circle there) to
 // the first t not below runTimeSec, or the last t that adding the step still moved. dotsDrawn, if
 // set, holds the dots after the first already drawn (a layer the truth's pass drew them on).
-void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, PathWork& work,
+void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, LongWork& work,
               const GraphicsScreen* dotsDrawn = nullptr);
 // The dots of [first, end) (first >= 1) as drawPath draws them, for one thread of a pass: blocks
 // settled from their middle dot where the motion's bound shows their pixels.

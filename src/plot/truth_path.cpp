@@ -122,7 +122,7 @@ std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotio
 double TruthSummary::arrivalMissKm() const { return arrival ? libm::hypot(arrival->xKm, arrival->yKm) : 0.0; }
 
 TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots,
-                           PathWork& work, GraphicsScreen* pathLayer) {
+                           LongWork& work, GraphicsScreen* pathLayer) {
   FloatingPointFlagsGuard aside;
   const RelativeMotion cw(s);
   const TruthMotion truth(s, frame);

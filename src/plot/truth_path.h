@@ -8,7 +8,7 @@
 #include "mechanics/truth_motion.h"
 #include "plot/graphics_screen.h"
 #include "plot/path_times.h"
-#include "plot/path_work.h"
+#include "work/long_work.h"
 
 namespace cw {
 
@@ -31,7 +31,7 @@ struct PlotTruth {
 // if set (a screen with the same window), takes the plot's own dots after the first, as drawPath
 // draws them: where the motion's arithmetic can raise no fault, since none is recorded here.
 TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots,
-                           PathWork& work, GraphicsScreen* pathLayer = nullptr);
+                           LongWork& work, GraphicsScreen* pathLayer = nullptr);
 
 // The same, one dot after the other on one thread: the reference the split pass is held to.
 TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame);

@@ -57,7 +57,7 @@ TEST(SweepPass, MatchesTheSweepTakenARowAtATimeOnAnyNumberOfThreads) {
       const std::string where = std::string(c.what) + ", " + std::to_string(threads) + " threads";
       GraphicsScreen chart(font());
       setSweepChartWindow(chart, c.truth.has_value());
-      PathWork work(nullptr, threads, sweep.sampleCount());
+      LongWork work(nullptr, threads, sweep.sampleCount());
       std::string csv;
       const SweepPassResult got = runSweepPass(
           sweep, work, [&](std::string_view t) { csv += t; }, &chart);

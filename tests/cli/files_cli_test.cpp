@@ -13,7 +13,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/files/png_writer.h"
+#include "support/png_reader.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/unwritable_folder.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "base/faults.h"
-#include "platform/files/png_writer.h"
+#include "support/png_reader.h"
 #include "plot/graphics_screen.h"
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"

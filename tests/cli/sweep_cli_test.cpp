@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/files/png_writer.h"
+#include "support/png_reader.h"
 #include "support/golden_png.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/files/font_file.h"
-#include "platform/files/png_writer.h"
+#include "support/png_reader.h"
 #include "support/font_cells.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"

@@ -44,7 +44,7 @@ class TextSink final : public PlotDataSink {
 
 std::string csvOf(const Scenario& s, int threads) {
   const PathTimes dots(s.stepSec, s.runTimeSec);
-  PathWork work(nullptr, threads, dots.dotCount());
+  LongWork work(nullptr, threads, dots.dotCount());
   TextSink sink;
   writePathCsv(sink, s, dots, work);
   EXPECT_FALSE(sink.overlapped);
@@ -93,7 +93,7 @@ TEST(PathData, CtrlBreakEndsThePassWithTheRowsInOrder) {
   for (int threads : {1, 6}) {
     test::FakeHost host;
     Console console(host);
-    PathWork work(&console, threads, dots.dotCount());
+    LongWork work(&console, threads, dots.dotCount());
     TextSink sink;
     int writes = 0;
     sink.afterWrite = [&] { host.breakDuringWork = ++writes > 10; };

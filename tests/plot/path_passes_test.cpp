@@ -50,7 +50,7 @@ void setPlotWindow(GraphicsScreen& g, double r) {
 Outcome passes(Scenario s, int threads, double zoom = 1.0) {
   FaultRecorder planning;
   const PathSteps steps = planPathSteps(s, planning);
-  PathWork work(nullptr, threads == 0 ? 1 : threads, steps.workItems());
+  LongWork work(nullptr, threads == 0 ? 1 : threads, steps.workItems());
   Outcome out;
   discardFloatingPointFaults();
   if (threads == 0)
@@ -183,7 +183,7 @@ TEST(PathPasses, NinetyTwoMillionStepsCoverTheWholeEllipse) {
   const PathSteps steps = planPathSteps(s, faults);
   EXPECT_GT(steps.dots.dotCount(), 92'000'000);
   EXPECT_EQ(faults.first(), kFaultIntegerStore);
-  PathWork work(nullptr, 8, steps.workItems());
+  LongWork work(nullptr, 8, steps.workItems());
   computePlotScale(s, steps, work);
   EXPECT_NEAR(s.plotScale.xMinKm, 1.0, 1e-6);
   EXPECT_NEAR(s.plotScale.xMaxKm, 5.0, 1e-6);

@@ -166,7 +166,7 @@ Scenario driftingScenario(double x0Km, double y0Km) {
 void scale(Scenario& s) {
   FaultRecorder faults;
   const PathSteps steps = planPathSteps(s, faults);
-  PathWork work(nullptr, 1, 0);
+  LongWork work(nullptr, 1, 0);
   computePlotScale(s, steps, work);
 }
 

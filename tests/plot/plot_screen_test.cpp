@@ -40,7 +40,7 @@ Plot draw(const Scenario& s) {
   p.host.type(" ");
   Console console(p.host);
   const PathTimes dots(s.stepSec, s.runTimeSec);
-  PathWork work(&console, 1, 0);
+  LongWork work(&console, 1, 0);
   drawPlot(console, s, &font(), dots, work);
   EXPECT_FALSE(console.graphicsShown());
   EXPECT_EQ(console.cursor(), (Pos{1, 1}));
@@ -53,7 +53,7 @@ Plot draw(const Scenario& s) {
 void scale(Scenario& s) {
   FaultRecorder faults;
   const PathSteps steps = planPathSteps(s, faults);
-  PathWork work(nullptr, 1, 0);
+  LongWork work(nullptr, 1, 0);
   computePlotScale(s, steps, work);
 }
 
@@ -213,7 +213,7 @@ TEST(PlotPath, CtrlBreakEndsAHugeRun) {
     Console console(host);
     const PathTimes dots(s.stepSec, s.runTimeSec);
     ASSERT_GT(dots.dotCount(), std::int64_t{1} << 52);
-    PathWork work(&console, threads, dots.dotCount());
+    LongWork work(&console, threads, dots.dotCount());
     EXPECT_THROW(drawPlot(console, s, &font(), dots, work), ProgramEnd);
     EXPECT_FALSE(console.graphicsShown());
     EXPECT_FALSE(host.progress.empty());
@@ -225,7 +225,7 @@ TEST(PlotScreen, NoFontIsFatalError5) {
   Console console(host);
   const Scenario s = frameOnly(1);
   const PathTimes dots(s.stepSec, s.runTimeSec);
-  PathWork work(&console, 1, 0);
+  LongWork work(&console, 1, 0);
   EXPECT_THROW(drawPlot(console, s, nullptr, dots, work), ProgramEnd);
   console.closeConsole(EndReason::Fatal);
   EXPECT_EQ(host.endReport.rfind("Error 5 at pgm-ctr: ", 0), 0u);

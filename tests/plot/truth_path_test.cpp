@@ -36,7 +36,7 @@ void setPlotWindow(GraphicsScreen& g, double r) {
 Scenario scaled(Scenario s) {
   FaultRecorder faults;
   const PathSteps steps = planPathSteps(s, faults);
-  PathWork work(nullptr, 4, steps.workItems());
+  LongWork work(nullptr, 4, steps.workItems());
   computePlotScale(s, steps, work);
   return s;
 }
@@ -57,7 +57,7 @@ TruthOutcome truthPass(const Scenario& s, TruthFrame frame, int threads) {
     out.summary = drawTruthPathOneThread(layer, s, frame);
   } else {
     const PathTimes dots(s.stepSec, s.runTimeSec);
-    PathWork work(nullptr, threads, dots.dotCount());
+    LongWork work(nullptr, threads, dots.dotCount());
     GraphicsScreen pathLayer(font());
     setPlotWindow(pathLayer, s.plotScale.halfRangeKm);
     out.summary = drawTruthPath(layer, s, frame, dots, work, &pathLayer);
@@ -128,7 +128,7 @@ Shown show(const Scenario& s, std::optional<TruthFrame> frame) {
   host.type(" ");
   Console console(host);
   const PathTimes dots(s.stepSec, s.runTimeSec);
-  PathWork work(&console, 2, 0);
+  LongWork work(&console, 2, 0);
   Shown out;
   if (frame) out.truth.frame = *frame;
   drawPlot(console, s, &font(), dots, work, {}, frame ? &out.truth : nullptr);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files/png_writer.h"
+#include "support/png_reader.h"
 
 namespace cw::test {
 

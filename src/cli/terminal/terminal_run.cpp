@@ -14,7 +14,7 @@
 #include "cli/front_ends.h"
 #include "console/console.h"
 #include "platform/files/ending_signals.h"
-#include "platform/run/exit_status.h"
+#include "platform/notation/exit_status.h"
 #include "platform/terminal/terminal_host.h"
 
 extern char** environ;

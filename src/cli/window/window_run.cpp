@@ -10,7 +10,7 @@
 #include "cli/front_ends.h"
 #include "console/console.h"
 #include "platform/files/ending_signals.h"
-#include "platform/run/exit_status.h"
+#include "platform/notation/exit_status.h"
 #include "platform/window/window_host.h"
 #include "platform/window/x11_errors.h"
 

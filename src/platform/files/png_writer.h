@@ -1,4 +1,4 @@
-// Saving the graphics frame as a 16-colour palette PNG, and reading a PNG back as colour indices.
+// Saving the graphics frame as a 16-colour palette PNG.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 namespace cw {
 
-// The largest side written or read, px: far above any frame; keeps sizes in range.
+// The largest side written, px: far above any frame; keeps sizes in range.
 constexpr int kMaxPngSidePx = 1 << 14;
 
 // The bytes of a palette PNG of frame (colour indices 0..15 of palette), or nullopt with the reason
@@ -24,9 +24,5 @@ inline std::optional<std::vector<std::uint8_t>> encodePng(PixelView frame, std::
 // Writes frame (colour indices 0..15) as a palette PNG of its size, replacing any file at path. The file appears whole
 // or not at all (see AtomicFile). On failure, false and the reason in *error.
 bool writePng(const std::string& path, PixelView frame, std::string* error);
-
-// One colour index per pixel, row-major, with the size in *width and *height: a colour of the VGA
-// palette gives its index, black 0, any other colour 15. nullopt when the file is not a readable PNG.
-std::optional<std::vector<std::uint8_t>> readPngIndices(const std::string& path, int* width, int* height);
 
 }  // namespace cw

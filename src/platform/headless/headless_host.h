@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "console/host.h"
-#include "platform/headless/key_script.h"
+#include "platform/notation/key_script.h"
 #include "platform/run/run_record.h"
 
 namespace cw {

@@ -9,7 +9,7 @@
 
 #include "platform/files/file_system.h"
 #include "platform/files/output_file.h"
-#include "platform/run/transcript.h"
+#include "platform/notation/transcript.h"
 
 namespace cw {
 

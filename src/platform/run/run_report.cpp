@@ -1,7 +1,7 @@
 // Holds the run's messages for stderr until the end and turns what was lost into the exit status.
 #include "platform/run/run_report.h"
 
-#include "platform/run/exit_status.h"
+#include "platform/notation/exit_status.h"
 
 namespace cw {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <png.h>
 #include <unistd.h>
+#include "support/png_reader.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/files/png_writer.h"
-#include "platform/run/exit_status.h"
+#include "platform/notation/exit_status.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 

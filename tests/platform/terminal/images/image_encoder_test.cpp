@@ -101,7 +101,7 @@ const TestFrame& realPlot() {
     s.stepSec = 60;
     FaultRecorder faults;
     const PathSteps steps = planPathSteps(s, faults);
-    PathWork work(nullptr, 1, 0);
+    LongWork work(nullptr, 1, 0);
     computePlotScale(s, steps, work);
     PlotCapture host;
     Console console(host);

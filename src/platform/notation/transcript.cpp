@@ -1,5 +1,5 @@
 // Formats screen snapshots for the headless transcript.
-#include "platform/run/transcript.h"
+#include "platform/notation/transcript.h"
 
 #include <array>
 

@@ -1,10 +1,13 @@
 // PNG files read back as colour indices, through libpng's simplified API, which reports errors by
-// message, never by longjmp here (a file of its own: the program, which only writes PNGs, loads no libpng).
+// message, never by longjmp here (the program only writes PNGs, with zlib: libpng is the tests' alone).
+#include "support/png_reader.h"
+
 #include <png.h>
 
 #include <algorithm>
 
 #include "platform/files/png_writer.h"
+#include "plot/vga_palette.h"
 
 namespace cw {
 namespace {

@@ -1,6 +1,6 @@
 // Tests the chunked work: every chunk runs once, and the calling thread renews the progress note
 // once for every chunk finished, whichever thread ran it.
-#include "plot/path_work.h"
+#include "work/long_work.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 // The calling thread (worker 0) holds the one chunk it takes until all the others have finished
 // on the helpers: the note must still be renewed for each of them, in order, and then taken away.
-TEST(PathWork, TheNoteIsRenewedForEveryChunkWhicheverThreadRanIt) {
+TEST(LongWork, TheNoteIsRenewedForEveryChunkWhicheverThreadRanIt) {
   constexpr std::int64_t kChunks = 8;
   constexpr std::int64_t kItemsPerChunk = 100;
   test::FakeHost host;
@@ -27,7 +27,7 @@ TEST(PathWork, TheNoteIsRenewedForEveryChunkWhicheverThreadRanIt) {
   std::vector<std::atomic<int>> runs(kChunks);
   std::atomic<std::int64_t> finished{0};
   {
-    PathWork work(&console, 4, kChunks * kItemsPerChunk);
+    LongWork work(&console, 4, kChunks * kItemsPerChunk);
     work.run(
         kChunks * kItemsPerChunk,
         [&](std::int64_t first, std::int64_t end, int worker) {

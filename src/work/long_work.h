@@ -1,4 +1,4 @@
-// The long passes over a path, split into chunks on several threads; the calling thread takes
+// Long work (the passes over a path, the sweep's samples) split into chunks on several threads; the calling thread takes
 // chunks too, and once for every chunk finished (on any thread) it looks for Ctrl+Break and renews
 // the progress note.
 #pragma once
@@ -15,11 +15,11 @@ namespace cw {
 constexpr std::int64_t kChunkItems = 1 << 16;  // a few milliseconds of work: Ctrl+Break is seen soon
 constexpr int kMaxThreads = 1024;
 
-class PathWork {
+class LongWork {
  public:
   // threads from 1 to kMaxThreads. console may be null (no Ctrl+Break, no note); totalItems is all
-  // that the passes of this plot will do, for the note's share done.
-  PathWork(Console* console, int threads, std::int64_t totalItems);
+  // that the passes of this work will do, for the note's share done.
+  LongWork(Console* console, int threads, std::int64_t totalItems);
 
   int threads() const { return threads_; }
 

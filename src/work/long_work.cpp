@@ -1,5 +1,5 @@
 // Chunks claimed from a shared counter by a few threads; a stop flag ends them all at Ctrl+Break.
-#include "plot/path_work.h"
+#include "work/long_work.h"
 
 #include <atomic>
 #include <cassert>
@@ -35,18 +35,18 @@ class Helpers {
 
 }  // namespace
 
-PathWork::PathWork(Console* console, int threads, std::int64_t totalItems)
+LongWork::LongWork(Console* console, int threads, std::int64_t totalItems)
     : console_(console), threads_(threads), totalItems_(totalItems) {
   assert(threads >= 1 && threads <= kMaxThreads);
   if (console_ != nullptr) note_ = std::make_unique<ProgressNote>(*console_);
 }
 
-void PathWork::between(std::int64_t doneInRun) {
+void LongWork::between(std::int64_t doneInRun) {
   console_->checkBreak();
   if (totalItems_ > 0) note_->update(static_cast<double>(doneBefore_ + doneInRun) / static_cast<double>(totalItems_));
 }
 
-void PathWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkItems) {
+void LongWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkItems) {
   assert(chunkItems > 0);
   const std::int64_t chunks = (items + chunkItems - 1) / chunkItems;
   std::atomic<std::int64_t> nextChunk{0};

@@ -1,5 +1,5 @@
 // Parses a key script into keys, naming the line and column of the first thing it cannot read.
-#include "platform/headless/key_script.h"
+#include "platform/notation/key_script.h"
 
 #include <algorithm>
 #include <array>

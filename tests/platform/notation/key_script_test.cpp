@@ -1,5 +1,5 @@
 // The key-script notation: characters, line ends, names, and errors that name their place.
-#include "platform/headless/key_script.h"
+#include "platform/notation/key_script.h"
 
 #include <gtest/gtest.h>
 
