@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds, runs and tests cwtracer on Debian 12: installs what is missing, then
 #   ./build.sh run    builds and starts cwtracer (extra arguments go to cwtracer)
-#   ./build.sh test   builds with -Werror and runs every test, then again under ASan+UBSan
+#   ./build.sh test   checks the code's layout, builds with -Werror and runs every test, then again
+#                     under ASan+UBSan, the page's tests in Chromium and each fuzzer briefly
+#   ./build.sh format lays the code out as .clang-format says (`test` fails where it strays)
 #   ./build.sh bench  builds and runs the benchmarks
 #   ./build.sh web    builds the web page into build-web/ (serve it: python3 -m http.server -d build-web)
 #   ./build.sh package  builds build/cwtracer_<version>_<arch>.deb and checks it with lintian
@@ -12,7 +14,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libglib2.0-dev libchafa-dev libpng-dev zlib1g-dev libvterm-dev tmux console-data
-  groff-base file dpkg-dev libsdl2-dev libx11-dev xvfb xdotool clang libclang-rt-14-dev libfmt-dev)
+  groff-base file dpkg-dev libsdl2-dev libx11-dev xvfb xdotool clang libclang-rt-14-dev libfmt-dev clang-format)
 # Only `./build.sh package` needs these.
 PACKAGE_TOOLS=(lintian)
 # Only `./build.sh bench` needs these: the numpy + matplotlib script bench_startup compares with.
@@ -74,6 +76,23 @@ run_web_tests() {
   echo "fault reports: the page's build and the native one agree ($(tail -1 build-emscripten/fault_reports.txt))"
 }
 
+# The C and C++ files kept as .clang-format says: all of ours, none of the carried libm.
+formatted_files() {
+  git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null | grep -v '^third_party/' ||
+    find src tests bench fuzz -name '*.c' -o -name '*.cpp' -o -name '*.h'
+}
+
+# A layout check, not a count: names the files that stray and how to mend them.
+check_format() {
+  local strays
+  strays=$(formatted_files | xargs clang-format --dry-run 2>&1 | sed -n 's/^\([^: ]*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' | sort -u)
+  if [ -n "$strays" ]; then
+    echo "FAIL: not laid out as .clang-format says (./build.sh format mends them):" $strays >&2
+    return 1
+  fi
+  echo "layout: every file as .clang-format says"
+}
+
 run_tests() {  # run_tests DIR
   ctest --test-dir "$1" --output-on-failure -j"$(ncpu)"
 }
@@ -115,6 +134,7 @@ case "$cmd" in
     ;;
   test)
     install_missing "${WEB_PACKAGES[@]}"
+    check_format
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCW_WERROR=ON
     run_tests build
     build_web
@@ -123,6 +143,10 @@ case "$cmd" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-sanitize
     build_fuzzers
     run_fuzzers 4 1
+    ;;
+  format)
+    install_missing
+    formatted_files | xargs clang-format -i
     ;;
   fuzz)
     install_missing
@@ -149,7 +173,7 @@ case "$cmd" in
     lintian --fail-on error build/cwtracer_*.deb
     ;;
   *)
-    echo "usage: $0 run|test|web|bench|package|fuzz [SECONDS] [JOBS]" >&2
+    echo "usage: $0 run|test|format|web|bench|package|fuzz [SECONDS] [JOBS]" >&2
     exit 2
     ;;
 esac

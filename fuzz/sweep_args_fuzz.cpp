@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const cw::SweepPassResult pass = cw::runSweepPass(
       sweep, work, [&](std::string_view t) { passCsv += t; }, nullptr);
   if (passCsv != std::string(cw::sweepCsvHeader(sweep)) + csv) fail("the pass's CSV differs", text);
-  const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+  const auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
   const bool leastSame = pass.summary.least.has_value() == summary.least.has_value() &&
                          (!summary.least || (same(pass.summary.least->tMin, summary.least->tMin) &&
                                              same(pass.summary.least->totalMps, summary.least->totalMps)));

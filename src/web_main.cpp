@@ -1,5 +1,5 @@
-// cwtracer's entry point on the web page: the font, a #keys= script and #truth come from the page; the build for threads
-// (CW_WEB_THREADS) computes on one thread per core.
+// cwtracer's entry point on the web page: the font, a #keys= script and #truth come from the page; the build for
+// threads (CW_WEB_THREADS) computes on one thread per core.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -11,8 +11,8 @@
 #include "app/driver.h"
 #include "base/error_text.h"
 #include "console/console.h"
-#include "platform/notation/key_script.h"
 #include "platform/notation/exit_status.h"
+#include "platform/notation/key_script.h"
 #include "platform/web/web_host.h"
 #include "plot/font.h"
 #include "work/long_work.h"

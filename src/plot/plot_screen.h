@@ -10,8 +10,8 @@
 #include "plot/font.h"
 #include "plot/graphics_screen.h"
 #include "plot/path_times.h"
-#include "work/long_work.h"
 #include "plot/truth_path.h"
+#include "work/long_work.h"
 
 namespace cw {
 

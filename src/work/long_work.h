@@ -1,6 +1,6 @@
-// Long work (the passes over a path, the sweep's samples) split into chunks on several threads; the calling thread takes
-// chunks too, and once for every chunk finished (on any thread) it looks for Ctrl+Break and renews
-// the progress note.
+// Long work (the passes over a path, the sweep's samples) split into chunks on several threads; the calling thread
+// takes chunks too, and once for every chunk finished (on any thread) it looks for Ctrl+Break and renews the progress
+// note.
 #pragma once
 
 #include <cstdint>

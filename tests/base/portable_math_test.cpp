@@ -72,7 +72,8 @@ TEST(PortableMath, PowerAndLogarithmAreWithinAnUlpAndExactWhereTheTruthIsADouble
   for (int i = 0; i < 50000; ++i) {
     const double r = radiusKm(rng), y = 1.0 + fraction(rng), s = span(rng);
     ASSERT_LE(ulpsApart(libm::pow(r, 3.0), static_cast<double>(std::pow(static_cast<long double>(r), 3.0L))), 1u) << r;
-    ASSERT_LE(ulpsApart(libm::pow(10.0, y), static_cast<double>(std::pow(10.0L, static_cast<long double>(y)))), 1u) << y;
+    ASSERT_LE(ulpsApart(libm::pow(10.0, y), static_cast<double>(std::pow(10.0L, static_cast<long double>(y)))), 1u)
+        << y;
     ASSERT_LE(ulpsApart(libm::log10(s), static_cast<double>(std::log10(static_cast<long double>(s)))), 1u) << s;
   }
   double power = 1.0;
@@ -120,7 +121,8 @@ TEST(PortableMath, TheTwoBodyFunctionsAreWithinTwoUlps) {
       const double a = (i % 4 < 2 ? 1 : -1) * pick(rng) * scale, b = (i % 3 ? 1 : -1) * pick(rng) * scale;
       const double got = f.carried(a, b), want = static_cast<double>(f.exact(a, b));
       const std::uint64_t apart = ulpsApart(got, want);
-      if (apart > 2 && worst <= 2) ADD_FAILURE() << f.name << "(" << a << ", " << b << ") = " << got << ", not " << want;
+      if (apart > 2 && worst <= 2)
+        ADD_FAILURE() << f.name << "(" << a << ", " << b << ") = " << got << ", not " << want;
       worst = std::max(worst, apart);
     }
     EXPECT_LE(worst, 2u) << f.name;
@@ -132,10 +134,14 @@ TEST(PortableMath, ValuesBeyondTheNumbersAreIeees) {
     double got, want;
   };
   const Case cases[] = {
-      {libm::pow(0.0, -3.0), Lim::infinity()},  {libm::pow(-0.0, -3.0), -Lim::infinity()},
-      {libm::pow(1e200, 3.0), Lim::infinity()}, {libm::pow(1e-200, 3.0), 0.0},
-      {libm::log10(0.0), -Lim::infinity()},     {libm::log10(Lim::infinity()), Lim::infinity()},
-      {libm::sin(0.0), 0.0},                    {libm::cos(0.0), 1.0},
+      {libm::pow(0.0, -3.0), Lim::infinity()},
+      {libm::pow(-0.0, -3.0), -Lim::infinity()},
+      {libm::pow(1e200, 3.0), Lim::infinity()},
+      {libm::pow(1e-200, 3.0), 0.0},
+      {libm::log10(0.0), -Lim::infinity()},
+      {libm::log10(Lim::infinity()), Lim::infinity()},
+      {libm::sin(0.0), 0.0},
+      {libm::cos(0.0), 1.0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
   for (const double nan : {libm::sin(Lim::infinity()), libm::cos(-Lim::infinity()), libm::log10(-1.0),

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "base/faults.h"
-#include "support/png_reader.h"
 #include "plot/graphics_screen.h"
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"
 #include "support/path_csv.h"
+#include "support/png_reader.h"
 #include "support/run_program.h"
 #include "support/scenarios.h"
 #include "support/system_font.h"

@@ -46,9 +46,9 @@ TEST(ReadmePlotData, TheSamplesAreWhatTheProgramWrites) {
   const std::string readme = cw::test::slurp(fs::path(CW_SOURCE_DIR) / "README.md");
   const cw::test::TempDir temp;
   const std::string keys = R"(printf ' 3\n400\n10\n0\n30\n0.5\n kn\n' | )";
-  const cw::test::ProgramResult r = cw::test::runInShell(
-      temp.path(), "mkdir cw truth && " + keys + "\"$CW\" --data cw >/dev/null && " + keys +
-                       "\"$CW\" --data truth --truth >/dev/null");
+  const cw::test::ProgramResult r =
+      cw::test::runInShell(temp.path(), "mkdir cw truth && " + keys + "\"$CW\" --data cw >/dev/null && " + keys +
+                                            "\"$CW\" --data truth --truth >/dev/null");
   ASSERT_EQ(r.status, 0) << r.err;
   // The session the samples come from is the one the README runs.
   EXPECT_NE(readme.find(keys + "build/cwtracer --plots plots --data plots"), std::string::npos);

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "support/png_reader.h"
 #include "support/golden_png.h"
+#include "support/png_reader.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "platform/files/font_file.h"
-#include "support/png_reader.h"
 #include "support/font_cells.h"
+#include "support/png_reader.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
 

@@ -118,7 +118,8 @@ TEST(RendezvousSweepTest, AStepBeyondTheRangeSamplesOnlyTheRange) {
   const double toMin = 1152.38961223;
   const RendezvousSweep far = sweepOf(s, 0, toMin, 1e9), exact = sweepOf(s, 0, toMin, toMin);
   EXPECT_EQ(far.samplesPerRow(), exact.samplesPerRow());
-  EXPECT_EQ(far.samplesPerRow(), static_cast<std::int64_t>(std::ceil(toMin * kDeterminantSamplesPerPeriod / far.periodMin())));
+  EXPECT_EQ(far.samplesPerRow(),
+            static_cast<std::int64_t>(std::ceil(toMin * kDeterminantSamplesPerPeriod / far.periodMin())));
   const SweepSummary a = summarizeSweep(far), b = summarizeSweep(exact);
   ASSERT_TRUE(a.least && b.least);
   EXPECT_EQ(a.least->tMin, b.least->tMin);

@@ -14,10 +14,10 @@ namespace {
 
 // Entries that matter: plain, refused, huge, tiny and odd values, and the keys between them.
 const std::vector<std::string> kTokens = {
-    "1\n",     "2\n",       "3\n",   "400\n",    "0\n",       "-1\n",      "2.5\n",  "1e308\n", "&HFFFF\n",
-    "3000\n",  "abc\n",     "y\n",   "n\n",      " ",         "k",         "\x1b",   "30\n",    "0.7\n",
-    "92.5627\n", "-0\n",    "0.05\n", "1e300\n", "1e-300\n",  "-1e308\n",  "6378\n", "-6378.135\n", "1e20\n",
-    "5e-324\n", "92.56046095\n", "1e154\n", "-3000\n", "0.000001\n"};
+    "1\n",      "2\n",         "3\n",       "400\n",    "0\n",           "-1\n",    "2.5\n",    "1e308\n",
+    "&HFFFF\n", "3000\n",      "abc\n",     "y\n",      "n\n",           " ",       "k",        "\x1b",
+    "30\n",     "0.7\n",       "92.5627\n", "-0\n",     "0.05\n",        "1e300\n", "1e-300\n", "-1e308\n",
+    "6378\n",   "-6378.135\n", "1e20\n",    "5e-324\n", "92.56046095\n", "1e154\n", "-3000\n",  "0.000001\n"};
 
 // Named scripts of the native tests that fault, then seeded random ones.
 std::vector<std::string> scripts() {
@@ -40,7 +40,8 @@ std::vector<std::string> scripts() {
 
 std::string escaped(const std::string& keys) {
   std::string out;
-  for (const char c : keys) out += c == '\n' ? std::string("\\n") : c == '\x1b' ? std::string("\\e") : std::string(1, c);
+  for (const char c : keys)
+    out += c == '\n' ? std::string("\\n") : c == '\x1b' ? std::string("\\e") : std::string(1, c);
   return out;
 }
 

@@ -8,8 +8,8 @@
 
 #include "console/cp437.h"
 #include "console/geometry.h"
-#include "platform/notation/key_script.h"
 #include "platform/notation/exit_status.h"
+#include "platform/notation/key_script.h"
 #include "platform/notation/transcript.h"
 #include "plot/graphics_screen.h"
 #include "plot/vga_palette.h"

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "support/png_reader.h"
 #include "platform/notation/exit_status.h"
+#include "support/png_reader.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
