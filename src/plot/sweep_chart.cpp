@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/portable_math.h"
+#include "base/sign.h"
 #include "console/number_field.h"
 
 namespace cw {
@@ -201,8 +202,6 @@ bool clipToUnitSquare(double& x1, double& y1, double& x2, double& y2) {
   y2 = oy + leave * dy;
   return true;
 }
-
-int signOf(double v) { return (v > 0) - (v < 0); }
 
 double timeFraction(const RendezvousSweep& sweep, double tMin) {
   const SweepRange& r = sweep.range();
