@@ -7,8 +7,8 @@
 
 #include "mechanics/rendezvous_sweep.h"
 #include "plot/graphics_screen.h"
+#include "plot/sweep_curve.h"
 #include "work/long_work.h"
-#include "plot/sweep_chart.h"
 
 namespace cw {
 
