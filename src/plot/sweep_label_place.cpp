@@ -9,6 +9,7 @@
 namespace cw {
 namespace {
 
+constexpr int kLabelClearancePx = 2;  // blank kept around a label
 constexpr int kLabelSearchStepPx = 2;
 
 }  // namespace

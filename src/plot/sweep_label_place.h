@@ -9,16 +9,13 @@
 
 namespace cw {
 
-constexpr int kLabelClearancePx = 2;  // blank kept around a label
-
 // A rectangle of pixels: columns left .. right - 1, rows top .. bottom - 1.
 struct PixelArea {
   int left = 0, top = 0, right = 0, bottom = 0;
-  friend bool operator==(const PixelArea&, const PixelArea&) = default;
 };
 
 // The pixels a label of width pixels (one text row high) with its top-left at `at` keeps blank: its
-// cells and the clearance around them.
+// cells and two pixels around them.
 PixelArea labelAreaAt(PixelPoint at, int width);
 
 // Counts of lit pixels over rectangles of the screen, each in constant time (a summed-area table).
