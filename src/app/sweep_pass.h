@@ -7,7 +7,7 @@
 
 #include "mechanics/rendezvous_sweep.h"
 #include "plot/graphics_screen.h"
-#include "plot/sweep_chart.h"
+#include "plot/sweep_curve.h"
 #include "work/long_work.h"
 
 namespace cw {

@@ -1,13 +1,8 @@
-// The sweep command's edge: its arguments, the font, and the CSV, summary and chart written out.
+// The sweep command's run: its arguments planned, the font, and the CSV, summary and chart written out.
 #include "cli/sweep_command.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -15,14 +10,14 @@
 
 #include "app/sweep_pass.h"
 #include "app/sweep_text.h"
-#include "base/shortest_number.h"
 #include "cli/options.h"
-#include "mechanics/orbit.h"
 #include "mechanics/rendezvous_sweep.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/file_system.h"
 #include "platform/files/font_file.h"
 #include "platform/files/png_writer.h"
 #include "platform/notation/exit_status.h"
+#include "plot/pixel_enlarging.h"
 #include "plot/sweep_chart.h"
 
 namespace cw {
@@ -33,153 +28,6 @@ constexpr std::string_view kSweepUsageLine =
     "                      [--csv FILE] [--png FILE [--png-scale N]] [--font FILE]\n"
     "                      [--truth[=FRAME]] [--threads N]\n";
 constexpr std::string_view kStdoutName = "-";  // --csv - : the CSV to stdout
-// A step finer than this fraction of the times' size would let rounding merge neighbouring times.
-constexpr double kMinStepFraction = 1e-9;
-
-struct SweepArgs {
-  std::optional<double> altitudeKm, x0Km, y0Km, fromMin, toMin, stepMin, pngScale;
-  std::optional<std::string> pngPath, csvPath, fontPath;
-  std::optional<TruthFrame> truth;  // --truth[=cartesian|curvilinear]
-  int threads = 0;                  // --threads N; 0: one per core
-  bool help = false;
-};
-
-// A bad argument: one line for stderr.
-struct ArgError {
-  std::string message;
-};
-
-using NumberSlot = std::optional<double> SweepArgs::*;
-using PathSlot = std::optional<std::string> SweepArgs::*;
-
-struct NumberOption {
-  std::string_view name;
-  std::string_view unit;
-  NumberSlot slot;
-  bool required;
-};
-
-constexpr std::array<NumberOption, 7> kNumberOptions = {{
-    {"--alt", "KM", &SweepArgs::altitudeKm, true},
-    {"--x0", "KM", &SweepArgs::x0Km, true},
-    {"--y0", "KM", &SweepArgs::y0Km, true},
-    {"--from", "MIN", &SweepArgs::fromMin, true},
-    {"--to", "MIN", &SweepArgs::toMin, true},
-    {"--step", "MIN", &SweepArgs::stepMin, false},
-    {"--png-scale", "N", &SweepArgs::pngScale, false},
-}};
-
-constexpr int kMaxPngScale = 8;  // the chart at most 5120 x 3840 pixels
-
-struct PathOption {
-  std::string_view name;
-  PathSlot slot;
-};
-
-constexpr std::array<PathOption, 3> kPathOptions = {{
-    {"--png", &SweepArgs::pngPath},
-    {"--csv", &SweepArgs::csvPath},
-    {"--font", &SweepArgs::fontPath},
-}};
-
-// The whole text as a finite number, or nullopt.
-std::optional<double> parseFiniteNumber(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-// Stores one option's value; an error names the option.
-std::optional<ArgError> store(SweepArgs& args, std::string_view name, const std::string& value) {
-  for (const NumberOption& o : kNumberOptions) {
-    if (name != o.name) continue;
-    const auto v = parseFiniteNumber(value);
-    if (!v)
-      return ArgError{std::string(name) + " takes a number (" + std::string(o.unit) + "), not " +
-                      quotedForMessage(value)};
-    args.*o.slot = *v;
-    return std::nullopt;
-  }
-  for (const PathOption& o : kPathOptions) {
-    if (name != o.name) continue;
-    if (value.empty()) return ArgError{std::string(name) + " needs a file name"};
-    args.*o.slot = value;
-    return std::nullopt;
-  }
-  return ArgError{"unknown option " + quotedForMessage(name)};
-}
-
-bool knownOption(std::string_view name) {
-  if (name == "--threads") return true;
-  for (const NumberOption& o : kNumberOptions)
-    if (name == o.name) return true;
-  for (const PathOption& o : kPathOptions)
-    if (name == o.name) return true;
-  return false;
-}
-
-std::optional<ArgError> parseArgs(const std::vector<std::string>& argv, SweepArgs& args) {
-  for (std::size_t i = 0; i < argv.size(); ++i) {
-    const std::string& arg = argv[i];
-    if (arg == "--") {  // the end of the options: the command takes no other arguments
-      if (i + 1 < argv.size()) return ArgError{"unexpected argument " + quotedForMessage(argv[i + 1])};
-      break;
-    }
-    if (arg == "--help" || arg == "-h" || (i == 0 && arg == "help")) {
-      args.help = true;
-      continue;
-    }
-    if (arg.rfind("--", 0) != 0) return ArgError{"unexpected argument " + quotedForMessage(arg)};
-    if (const auto truth = readTruthOption(arg)) {
-      if (!truth->frame) return ArgError{truth->error};
-      args.truth = truth->frame;
-      continue;
-    }
-    const auto [name, value] = readNamedArg(argv, i);
-    if (!knownOption(name)) return ArgError{"unknown option " + quotedForMessage(name)};
-    if (!value) return ArgError{plainOrQuoted(name) + " needs a value"};
-    if (name == "--threads") {
-      args.threads = threadCountOf(*value);
-      if (args.threads < 0) return ArgError{"--threads takes a whole number from 1 to " + std::to_string(kMaxThreads)};
-      continue;
-    }
-    if (auto error = store(args, name, *value)) return error;
-  }
-  return std::nullopt;
-}
-
-// The checks that need every value: what is missing, and the rules between them.
-std::optional<ArgError> checkArgs(const SweepArgs& a) {
-  for (const NumberOption& o : kNumberOptions)
-    if (o.required && !(a.*o.slot)) return ArgError{std::string(o.name) + " " + std::string(o.unit) + " is missing"};
-  if (!(*a.altitudeKm > 0)) return ArgError{"--alt must be greater than 0 km, not " + shortestText(*a.altitudeKm)};
-  const Scenario orbit = circularOrbitAt(*a.altitudeKm);
-  if (!sweepOrbitUsable(orbit))
-    return ArgError{"--alt " + shortestText(*a.altitudeKm) + " km is too high: its orbital period cannot be computed"};
-  if (*a.fromMin < 0) return ArgError{"--from must not be negative, not " + shortestText(*a.fromMin)};
-  if (!(*a.fromMin < *a.toMin))
-    return ArgError{"--from (" + shortestText(*a.fromMin) + ") must be less than --to (" + shortestText(*a.toMin) +
-                    ")"};
-  if (a.stepMin && !(*a.stepMin > 0)) return ArgError{"--step must be greater than 0, not " + shortestText(*a.stepMin)};
-  if (a.pngScale && !(*a.pngScale >= 1 && *a.pngScale <= kMaxPngScale && *a.pngScale == std::floor(*a.pngScale)))
-    return ArgError{"--png-scale takes a whole number from 1 to " + std::to_string(kMaxPngScale) + ", not " +
-                    shortestText(*a.pngScale)};
-  if (a.pngScale && !a.pngPath) return ArgError{"--png-scale needs --png FILE"};
-  const double step = a.stepMin ? *a.stepMin : defaultSweepStepMin(*a.fromMin, *a.toMin);
-  const std::string stepName = a.stepMin ? "--step" : "the default step";
-  if (step < kMinStepFraction * std::max(std::fabs(*a.fromMin), std::fabs(*a.toMin)))
-    return ArgError{stepName + " (" + shortestText(step) + ") is too fine for times up to --to (" +
-                    shortestText(*a.toMin) + "): it must be at least " + shortestText(kMinStepFraction) + " of them"};
-  if (!sweepRowCount({*a.fromMin, *a.toMin, step}))
-    return ArgError{stepName + " (" + shortestText(step) + ") gives more than " + std::to_string(kMaxSweepRows) +
-                    " rows from --from to --to"};
-  if (!sweepSpanAllowed(orbit, {*a.fromMin, *a.toMin, step}))
-    return ArgError{"--to lies more than " + shortestText(kMaxSweepPeriods) + " orbital periods (of " +
-                    shortestText(orbit.periodSec / kSecondsPerMinute) + " minutes) after --from"};
-  return std::nullopt;
-}
 
 bool writeStdout(std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size(); }
 
@@ -194,22 +42,24 @@ class CsvOutput {
     if (path_) {
       failed_ = !file_.write(bytes, &error_);
     } else if (!writeStdout(bytes)) {
-      failed_ = true;
-      error_ = "cannot write the CSV to stdout";
+      failStdout();
     }
   }
   // The whole CSV is written (and the file in place); false with the reason in *error.
   bool finish(std::string* error) {
     if (!failed_ && path_) failed_ = !file_.commit(&error_);
-    if (!failed_ && !path_ && std::fflush(stdout) != 0) {
-      failed_ = true;
-      error_ = "cannot write the CSV to stdout";
-    }
+    if (!failed_ && !path_ && std::fflush(stdout) != 0) failStdout();
     *error = error_;
     return !failed_;
   }
 
  private:
+  // Just after a write to stdout failed, while errno tells why.
+  void failStdout() {
+    failed_ = true;
+    error_ = "cannot write the CSV to stdout: " + systemReason();
+  }
+
   std::optional<std::string> path_;
   AtomicFile file_;
   bool failed_ = false;
@@ -218,44 +68,18 @@ class CsvOutput {
 
 // The chart, each pixel made scale x scale pixels (its font so scaled by a whole multiple).
 bool writeChartPng(const GraphicsScreen& screen, const std::string& path, int scale, std::string* error) {
-  const std::vector<std::uint8_t>& chart = screen.pixels();
-  if (scale == 1) return writePng(path, PixelView{chart.data(), kPixelWidth, kPixelHeight}, error);
-  const int width = kPixelWidth * scale, height = kPixelHeight * scale;
-  std::vector<std::uint8_t> large(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      large[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-          chart[static_cast<std::size_t>(y / scale) * kPixelWidth + static_cast<std::size_t>(x / scale)];
-  return writePng(path, PixelView{large.data(), width, height}, error);
+  const PixelView chart{screen.pixels().data(), kPixelWidth, kPixelHeight};
+  if (scale == 1) return writePng(path, chart, error);
+  const std::vector<std::uint8_t> large = enlargedFrame(chart, scale);
+  return writePng(path, PixelView{large.data(), kPixelWidth * scale, kPixelHeight * scale}, error);
 }
 
-int usageError(const ArgError& e) {
-  std::cerr << "cwtracer sweep: " << e.message << '\n';
+int usageError(const std::string& message) {
+  std::cerr << "cwtracer sweep: " << message << '\n';
   return kExitUsage;
 }
 
 }  // namespace
-
-SweepPlanResult planSweep(const std::vector<std::string>& argv) {
-  SweepArgs args;
-  if (const auto error = parseArgs(argv, args)) return {std::nullopt, error->message};
-  SweepPlan plan;
-  plan.help = args.help;
-  if (args.help) return {plan, {}};
-  if (const auto error = checkArgs(args)) return {std::nullopt, error->message};
-  plan.scenario = circularOrbitAt(*args.altitudeKm);
-  plan.scenario.x0Km = *args.x0Km;
-  plan.scenario.y0Km = *args.y0Km;
-  plan.range = {*args.fromMin, *args.toMin,
-                args.stepMin ? *args.stepMin : defaultSweepStepMin(*args.fromMin, *args.toMin)};
-  plan.csvPath = args.csvPath;
-  plan.pngPath = args.pngPath;
-  plan.fontPath = args.fontPath;
-  plan.pngScale = args.pngScale;
-  plan.truth = args.truth;
-  plan.threads = args.threads;
-  return {plan, {}};
-}
 
 int runSweepCommand(const std::vector<std::string>& argv) {
   if (argv.empty()) {
@@ -263,7 +87,7 @@ int runSweepCommand(const std::vector<std::string>& argv) {
     return kExitUsage;
   }
   const SweepPlanResult planned = planSweep(argv);
-  if (!planned.plan) return usageError(ArgError{planned.error});
+  if (!planned.plan) return usageError(planned.error);
   const SweepPlan& args = *planned.plan;
   if (args.help) {
     std::cout << sweepUsageText();
@@ -273,7 +97,7 @@ int runSweepCommand(const std::vector<std::string>& argv) {
   std::optional<Font> font;
   if (args.pngPath) {
     RunFont loaded = loadRunFont(args.fontPath.value_or(""));
-    if (loaded.refused) return usageError(ArgError{loaded.error});
+    if (loaded.refused) return usageError(loaded.error);
     if (!loaded.font) {
       std::cerr << "cwtracer sweep: the chart needs a font: " << loaded.error << '\n';
       return kExitFatal;

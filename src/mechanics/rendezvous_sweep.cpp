@@ -9,6 +9,7 @@
 
 #include "base/float_chars.h"
 #include "base/portable_math.h"
+#include "base/sign.h"
 
 namespace cw {
 namespace {
@@ -45,8 +46,6 @@ double roundedToDecimals(double x, int decimals) {
   fromChars(buf, end, back);
   return back;
 }
-
-int signOf(double v) { return (v > 0) - (v < 0); }
 
 // The time within (a, b) where the determinant changes sign, to kSingularTimeToleranceMin; the
 // determinant is not zero at a and b and has opposite signs there.

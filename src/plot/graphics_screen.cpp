@@ -260,10 +260,11 @@ void GraphicsScreen::scrollTextUp() {
   std::fill(pixels_.end() - static_cast<std::ptrdiff_t>(kTextRowBytes), pixels_.end(), kColourBlack);
 }
 
-void GraphicsScreen::overlay(const GraphicsScreen& layer, std::uint8_t colour) {
+void GraphicsScreen::overlay(const GraphicsScreen& layer, std::uint8_t colour, Layering layering) {
   assert(colour < kPaletteSize);
+  const bool under = layering == Layering::Under;
   for (std::size_t i = 0; i < pixels_.size(); ++i)
-    if (layer.pixels_[i] != kColourBlack) pixels_[i] = colour;
+    if (layer.pixels_[i] != kColourBlack && !(under && pixels_[i] != kColourBlack)) pixels_[i] = colour;
 }
 
 }  // namespace cw

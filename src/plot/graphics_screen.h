@@ -109,8 +109,11 @@ class GraphicsScreen {
   // Moves every pixel row up one text row (16 pixels); the bottom 16 pixel rows become colour 0.
   void scrollTextUp();
 
-  // Every pixel that layer (a screen of the same size) has set, not colour 0, becomes colour.
-  void overlay(const GraphicsScreen& layer, std::uint8_t colour);
+  // Where a layer goes: over what the screen holds, or under it (onto the pixels still colour 0).
+  enum class Layering { Over, Under };
+  // Every pixel that layer (a screen of the same size) has set, not colour 0, becomes colour; under,
+  // only where this screen's pixel is colour 0.
+  void overlay(const GraphicsScreen& layer, std::uint8_t colour, Layering layering = Layering::Over);
 
   void setPixel(int col, int row) {
     if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight) pixels_[indexOf({col, row})] = ink_;

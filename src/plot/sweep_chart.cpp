@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +12,8 @@
 
 #include "base/portable_math.h"
 #include "console/number_field.h"
+#include "plot/sweep_axes.h"
+#include "plot/sweep_label_place.h"
 
 namespace cw {
 namespace {
@@ -37,15 +39,8 @@ constexpr int kLeastMarkerRadiusPx = 3;
 constexpr int kLabelGapPx = 16;       // at least this much blank between two labels of an axis
 constexpr int kMinMarkSpacingPx = 4;  // period marks and singular lines closer than this are left out
 constexpr int kTargetTimeTicks = 10;
-constexpr int kTargetValueTicks = 6;
 constexpr int kMaxStepWidenings = 64;
-constexpr double kLogSpanRatio = 100.0;  // values spanning more than two decades get a logarithmic axis
-constexpr int kMaxLogDecades = 4;        // above the least value's decade; larger values run off the top
-constexpr double kMaxMissDecades = 6;    // the miss axis's decades at most
 constexpr int kMaxMinorTickDecades = 6;
-constexpr int kMaxPlainDecade = 6;  // decades beyond 10^-6 .. 10^6 are labelled 1e<n>
-constexpr int kMaxLabelDecimals = 15;
-constexpr double kStepSlack = 1e-9;  // tick counts and decimals are taken with this slack
 
 // What each part of the chart is drawn in.
 constexpr std::uint8_t kInkText = kColourWhite;
@@ -67,13 +62,6 @@ struct ChartBox {
 
 ChartBox chartBox(bool withMissAxis) { return {withMissAxis ? kBoxRightWithMissAxis : kBoxRight}; }
 constexpr double kBoxHeightPx = kBoxBottom - kBoxTop;
-
-template <typename... Args>
-std::string formatted(const char* format, Args... args) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, format, args...);
-  return buf;
-}
 
 int textWidthPx(std::string_view text) { return static_cast<int>(text.size()) * kCellWidthPx; }
 
@@ -97,83 +85,8 @@ void drawVLine(GraphicsScreen& screen, int col, int fromRow, int toRow) {
   for (int r = fromRow; r <= toRow; ++r) screen.setPixel(col, r);
 }
 
-// The least of 1, 2 or 5 times a power of ten that is not below raw (> 0).
-double niceStepAtLeast(double raw) {
-  const double magnitude = libm::pow(10.0, std::floor(libm::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0})
-    if (m * magnitude >= raw * (1.0 - kStepSlack)) return m * magnitude;
-  return 10.0 * magnitude;
-}
-
-double nextNiceStep(double step) { return niceStepAtLeast(step * (1.0 + 1e-6)); }
-
-// A tick value with as many decimals as its step needs.
-std::string tickLabel(double value, double step) {
-  const int decimals = std::clamp(static_cast<int>(-std::floor(libm::log10(step) + kStepSlack)), 0, kMaxLabelDecimals);
-  return formatted("%.*f", decimals, value + 0.0);  // + 0.0 turns -0 into 0
-}
-
-// Whole multiples of step from lo to hi, as indices k (value k * step).
-struct TickRange {
-  double first;
-  double last;
-};
-TickRange ticksBetween(double lo, double hi, double step) {
-  return {std::ceil(lo / step - kStepSlack), std::floor(hi / step + kStepSlack)};
-}
-
-// The delta-V axis: its range and how a value maps to 0 (bottom of the box) .. 1 (top).
-struct ValueAxis {
-  bool logarithmic = false;
-  double lo = 0.0;
-  double hi = 1.0;
-  double step = 0.2;  // linear ticks
-
-  double position(double v) const {
-    if (logarithmic) return (libm::log10(v) - libm::log10(lo)) / (libm::log10(hi) - libm::log10(lo));
-    return (v - lo) / (hi - lo);
-  }
-};
-
-struct ValueSpan {
-  bool any = false;
-  double least = 0.0;
-  double most = 0.0;
-};
-
 ValueSpan spanOf(const SweepCurve& curve) {
   return curve.any() ? ValueSpan{true, curve.least(), curve.most()} : ValueSpan{};
-}
-
-ValueAxis chooseValueAxis(const ValueSpan& span) {
-  ValueAxis axis;
-  if (!span.any) return axis;
-  if (span.least > 0 && span.most > kLogSpanRatio * span.least) {
-    axis.logarithmic = true;
-    axis.lo = libm::pow(10.0, std::floor(libm::log10(span.least)));
-    axis.hi = std::min(libm::pow(10.0, std::ceil(libm::log10(span.most))), axis.lo * libm::pow(10.0, kMaxLogDecades));
-    return axis;
-  }
-  const double width = span.most > span.least ? span.most - span.least : std::max(std::fabs(span.least), 1.0);
-  axis.step = niceStepAtLeast(width / kTargetValueTicks);
-  axis.lo = std::floor(span.least / axis.step + kStepSlack) * axis.step;
-  axis.hi = std::ceil(span.most / axis.step - kStepSlack) * axis.step;
-  if (!(axis.hi > axis.lo)) axis.hi = axis.lo + axis.step;
-  return axis;
-}
-
-// The miss axis: logarithmic over at most kMaxMissDecades around the decade of the miss at the
-// least total delta-V (the transfer one would fly), where the misses span more than two decades.
-ValueAxis chooseMissAxis(const ValueSpan& span, const std::optional<SweepLeast>& least) {
-  ValueAxis axis = chooseValueAxis(span);
-  if (!axis.logarithmic || !least || !least->missKm || !(*least->missKm > 0)) return axis;
-  const double lowest = std::floor(libm::log10(span.least));
-  const double highest = std::ceil(libm::log10(span.most));
-  const double centre = std::floor(libm::log10(*least->missKm));
-  const double lo = std::max(lowest, std::min(centre - kMaxMissDecades / 2, highest - kMaxMissDecades));
-  axis.lo = libm::pow(10.0, lo);
-  axis.hi = libm::pow(10.0, std::min(highest, lo + kMaxMissDecades));
-  return axis;
 }
 
 // Liang-Barsky: cuts the segment to the unit square; false when none of it lies there.
@@ -200,13 +113,6 @@ bool clipToUnitSquare(double& x1, double& y1, double& x2, double& y2) {
   x2 = ox + leave * dx;
   y2 = oy + leave * dy;
   return true;
-}
-
-int signOf(double v) { return (v > 0) - (v < 0); }
-
-double timeFraction(const RendezvousSweep& sweep, double tMin) {
-  const SweepRange& r = sweep.range();
-  return (tMin - r.fromMin) / (r.toMin - r.fromMin);
 }
 
 std::optional<int> columnOf(const GraphicsScreen& screen, const ChartBox& box, double fraction) {
@@ -249,7 +155,8 @@ void drawSingularLines(GraphicsScreen& screen, const ChartBox& box, const Rendez
   if (!singularLinesShown(summary, box)) return;
   std::vector<bool> dotted(kPixelWidth, false);
   for (double t : summary.singularTimesMin)
-    if (const auto col = columnOf(screen, box, timeFraction(sweep, t))) dotted[static_cast<std::size_t>(*col)] = true;
+    if (const auto col = columnOf(screen, box, sweepTimeFraction(sweep, t)))
+      dotted[static_cast<std::size_t>(*col)] = true;
   screen.setInk(kInkSingular);
   for (int col = kBoxLeft; col <= box.right; ++col)
     if (dotted[static_cast<std::size_t>(col)])
@@ -263,15 +170,15 @@ void drawPeriodMarks(GraphicsScreen& screen, const ChartBox& box, const Rendezvo
   const TickRange k = ticksBetween(std::max(r.fromMin, period), r.toMin, period);
   const double count = k.last - k.first + 1.0;
   screen.setInk(kInkPeriod);
-  const std::string periodText = "P = " + formatted("%.2f", period) + " min";
+  const std::string periodText = "P = " + labelText("%.2f", period) + " min";
   drawText(screen, {kPixelWidth - kTextMarginPx - textWidthPx(periodText), kTimeTitleTop}, periodText);
   if (!(count >= 1.0) || count * kMinMarkSpacingPx > box.widthPx()) return;
   int labelsEnd = 0;
   for (double j = k.first; j <= k.last; ++j) {
-    const auto col = columnOf(screen, box, timeFraction(sweep, j * period));
+    const auto col = columnOf(screen, box, sweepTimeFraction(sweep, j * period));
     if (!col) continue;
     drawVLine(screen, *col, kBoxBottom - kPeriodMarkPx, kBoxBottom + kTickPx);
-    const std::string label = formatted("%.0fP", j);
+    const std::string label = labelText("%.0fP", j);
     const int left = *col - textWidthPx(label) / 2;
     if (left < labelsEnd) continue;
     drawText(screen, {left, kPeriodLabelTop}, label);
@@ -292,7 +199,7 @@ void drawTimeTicks(GraphicsScreen& screen, const ChartBox& box, const Rendezvous
   }
   const TickRange k = ticksBetween(r.fromMin, r.toMin, step);
   for (double j = k.first; j <= k.last; ++j) {
-    const auto col = columnOf(screen, box, timeFraction(sweep, j * step));
+    const auto col = columnOf(screen, box, sweepTimeFraction(sweep, j * step));
     if (!col) continue;
     drawVLine(screen, *col, kBoxBottom + 1, kBoxBottom + kTickPx);
     const std::string label = tickLabel(j * step, step);
@@ -319,12 +226,6 @@ void drawValueTick(GraphicsScreen& screen, double position, int lengthPx, std::s
     drawText(screen, {kBoxLeft - kTickPx - kCellWidthPx / 2 - textWidthPx(label), row - kCellHeightPx / 2}, label);
 }
 
-std::string decadeLabel(int exponent) {
-  if (exponent >= 0 && exponent <= kMaxPlainDecade) return formatted("%.0f", libm::pow(10.0, exponent));
-  if (exponent < 0 && exponent >= -kMaxPlainDecade) return formatted("%.*f", -exponent, libm::pow(10.0, exponent));
-  return formatted("1e%d", exponent);
-}
-
 void drawValueTicks(GraphicsScreen& screen, const ValueAxis& axis, std::optional<int> rightEdge = std::nullopt) {
   if (!axis.logarithmic) {
     const TickRange k = ticksBetween(axis.lo, axis.hi, axis.step);
@@ -349,87 +250,30 @@ void drawFrame(GraphicsScreen& screen, const ChartBox& box) {
   drawVLine(screen, box.right, kBoxTop, kBoxBottom);
 }
 
-// Counts of lit pixels over rectangles of the screen, each in constant time (a summed-area table).
-class LitPixels {
- public:
-  explicit LitPixels(const GraphicsScreen& screen)
-      : sums_(static_cast<std::size_t>(kPixelWidth + 1) * (kPixelHeight + 1), 0) {
-    for (int y = 0; y < kPixelHeight; ++y)
-      for (int x = 0; x < kPixelWidth; ++x)
-        at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + (screen.pixel(x, y) != kColourBlack ? 1 : 0);
-  }
-  // Lit pixels within columns [left, right) and rows [top, bottom), cut to the screen.
-  int within(int left, int top, int right, int bottom) const {
-    left = std::clamp(left, 0, kPixelWidth), right = std::clamp(right, 0, kPixelWidth);
-    top = std::clamp(top, 0, kPixelHeight), bottom = std::clamp(bottom, 0, kPixelHeight);
-    if (left >= right || top >= bottom) return 0;
-    return at(right, bottom) - at(left, bottom) - at(right, top) + at(left, top);
-  }
-
- private:
-  int& at(int x, int y) { return sums_[static_cast<std::size_t>(y) * (kPixelWidth + 1) + static_cast<std::size_t>(x)]; }
-  int at(int x, int y) const {
-    return sums_[static_cast<std::size_t>(y) * (kPixelWidth + 1) + static_cast<std::size_t>(x)];
-  }
-  std::vector<int> sums_;
-};
-
-constexpr int kLabelClearancePx = 2;  // blank kept around the least's label
-constexpr int kLabelSearchStepPx = 2;
-
-// Where the least's label goes: the free place nearest below the marker (else above, else
-// anywhere in the box) where it touches no line, no mark and not the frame; failing all, the free
-// stretch of the text row above the box. nullopt when even that is taken.
-std::optional<PixelPoint> leastLabelPlace(const GraphicsScreen& screen, const ChartBox& box, PixelPoint marker,
-                                          int width) {
-  const LitPixels lit(screen);
-  const auto free = [&](int left, int top) {
-    return lit.within(left - kLabelClearancePx, top - kLabelClearancePx, left + width + kLabelClearancePx,
-                      top + kCellHeightPx + kLabelClearancePx) == 0;
-  };
-  std::optional<PixelPoint> best;
-  double bestDistance = 0;
-  const int minLeft = kBoxLeft + 1 + kLabelClearancePx, maxLeft = box.right - kLabelClearancePx - width;
-  const int minTop = kBoxTop + 1 + kLabelClearancePx, maxTop = kBoxBottom - kLabelClearancePx - kCellHeightPx;
-  for (int top = minTop; top <= maxTop; top += kLabelSearchStepPx)
-    for (int left = minLeft; left <= maxLeft; left += kLabelSearchStepPx) {
-      // Distance from the marker to the label's middle, a place below it counted nearer.
-      const double dx = left + width / 2.0 - marker.col;
-      const double dy = top + kCellHeightPx / 2.0 - marker.row;
-      const double distance = libm::hypot(dx, dy < 0 ? 2 * dy : dy);
-      if ((best && distance >= bestDistance) || !free(left, top)) continue;
-      best = PixelPoint{left, top};
-      bestDistance = distance;
-    }
-  if (best) return best;
-  for (int left = kPixelWidth - kTextMarginPx - width; left >= kTextMarginPx; left -= kCellWidthPx)
-    if (free(left, kValueTitleTop)) return PixelPoint{left, kValueTitleTop};
-  return std::nullopt;
+// Where the least's label may go: inside the frame, else on the delta-V axis's title row.
+LabelRoom leastLabelRoom(const ChartBox& box) {
+  return {.box = {kBoxLeft + 1, kBoxTop + 1, box.right, kBoxBottom},
+          .rowTop = kValueTitleTop,
+          .rowLeft = kTextMarginPx,
+          .rowRight = kPixelWidth - kTextMarginPx};
 }
 
 // A circle at the least total delta-V, with its value and time near it where they cross nothing
-// else drawn: drawn last.
-// The rectangle of pixels a label was drawn in, with its clearance.
-struct LabelArea {
-  int left, top, right, bottom;  // right and bottom past the area
-  bool holds(int col, int row) const { return col >= left && col < right && row >= top && row < bottom; }
-};
-
-std::optional<LabelArea> drawLeast(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep,
+// else drawn: drawn last. The label's area (with its clearance), when it has a place.
+std::optional<PixelArea> drawLeast(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep,
                                    const ValueAxis& axis, const SweepLeast& least) {
-  const double x = timeFraction(sweep, least.tMin);
+  const double x = sweepTimeFraction(sweep, least.tMin);
   const double y = axis.position(least.totalMps);
   const auto centre = screen.toPixel(x, y);
   if (!centre) return std::nullopt;
   screen.setInk(kInkLeast);
   screen.drawCircle(x, y, kLeastMarkerRadiusPx / kBoxHeightPx);
-  const std::string label = formatted("Least %.4g m/s at %.2f min", least.totalMps, least.tMin);
+  const std::string label = labelText("Least %.4g m/s at %.2f min", least.totalMps, least.tMin);
   const int width = textWidthPx(label);
-  const auto at = leastLabelPlace(screen, box, *centre, width);
+  const auto at = leastLabelPlace(screen, leastLabelRoom(box), *centre, width);
   if (!at) return std::nullopt;
   drawText(screen, *at, label);
-  return LabelArea{at->col - kLabelClearancePx, at->row - kLabelClearancePx, at->col + width + kLabelClearancePx,
-                   at->row + kCellHeightPx + kLabelClearancePx};
+  return labelAreaAt(*at, width);
 }
 
 // Field text of the plot's side panels without its leading blanks.
@@ -480,86 +324,6 @@ void setSweepChartWindow(GraphicsScreen& screen, bool withMissAxis) {
                         static_cast<float>(yMax));
 }
 
-void SweepCurve::add(const GraphicsScreen& chart, double timeFraction, std::optional<double> value,
-                     int determinantSign) {
-  if (!started_) {
-    started_ = true;
-    firstValued_ = value.has_value();
-    firstSign_ = determinantSign;
-  }
-  if (!value) {
-    lastValued_ = false;
-    return;
-  }
-  const bool joined = lastValued_ && determinantSign == lastSign_;
-  const auto pixel = chart.pointPixel(timeFraction, 0.0);
-  const int column = pixel ? pixel->col : -1;
-  const double v = *value;
-  if (joined && !runs_.empty() && column >= 0 && runs_.back().column == column) {
-    Run& run = runs_.back();
-    run.lastX = timeFraction;
-    run.lastValue = v;
-    run.leastValue = std::min(run.leastValue, v);
-    run.mostValue = std::max(run.mostValue, v);
-    ++run.rows;
-  } else {
-    runs_.push_back(Run{column, timeFraction, v, timeFraction, v, v, v, 1, joined});
-  }
-  lastValued_ = true;
-  lastSign_ = determinantSign;
-}
-
-void SweepCurve::append(const SweepCurve& later) {
-  if (!later.started_) return;
-  if (!started_) {
-    *this = later;
-    return;
-  }
-  auto next = later.runs_.begin();
-  if (later.firstValued_ && lastValued_ && later.firstSign_ == lastSign_) {
-    // Its first row joins the last row here: its first run is joined, in this run's column or not.
-    Run first = *next++;
-    first.joined = true;
-    if (!runs_.empty() && first.column >= 0 && runs_.back().column == first.column) {
-      Run& run = runs_.back();
-      run.lastX = first.lastX;
-      run.lastValue = first.lastValue;
-      run.leastValue = std::min(run.leastValue, first.leastValue);
-      run.mostValue = std::max(run.mostValue, first.mostValue);
-      run.rows += first.rows;
-    } else {
-      runs_.push_back(first);
-    }
-  }
-  runs_.insert(runs_.end(), next, later.runs_.end());
-  lastValued_ = later.lastValued_;
-  lastSign_ = later.lastSign_;
-}
-
-double SweepCurve::least() const {
-  double v = runs_.front().leastValue;
-  for (const Run& r : runs_) v = std::min(v, r.leastValue);
-  return v;
-}
-
-double SweepCurve::most() const {
-  double v = runs_.front().mostValue;
-  for (const Run& r : runs_) v = std::max(v, r.mostValue);
-  return v;
-}
-
-void SweepCurves::add(const GraphicsScreen& chart, const RendezvousSweep& sweep, const SweepRow& row) {
-  const double x = timeFraction(sweep, row.tMin);
-  const int sign = signOf(row.determinantSec);
-  total.add(chart, x, row.deltaV ? std::optional(row.deltaV->totalMps) : std::nullopt, sign);
-  if (withMiss) miss.add(chart, x, row.missKm, sign);
-}
-
-void SweepCurves::append(const SweepCurves& later) {
-  total.append(later.total);
-  miss.append(later.miss);
-}
-
 SweepCurves sweepCurvesOf(const RendezvousSweep& sweep) {
   static const Font noGlyphs{};
   GraphicsScreen chart(noGlyphs);
@@ -605,21 +369,20 @@ void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const 
                     summary.least ? "No row has a solution; the least lies between rows"
                                   : "No time in the range has a two-impulse solution");
   }
-  const std::optional<LabelArea> label =
+  const std::optional<PixelArea> label =
       summary.least ? drawLeast(screen, box, sweep, axis, *summary.least) : std::nullopt;
   if (!withMissAxis) return;
-  // The miss curve goes under everything else, and around the least's label, which is placed where
-  // nothing else crosses it.
+  // The miss curve goes under everything else, and around the least's label (its area kept blank),
+  // which is placed where nothing else crosses it.
   static const Font noGlyphs{};
   GraphicsScreen missLayer(noGlyphs);
   setSweepChartWindow(missLayer, true);
   drawCurve(missLayer, curves.miss, missAxis, kInkMiss);
-  screen.setInk(kInkMiss);
-  for (int row = 0; row < kPixelHeight; ++row)
-    for (int col = 0; col < kPixelWidth; ++col)
-      if (missLayer.pixel(col, row) != kColourBlack && screen.pixel(col, row) == kColourBlack &&
-          !(label && label->holds(col, row)))
-        screen.setPixel(col, row);
+  if (label) {
+    missLayer.setInk(kColourBlack);
+    for (int row = label->top; row < label->bottom; ++row) drawHLine(missLayer, row, label->left, label->right - 1);
+  }
+  screen.overlay(missLayer, kInkMiss, GraphicsScreen::Layering::Under);
 }
 
 }  // namespace cw

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/sweep_text.h"
+#include "plot/sweep_chart.h"
 #include "plot/test_font.h"
 #include "support/scenarios.h"
 

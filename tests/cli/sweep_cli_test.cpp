@@ -252,7 +252,7 @@ TEST_F(SweepCli, DevicesFifosAndPipesAreWrittenInPlaceAndAnyNameWorks) {
 }
 
 // Past the file size limit the write fails (SIGXFSZ is ignored): status 3, the message, no
-// temporary file; with stdout closed the CSV is lost the same way.
+// temporary file; with stdout closed or full the CSV is lost the same way, and the message says why.
 TEST_F(SweepCli, AFileSizeLimitOrAClosedStdoutIsLostOutput) {
   const ProgramResult limited =
       cw::test::runInShell(dir_, "ulimit -f 10; $CW " + kCase400Km + " --step 0.01 --csv s.csv");
@@ -261,6 +261,9 @@ TEST_F(SweepCli, AFileSizeLimitOrAClosedStdoutIsLostOutput) {
   const ProgramResult closed = cw::test::runInShell(dir_, "$CW " + kCase400Km + " >&-");
   EXPECT_EQ(closed.status, 3) << closed.err;
   EXPECT_NE(closed.err.find("cannot write the CSV to stdout"), std::string::npos) << closed.err;
+  const ProgramResult full = cw::test::runInShell(dir_, "$CW " + kCase400Km + " >/dev/full");
+  EXPECT_EQ(full.status, 3) << full.err;
+  EXPECT_NE(full.err.find("cannot write the CSV to stdout: No space left on device\n"), std::string::npos) << full.err;
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir_))
     if (e.path().filename().string().rfind(".cw-", 0) == 0) left.push_back(e.path().filename().string());

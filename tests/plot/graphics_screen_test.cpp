@@ -476,5 +476,31 @@ TEST_F(GraphicsScreenTest, ScrollMovesEveryPixelUpOneTextRow) {
   }
 }
 
+// A layer's lit pixels take the colour over everything, or under it only where the screen is still
+// colour 0; the layer's own colours and its unlit pixels change nothing.
+TEST_F(GraphicsScreenTest, AnOverlayGoesOverOrUnderWhatIsDrawn) {
+  struct Case {
+    GraphicsScreen::Layering layering;
+    std::uint8_t drawnPixel;  // where the layer and the screen both have a pixel
+  };
+  const Case cases[] = {{GraphicsScreen::Layering::Over, kColourLightMagenta},
+                        {GraphicsScreen::Layering::Under, kColourYellow}};
+  for (const Case& c : cases) {
+    GraphicsScreen layer(font_);
+    screen_.clear();
+    screen_.setInk(kColourYellow);
+    screen_.setPixel(10, 20);  // under the layer's pixel
+    screen_.setPixel(30, 40);  // beside it
+    layer.setInk(kColourLightCyan);
+    layer.setPixel(10, 20);
+    layer.setPixel(11, 20);  // on a blank pixel of the screen
+    screen_.overlay(layer, kColourLightMagenta, c.layering);
+    EXPECT_EQ(screen_.pixel(10, 20), c.drawnPixel);
+    EXPECT_EQ(screen_.pixel(11, 20), kColourLightMagenta);
+    EXPECT_EQ(screen_.pixel(30, 40), kColourYellow);
+    EXPECT_EQ(litPixels(screen_).size(), 3u);
+  }
+}
+
 }  // namespace
 }  // namespace cw

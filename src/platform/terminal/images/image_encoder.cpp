@@ -14,6 +14,7 @@
 #include "platform/terminal/images/sixel_encoder.h"
 #include "platform/terminal/images/symbol_encoder.h"
 #include "platform/terminal/terminal_sequences.h"
+#include "plot/pixel_enlarging.h"
 
 namespace cw {
 namespace {
@@ -43,12 +44,7 @@ CellBox clampArea(const ImageArea& area) {
 bool usable(PixelView frame) { return frame.indices != nullptr && frame.width > 0 && frame.height > 0; }
 
 IndexImage enlarged(PixelView frame, int scale) {
-  IndexImage image{{frame.width * scale, frame.height * scale}, {}};
-  image.indices.resize(static_cast<std::size_t>(image.size.width) * static_cast<std::size_t>(image.size.height));
-  for (int y = 0; y < image.size.height; ++y)
-    enlargedRow(frame, scale, y,
-                image.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.size.width));
-  return image;
+  return IndexImage{{frame.width * scale, frame.height * scale}, enlargedFrame(frame, scale)};
 }
 
 // The cell where a picture of span cells goes, centred in cols x rows cells.

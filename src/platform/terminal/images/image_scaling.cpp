@@ -1,4 +1,5 @@
-// Image sizes for the terminal encoders, whole-multiple enlarging (crisp) and area averaging (readable).
+// Image sizes for the terminal encoders, and area averaging (readable) beside plot's whole-multiple
+// enlarging (crisp).
 #include "platform/terminal/images/image_scaling.h"
 
 #include <algorithm>
@@ -104,11 +105,5 @@ IndexImage averageToGreys(PixelView frame, PixelSize size) {
 }
 
 int wholeScale(PixelSize image, PixelSize box) { return std::min(box.width / image.width, box.height / image.height); }
-
-void enlargedRow(PixelView frame, int scale, int y, std::uint8_t* out) {
-  const std::uint8_t* src = frame.indices + static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(frame.width);
-  for (int x = 0; x < frame.width; ++x)
-    std::fill_n(out + static_cast<std::ptrdiff_t>(x) * scale, scale, paletteIndex(src[x]));
-}
 
 }  // namespace cw

@@ -1,4 +1,5 @@
-// What the image encoders share: the grey palette, image sizes, whole-multiple enlarging and area averaging.
+// What the image encoders share: the grey palette, image sizes and area averaging, and plot's
+// whole-multiple enlarging.
 #pragma once
 
 #include <array>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "plot/pixel_enlarging.h"
 #include "plot/vga_palette.h"
 
 namespace cw {
@@ -22,9 +24,6 @@ struct IndexImage {
   std::vector<std::uint8_t> indices;  // row-major
 };
 
-// A frame colour index as a palette index (anything above 15 shows as 15).
-inline std::uint8_t paletteIndex(std::uint8_t index) { return index < kPaletteSize ? index : kPaletteSize - 1; }
-
 // The largest whole number of times image fits in box across and down; 0 when it does not fit once.
 int wholeScale(PixelSize image, PixelSize box);
 
@@ -35,8 +34,5 @@ IndexImage averageToGreys(PixelView frame, PixelSize size);
 
 // Grey level k (0 black .. 15 white) for averageToGreys.
 extern const Palette kGreyPalette;
-
-// Row y of frame enlarged scale times (each pixel repeated), as frame.width * scale palette indices.
-void enlargedRow(PixelView frame, int scale, int y, std::uint8_t* out);
 
 }  // namespace cw
