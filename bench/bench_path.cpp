@@ -84,7 +84,7 @@ double scalarSinCosRate(double n, double tEndSec) {
 void BM_ScalarSinCos(benchmark::State& state) {
   const Scenario s = pathOf(state.range(0), state.range(1) != 0);
   double rate = 0;
-  for (auto _ : state) rate = scalarSinCosRate(s.meanMotion, s.runTimeSec);
+  for (auto _ : state) rate = scalarSinCosRate(s.meanMotionRadS, s.runTimeSec);
   state.counters["calls/s"] = rate;
 }
 BENCHMARK(BM_ScalarSinCos)
@@ -128,7 +128,7 @@ void BM_PlotSession(benchmark::State& state) {
   state.counters["dots/s"] = benchmark::Counter(allDots, benchmark::Counter::kIsRate);
   state.counters["threads"] = threads;
   // The plot's dots per second over (threads x the scalar loop's sines and cosines per second).
-  const double scalarRate = scalarSinCosRate(s.meanMotion, s.runTimeSec);
+  const double scalarRate = scalarSinCosRate(s.meanMotionRadS, s.runTimeSec);
   state.counters["of_scalar"] = benchmark::Counter(allDots / (threads * scalarRate), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlotSession)

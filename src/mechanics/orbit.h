@@ -17,14 +17,14 @@ constexpr double kEarthRadiusKm = 6378.14;
 constexpr double kEarthMuKm3PerS2 = 398600.485;
 constexpr double kTwoPi = 2.0 * kPi;  // radians in one revolution
 
-// Circular orbit of the target from altitudeKm: sets orbitRadiusKm (km), meanMotion (rad/s), periodSec (s).
+// Circular orbit of the target from altitudeKm: sets orbitRadiusKm, meanMotionRadS and periodSec.
 void computeOrbit(Scenario& s);
 
 // A scenario whose target is in the circular orbit at altitudeKm (km), every other field as a
 // fresh Scenario has it.
 Scenario circularOrbitAt(double altitudeKm);
 
-// Along-track velocity (km/s) that gives a closed relative orbit from y0Km (km) and meanMotion; sets vx0KmS.
+// Along-track velocity (km/s) that gives a closed relative orbit from y0Km (km) and meanMotionRadS; sets vx0KmS.
 void synchronousVx0(Scenario& s);
 
 // Target-centred in-plane position (along-track xKm, radial yKm, km) at tSec seconds after the start.
@@ -76,7 +76,7 @@ class RelativeMotion {
   std::optional<PositionBox> boxAround(double tRefSec, const PositionAndVelocity& ref, double tLoSec,
                                        double tHiSec) const;
 
-  // position() from c and sn, the cosine and sine of meanMotion * tSec, formed by the caller (who
+  // position() from c and sn, the cosine and sine of meanMotionRadS * tSec, formed by the caller (who
   // needs them too).
   void positionFrom(double tSec, double c, double sn, double& xKm, double& yKm) const {
     xKm = xConstKm_ + tSec * xSecularKmS_ + c * xCosKm_ + sn * xSinKm_;

@@ -14,7 +14,7 @@ namespace cw {
 // divides as it comes (a fault the console records), it is not guarded here.
 void solveRendezvous(const Scenario& s, double transferSec, RendezvousSolution& out) {
   using C = Checked;
-  const C n = s.meanMotion;
+  const C n = s.meanMotionRadS;
   const C x0 = s.x0Km;
   const C y0 = s.y0Km;
   const C bigT = transferSec;
@@ -36,9 +36,9 @@ void solveRendezvous(const Scenario& s, double transferSec, RendezvousSolution& 
   out.arrivalVyKmS = (sn * (C(2.0) * vx + C(3.0) * y0 * n) + c * vy).v;
 }
 
-double rendezvousDeterminant(double meanMotion, double transferSec) {
+double rendezvousDeterminant(double meanMotionRadS, double transferSec) {
   using C = Checked;
-  const C tau = C(transferSec) * meanMotion;
+  const C tau = C(transferSec) * meanMotionRadS;
   return ((C(3.0) * checkedSin(tau) - (C(1.0) - checkedCos(tau)) * (C(8.0) / tau)) * transferSec).v;
 }
 

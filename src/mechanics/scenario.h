@@ -20,7 +20,7 @@ struct PlotScale {
 struct Scenario {
   double altitudeKm = 0.0;
   double orbitRadiusKm = 0.0;
-  double meanMotion = 0.0;  // rad/s
+  double meanMotionRadS = 0.0;
   double periodSec = 0.0;
   double x0Km = 0.0;
   double y0Km = 0.0;

@@ -130,13 +130,13 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
   work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
     double errKm = largest[static_cast<std::size_t>(worker)];
     auto dot = [&](std::int64_t, double tSec) {
-      takeDot(cw, truth, s.meanMotion, tSec, errKm, [&](double x, double y, double cwX, double cwY) {
+      takeDot(cw, truth, s.meanMotionRadS, tSec, errKm, [&](double x, double y, double cwX, double cwY) {
         layer.plotPointShared(x, y);
         if (pathLayer != nullptr) pathLayer->plotPointShared(cwX, cwY);
       });
     };
     if (first == 0) dot(0, dots.timeAt(0));
-    takeDots(layer, pathLayer, cw, truth, s.meanMotion, dots, std::max<std::int64_t>(first, 1), end, errKm, dot);
+    takeDots(layer, pathLayer, cw, truth, s.meanMotionRadS, dots, std::max<std::int64_t>(first, 1), end, errKm, dot);
     largest[static_cast<std::size_t>(worker)] = errKm;
   });
   TruthSummary summary;
@@ -151,7 +151,7 @@ TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, Tr
   const TruthMotion truth(s, frame);
   TruthSummary summary;
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
-    takeDot(cw, truth, s.meanMotion, tSec, summary.maxErrKm,
+    takeDot(cw, truth, s.meanMotionRadS, tSec, summary.maxErrKm,
             [&](double x, double y, double, double) { layer.plotPoint(x, y); });
   });
   summary.arrival = arrivalOf(s, truth);

@@ -222,7 +222,7 @@ TEST(Driver, ValuesKeptFromThePreviousSelection) {
   // Mode 1 with a Y-velocity of 5 mps, then mode 2: the mode-2 path starts with vy0 = 0.005 km/s.
   Session run(std::string(kTitleKey) + "1\n400\n1\n0\n0\n5\n2\n10\nk" + "y\n" + "2\n400\n0\n1\n2\n10\nk" + "n\n");
   EXPECT_DOUBLE_EQ(run.scenario.vy0KmS, 0.005);
-  EXPECT_DOUBLE_EQ(run.scenario.vx0KmS, -2 * run.scenario.meanMotion * 1);
+  EXPECT_DOUBLE_EQ(run.scenario.vx0KmS, -2 * run.scenario.meanMotionRadS * 1);
   // Mode 3, then mode 2: the mode-2 path starts with the TPI radial velocity.
   Session after3(std::string(kTitleKey) + "3\n400\n10\n0\n30\n1\n k" + "y\n" + "2\n400\n0\n1\n2\n10\nk" + "n\n");
   EXPECT_NEAR(after3.scenario.vy0KmS * kMetresPerKm, 5.3458, 1e-4);

@@ -28,9 +28,9 @@ TEST(OrbitTest, WorkedAltitudesGiveRadiusAndPeriod) {
     const Scenario s = circularOrbitAt(c.altitudeKm);
     EXPECT_NEAR(s.orbitRadiusKm, c.radiusKm, 1e-9) << c.altitudeKm;
     EXPECT_NEAR(s.periodSec, c.periodSec, c.periodTolSec) << c.altitudeKm;
-    EXPECT_DOUBLE_EQ(s.periodSec * s.meanMotion, kTwoPi) << c.altitudeKm;
+    EXPECT_DOUBLE_EQ(s.periodSec * s.meanMotionRadS, kTwoPi) << c.altitudeKm;
   }
-  EXPECT_NEAR(circularOrbitAt(400.0).meanMotion, 0.00113137, 5e-9);
+  EXPECT_NEAR(circularOrbitAt(400.0).meanMotionRadS, 0.00113137, 5e-9);
 }
 
 TEST(OrbitTest, SecondaryBelowTargetDriftsAhead) {
@@ -53,7 +53,7 @@ TEST(OrbitTest, SynchronousEllipseFromOneKilometreAbove) {
     Scenario s = circularOrbitAt(altitudeKm);
     s.y0Km = 1.0;
     synchronousVx0(s);
-    EXPECT_EQ(s.vx0KmS, -2.0 * s.meanMotion);
+    EXPECT_EQ(s.vx0KmS, -2.0 * s.meanMotionRadS);
     struct Expected {
       double periods, xKm, yKm;
     };
@@ -82,7 +82,7 @@ Scenario randomScenario(std::mt19937& rng) {
 
 // The size of the terms that are summed, km: the rounding scale of a position.
 double positionScale(const Scenario& s) {
-  return std::fabs(s.x0Km) + std::fabs(s.y0Km) + (std::fabs(s.vx0KmS) + std::fabs(s.vy0KmS)) / s.meanMotion;
+  return std::fabs(s.x0Km) + std::fabs(s.y0Km) + (std::fabs(s.vx0KmS) + std::fabs(s.vy0KmS)) / s.meanMotionRadS;
 }
 
 TEST(OrbitTest, StartsAtInitialPositionForAnyVelocity) {
@@ -121,7 +121,7 @@ TEST(OrbitTest, SynchronousVelocityClosesThePath) {
     const double vy0 = s.vy0KmS;
     synchronousVx0(s);
     EXPECT_EQ(s.vy0KmS, vy0);
-    const double n = s.meanMotion;
+    const double n = s.meanMotionRadS;
     const double tol = 1e-12 * positionScale(s) * (1.0 + 5.0 * kTwoPi);
 
     double x = 0.0;
@@ -157,7 +157,7 @@ TEST(OrbitTest, PositionAndVelocityAgreeWithPosition) {
     motion.position(t - h, x1, y1);
     motion.position(t + h, x2, y2);
     const double tol =
-        1e-6 * (positionScale(s) * s.meanMotion + std::fabs(s.vx0KmS) + 6 * s.meanMotion * std::fabs(s.y0Km));
+        1e-6 * (positionScale(s) * s.meanMotionRadS + std::fabs(s.vx0KmS) + 6 * s.meanMotionRadS * std::fabs(s.y0Km));
     EXPECT_NEAR(p.vxKmS, (x2 - x1) / (2 * h), tol);
     EXPECT_NEAR(p.vyKmS, (y2 - y1) / (2 * h), tol);
   }
@@ -206,7 +206,7 @@ TEST(OrbitTest, BoxAroundIsTightNearAnExtreme) {
   const double tRef = s.periodSec;  // back at the top, y = 1
   const auto box = motion.boxAround(tRef, motion.positionAndVelocity(tRef), tRef - 10.0, tRef + 10.0);
   ASSERT_TRUE(box);
-  EXPECT_LT(box->yHiKm - box->yLoKm, 2.0 * 10.0 * 10.0 * s.meanMotion * s.meanMotion * 1.01);
+  EXPECT_LT(box->yHiKm - box->yLoKm, 2.0 * 10.0 * 10.0 * s.meanMotionRadS * s.meanMotionRadS * 1.01);
   EXPECT_GT(box->yHiKm, 1.0);
 }
 

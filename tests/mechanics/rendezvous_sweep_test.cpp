@@ -118,7 +118,8 @@ TEST(RendezvousSweepTest, AStepBeyondTheRangeSamplesOnlyTheRange) {
   const double toMin = 1152.38961223;
   const RendezvousSweep far = sweepOf(s, 0, toMin, 1e9), exact = sweepOf(s, 0, toMin, toMin);
   EXPECT_EQ(far.samplesPerRow(), exact.samplesPerRow());
-  EXPECT_EQ(far.samplesPerRow(), static_cast<std::int64_t>(std::ceil(toMin * kDeterminantSamplesPerPeriod / far.periodMin())));
+  EXPECT_EQ(far.samplesPerRow(),
+            static_cast<std::int64_t>(std::ceil(toMin * kDeterminantSamplesPerPeriod / far.periodMin())));
   const SweepSummary a = summarizeSweep(far), b = summarizeSweep(exact);
   ASSERT_TRUE(a.least && b.least);
   EXPECT_EQ(a.least->tMin, b.least->tMin);
@@ -129,7 +130,7 @@ TEST(RendezvousSweepTest, AStepBeyondTheRangeSamplesOnlyTheRange) {
 // tau = 2 pi k and where tan(tau / 2) = 3 tau / 8, once in each (2 pi k, 2 pi k + pi) for k >= 1.
 std::vector<double> independentRootsMin(const Scenario& s, double fromMin, double toMin) {
   const long double pi = 3.141592653589793238462643383279503L;
-  const long double tauPerMin = static_cast<long double>(s.meanMotion) * 60.0L;
+  const long double tauPerMin = static_cast<long double>(s.meanMotionRadS) * 60.0L;
   std::vector<double> roots;
   for (int k = 0;; ++k) {
     const long double whole = 2 * pi * k;

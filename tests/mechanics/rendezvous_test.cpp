@@ -88,7 +88,7 @@ TEST(RendezvousTest, TransferReachesTargetWithArrivalVelocity) {
     s.vy0KmS = r.tpiVyKmS;
 
     const double speedKmS = magnitude(r.tpiVxKmS, r.tpiVyKmS);
-    const double scaleKm = std::fabs(s.x0Km) + std::fabs(s.y0Km) + speedKmS * transferSec + speedKmS / s.meanMotion;
+    const double scaleKm = std::fabs(s.x0Km) + std::fabs(s.y0Km) + speedKmS * transferSec + speedKmS / s.meanMotionRadS;
     double x = 0.0;
     double y = 0.0;
     relativePosition(s, transferSec, x, y);
@@ -99,7 +99,7 @@ TEST(RendezvousTest, TransferReachesTargetWithArrivalVelocity) {
     double xBefore = 0.0, yBefore = 0.0, xAfter = 0.0, yAfter = 0.0;
     relativePosition(s, transferSec - hSec, xBefore, yBefore);
     relativePosition(s, transferSec + hSec, xAfter, yAfter);
-    const double velTol = 1e-7 * (magnitude(r.arrivalVxKmS, r.arrivalVyKmS) + s.meanMotion * scaleKm);
+    const double velTol = 1e-7 * (magnitude(r.arrivalVxKmS, r.arrivalVyKmS) + s.meanMotionRadS * scaleKm);
     EXPECT_NEAR((xAfter - xBefore) / (2.0 * hSec), r.arrivalVxKmS, velTol);
     EXPECT_NEAR((yAfter - yBefore) / (2.0 * hSec), r.arrivalVyKmS, velTol);
   }
@@ -117,7 +117,7 @@ TEST(RendezvousTest, TransferOfOnePeriodGivesHugeValuesWithoutFailing) {
 // the division-by-zero flag for the console to record, not replaced by some other value.
 TEST(RendezvousTest, ExactlyZeroDenominatorRaisesDivisionByZero) {
   Scenario s;
-  s.meanMotion = 1e-287;
+  s.meanMotionRadS = 1e-287;
   s.x0Km = 10.0;
   RendezvousSolution r;
   std::feclearexcept(FE_ALL_EXCEPT);
