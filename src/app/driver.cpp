@@ -64,7 +64,7 @@ void Program::runSelection() {
   scenario_.mode = static_cast<std::int16_t>(chooseMode());
   enterScenario(console_, scenario_, scenario_.mode);
   if (scenario_.mode == 3) {
-    solveRendezvous(scenario_, scenario_.runTimeSec, solution_);
+    solution_ = solveRendezvous(scenario_, scenario_.runTimeSec);
     scenario_.vx0KmS = solution_.tpiVxKmS;
     scenario_.vy0KmS = solution_.tpiVyKmS;
     showRendezvousReport(console_, scenario_, solution_);

@@ -61,9 +61,7 @@ void RelativeMotion::noteFaultsAt(double tSec, Formed formed) const {
   (void)(C(n_) * (c * ySinKm_ - sn * yCosKm_));
 }
 
-void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm) {
-  RelativeMotion(s).position(tSec, xKm, yKm);
-}
+Position relativePosition(const Scenario& s, double tSec) { return RelativeMotion(s).position(tSec); }
 
 namespace {
 

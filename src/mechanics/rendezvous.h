@@ -6,7 +6,7 @@
 namespace cw {
 
 // Solves for a transfer of transferSec seconds from (x0Km, y0Km) to the target, using meanMotionRadS only.
-void solveRendezvous(const Scenario& s, double transferSec, RendezvousSolution& out);
+RendezvousSolution solveRendezvous(const Scenario& s, double transferSec);
 
 // The solver's denominator D = (3 sin tau - (1 - cos tau) * 8 / tau) * T, s, with tau = T * n
 // (meanMotionRadS): zero at every whole period and once more within each later one, where the

@@ -251,8 +251,7 @@ SweepRow RendezvousSweep::rowAt(double tMin) const {
   const double transferSec = tMin * kSecondsPerMinute;
   row.determinantSec = rendezvousDeterminant(scenario_.meanMotionRadS, transferSec);
   if (!std::isfinite(row.determinantSec) || row.determinantSec == 0.0) return row;
-  RendezvousSolution solution;
-  solveRendezvous(scenario_, transferSec, solution);
+  const RendezvousSolution solution = solveRendezvous(scenario_, transferSec);
   const RendezvousDeltaV dv = rendezvousDeltaV(solution);
   // A component that is infinite or not a number makes the total so.
   if (!std::isfinite(dv.totalMps)) return row;

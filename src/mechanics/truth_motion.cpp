@@ -154,13 +154,12 @@ std::optional<TruthMotion::Reach> TruthMotion::reachAround(const PositionAndVelo
 
 // x along-track and y radial: the secondary stands at (x, r0 + y) from the Earth's centre; the
 // frame turns at n, which adds n^2 times that position and the Coriolis terms (-2 n vy, 2 n vx).
-void TruthMotion::accelerationAt(const PositionAndVelocity& p, double& axKmS2, double& ayKmS2) const {
+TruthMotion::Acceleration TruthMotion::accelerationAt(const PositionAndVelocity& p) const {
   const double rx = p.xKm;
   const double ry = r0Km_ + p.yKm;
   const double r2 = rx * rx + ry * ry;
   const double g = kEarthMuKm3PerS2 / (r2 * std::sqrt(r2));
-  axKmS2 = (n_ * n_ - g) * rx - 2.0 * n_ * p.vyKmS;
-  ayKmS2 = (n_ * n_ - g) * ry + 2.0 * n_ * p.vxKmS;
+  return {(n_ * n_ - g) * rx - 2.0 * n_ * p.vyKmS, (n_ * n_ - g) * ry + 2.0 * n_ * p.vxKmS};
 }
 
 PositionAndVelocity TruthMotion::at(double tSec) const {

@@ -59,9 +59,13 @@ class TruthMotion {
     double roundingKm;
   };
   std::optional<Reach> reachAround(const PositionAndVelocity& ref, double halfSpanSec, double tHiSec) const;
-  // The acceleration in the rotating frame (cartesian reading) at a state there, km/s^2: gravity,
-  // the frame's centrifugal and Coriolis terms.
-  void accelerationAt(const PositionAndVelocity& p, double& axKmS2, double& ayKmS2) const;
+  // The acceleration in the rotating frame (cartesian reading) at a state there: gravity, the
+  // frame's centrifugal and Coriolis terms.
+  struct Acceleration {
+    double axKmS2;
+    double ayKmS2;
+  };
+  Acceleration accelerationAt(const PositionAndVelocity& p) const;
 
  private:
   double r0Km_;

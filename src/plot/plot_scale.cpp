@@ -148,21 +148,17 @@ void takeSample(PlotScale& ps, double x, double y) {
 
 // The half-range from the along-track extent.
 void finishPlotScale(PlotScale& ps) {
-  double lower = 0.0;
-  double upper = 0.0;
-  choosePlotRange(ps.xMinKm, ps.xMaxKm, lower, upper);
-  ps.halfRangeKm = upper;
-  if (std::fabs(lower) > ps.halfRangeKm) ps.halfRangeKm = std::fabs(lower);
+  const PlotRange range = choosePlotRange(ps.xMinKm, ps.xMaxKm);
+  ps.halfRangeKm = range.upperKm;
+  if (std::fabs(range.lowerKm) > ps.halfRangeKm) ps.halfRangeKm = std::fabs(range.lowerKm);
 }
 
 // Target-centred frame, km: the samples at stepSec * i, i = 0 .. sampleCount + 1 (a product, not a sum).
 void sampleAtProducts(PlotScale& ps, const Scenario& s, std::int16_t sampleCount) {
   const RelativeMotion motion(s);
   for (std::int64_t i = 0; i <= sampleCount + 1; ++i) {
-    double x = 0.0;
-    double y = 0.0;
-    motion.position(s.stepSec * static_cast<double>(i), x, y);
-    takeSample(ps, x, y);
+    const Position p = motion.position(s.stepSec * static_cast<double>(i));
+    takeSample(ps, p.xKm, p.yKm);
   }
 }
 
@@ -215,10 +211,8 @@ struct alignas(64) PartialExtent {
 void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
                 std::int64_t end) {
   const auto take = [&](std::int64_t k, double tSec) {
-    double x = 0.0;
-    double y = 0.0;
-    motion.position(tSec, x, y);
-    part.take(k, x, y);
+    const Position p = motion.position(tSec);
+    part.take(k, p.xKm, p.yKm);
   };
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { take(b.middle, b.middleSec); });
   auto settle = [&](const DotBlock& b) {
@@ -266,17 +260,15 @@ void computePlotScale(Scenario& s, const PathSteps& steps, LongWork& work) {
 void computePlotScaleOneThread(Scenario& s, const PathSteps& steps) {
   formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
     forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
-      double x = 0.0;
-      double y = 0.0;
-      motion.position(tSec, x, y);
-      takeSample(ps, x, y);
+      const Position p = motion.position(tSec);
+      takeSample(ps, p.xKm, p.yKm);
     });
   });
 }
 
 // Along-track km in, km out: order and widen, narrow, split the decade, fit a row, snap to zero.
-void choosePlotRange(double minValue, double maxValue, double& lowerBound, double& upperBound) {
-  Interval data = narrow(orderAndWiden(minValue, maxValue));
+PlotRange choosePlotRange(double minKm, double maxKm) {
+  Interval data = narrow(orderAndWiden(minKm, maxKm));
   double span = (Checked(data.hi) - data.lo).v;
   MantissaAndScale ms{0.0, 0.0};
   if (span > 0.0) ms = splitDecade(span);
@@ -288,8 +280,7 @@ void choosePlotRange(double minValue, double maxValue, double& lowerBound, doubl
     ms = splitDecade(span);
   }
   const Interval bounds = snapToZero(fitRows(data, ms), span);
-  lowerBound = bounds.lo;
-  upperBound = bounds.hi;
+  return {bounds.lo, bounds.hi};
 }
 
 }  // namespace cw

@@ -40,7 +40,13 @@ void computePlotScale(Scenario& s, const PathSteps& steps, LongWork& work);
 // reference the split passes are held to.
 void computePlotScaleOneThread(Scenario& s, const PathSteps& steps);
 
-// Bounds from a tabulated mantissa times a power of ten that hold [minValue, maxValue] (either order).
-void choosePlotRange(double minValue, double maxValue, double& lowerBound, double& upperBound);
+// The rounded bounds of an along-track extent, km.
+struct PlotRange {
+  double lowerKm = 0.0;
+  double upperKm = 0.0;
+};
+
+// Bounds from a tabulated mantissa times a power of ten that hold [minKm, maxKm] (either order).
+PlotRange choosePlotRange(double minKm, double maxKm);
 
 }  // namespace cw

@@ -84,6 +84,7 @@ void writePanels(Console& console, const Scenario& s) {
   for (const PanelLine& line : lines) writePanelLine(console, line);
 }
 
+// Five ticks either way along x and four along y, DX = r / 5 apart, each 0.02 r long.
 void drawTicks(GraphicsScreen& g, double r) {
   const double d = r / 5.0;
   const double h = static_cast<double>(kTickFraction) * r;
@@ -94,11 +95,11 @@ void drawTicks(GraphicsScreen& g, double r) {
 }
 
 // One dot: the start circle when it stands at t = 0 exactly, else a point.
-void drawDot(GraphicsScreen& g, double tSec, double x, double y, double r) {
+void drawDot(GraphicsScreen& g, double tSec, Position p, double r) {
   if (tSec == 0)
-    g.drawCircle(x, y, static_cast<double>(kTickFraction) * r);
+    g.drawCircle(p.xKm, p.yKm, static_cast<double>(kTickFraction) * r);
   else
-    g.plotPoint(x, y);
+    g.plotPoint(p.xKm, p.yKm);
 }
 
 // Keeps the console on the graphics screen's grid for as long as the screen lives.
@@ -133,10 +134,8 @@ void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTim
                : Settled::Halves;
   };
   auto each = [&](std::int64_t, double tSec) {
-    double x = 0;
-    double y = 0;
-    motion.position(tSec, x, y);
-    g.plotPointShared(x, y);
+    const Position p = motion.position(tSec);
+    g.plotPointShared(p.xKm, p.yKm);
   };
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, each); });
 }
@@ -148,15 +147,15 @@ bool pathArithmeticIsQuiet(const Scenario& s, const PathTimes& dots) {
   return motion.boxAround(0.0, motion.positionAndVelocity(0.0), 0.0, dots.timeAt(dots.dotCount() - 1)).has_value();
 }
 
+// The start's dot (a circle when it stands at t = 0), then the dots after it: drawn by the split
+// pass, or laid from dotsDrawn, which holds them.
 void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, LongWork& work,
               const GraphicsScreen* dotsDrawn) {
   const RelativeMotion motion(s);
   dots.raiseStepFaults();
   const double t0 = dots.timeAt(0);
-  double x = 0;
-  double y = 0;
-  motion.position(t0, x, y);
-  drawDot(g, t0, x, y, s.plotScale.halfRangeKm);
+  const Position start = motion.position(t0);
+  drawDot(g, t0, start, s.plotScale.halfRangeKm);
   if (dotsDrawn != nullptr) {
     g.overlay(*dotsDrawn, kColourWhite);
     return;
@@ -166,16 +165,17 @@ void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, LongW
   });
 }
 
+// Every dot in turn, its time the running sum of the steps.
 void drawPathOneThread(GraphicsScreen& g, const Scenario& s) {
   const RelativeMotion motion(s);
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
-    double x = 0;
-    double y = 0;
-    motion.position(tSec, x, y);
-    drawDot(g, tSec, x, y, s.plotScale.halfRangeKm);
+    const Position p = motion.position(tSec);
+    drawDot(g, tSec, p, s.plotScale.halfRangeKm);
   });
 }
 
+// Without a font, fatal error 5: its report names the line of the check in this file (pgm-ctr), as
+// a cursor placed off the screen names the line of its locate.
 void drawPlot(Console& console, const Scenario& s, const Font* font, const PathTimes& dots, LongWork& work,
               const std::function<void()>& beforeKeyWait, PlotTruth* truth) {
   if (font == nullptr) console.reportFatalError(kFatalError, __LINE__);

@@ -25,13 +25,11 @@ void takeDot(const RelativeMotion& cw, const TruthMotion& truth, double n, doubl
   const libm::SinCos t = libm::sincos(n * tSec);
   const double c = t.cos;
   const double sn = t.sin;
-  double x = 0.0;
-  double y = 0.0;
-  cw.positionFrom(tSec, c, sn, x, y);
+  const Position q = cw.positionFrom(tSec, c, sn);
   const PositionAndVelocity p = truth.at(tSec, c, sn);
-  const double err = distanceKm({x, y, 0.0, 0.0}, p);
+  const double err = distanceKm({q.xKm, q.yKm, 0.0, 0.0}, p);
   if (err > errKm) errKm = err;
-  if (tSec != 0.0) mark(p.xKm, p.yKm, x, y);
+  if (tSec != 0.0) mark(p.xKm, p.yKm, q.xKm, q.yKm);
 }
 
 // The dots of [first, end) (all after the first) by blocks and their halves, as the plot's own
@@ -69,8 +67,7 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMo
     if (!(keep > 0.5)) return Settled::EachDot;
     // Or, often far tighter: their difference at the middle, from both states, and how fast it can
     // change, the sum of the two motions' bounds on their jerk: (gradient) |v| + 2 n |a| each.
-    double atx = 0.0, aty = 0.0;
-    truth.accelerationAt(p, atx, aty);
+    const auto [atx, aty] = truth.accelerationAt(p);
     const double acx = -c2 * q.vyKmS, acy = c1 * q.yKm + c2 * q.vxKmS;  // the CW equations'
     const double cwSpeed = libm::hypot(q.vxKmS, q.vyKmS);
     const double cwAccel = (c1 * (libm::hypot(q.xKm, q.yKm) + cwSpeed * h) + c2 * cwSpeed) / keep;

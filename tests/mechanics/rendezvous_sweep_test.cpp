@@ -77,8 +77,7 @@ TEST(RendezvousSweepTest, RowsAreModeThreeSolutions) {
 
 // Total delta-V straight from the solver, magnitudes formed here.
 double bruteTotalMps(const Scenario& s, double tMin) {
-  RendezvousSolution r;
-  solveRendezvous(s, tMin * 60.0, r);
+  const RendezvousSolution r = solveRendezvous(s, tMin * 60.0);
   const double total = (std::hypot(r.tpiVxKmS, r.tpiVyKmS) + std::hypot(r.arrivalVxKmS, r.arrivalVyKmS)) * 1000.0;
   return std::isfinite(total) ? total : std::numeric_limits<double>::infinity();
 }

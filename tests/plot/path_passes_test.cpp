@@ -163,8 +163,7 @@ TEST(PathPasses, RandomScenariosMatchTheReference) {
         s.vy0KmS = 0.005 * unit(rng);
         break;
       default: {
-        RendezvousSolution r;
-        solveRendezvous(s, s.periodSec * (0.1 + 0.8 * logUnit(rng)), r);
+        const RendezvousSolution r = solveRendezvous(s, s.periodSec * (0.1 + 0.8 * logUnit(rng)));
         s.vx0KmS = r.tpiVxKmS;
         s.vy0KmS = r.tpiVyKmS;
       }

@@ -40,9 +40,7 @@ TEST(ChoosePlotRangeTest, WorkedExamples) {
       {-0.004, -0.001, -0.004, -0.001},
   };
   for (const RangeCase& c : cases) {
-    double lower = 99.0;
-    double upper = 99.0;
-    choosePlotRange(c.minValue, c.maxValue, lower, upper);
+    const auto [lower, upper] = choosePlotRange(c.minValue, c.maxValue);
     EXPECT_TRUE(closeTo(lower, c.lower, 1e-12)) << c.minValue << ", " << c.maxValue << " -> " << lower;
     EXPECT_TRUE(closeTo(upper, c.upper, 1e-12)) << c.minValue << ", " << c.maxValue << " -> " << upper;
   }
@@ -79,9 +77,7 @@ TEST(ChoosePlotRangeTest, RandomExtentsGiveTabulatedBoundsAroundTheData) {
     const double scale = std::pow(10.0, decade(rng));
     const double a = scale * unit(rng) * 5.0;
     const double b = (i % 10 == 0) ? a : a + scale * width(rng) * (i % 2 == 0 ? 1.0 : -1.0);
-    double lower = 0.0;
-    double upper = 0.0;
-    choosePlotRange(a, b, lower, upper);
+    const auto [lower, upper] = choosePlotRange(a, b);
 
     double lo = std::fmin(a, b);
     double hi = std::fmax(a, b);
@@ -104,15 +100,11 @@ TEST(ChoosePlotRangeTest, RandomExtentsGiveTabulatedBoundsAroundTheData) {
 
 TEST(ChoosePlotRangeTest, RangeTouchingZeroKeepsZero) {
   for (double hi : {1e-6, 0.37, 14.2, 980.0, 3.3e12}) {
-    double lower = 1.0;
-    double upper = 1.0;
-    choosePlotRange(0.0, hi, lower, upper);
+    const auto [lower, upper] = choosePlotRange(0.0, hi);
     EXPECT_EQ(lower, 0.0) << hi;
   }
   for (double lo : {-1e-6, -0.37, -14.2, -3.3e12}) {
-    double lower = 1.0;
-    double upper = 1.0;
-    choosePlotRange(lo, 0.0, lower, upper);
+    const auto [lower, upper] = choosePlotRange(lo, 0.0);
     EXPECT_EQ(upper, 0.0) << lo;
   }
 }
@@ -120,19 +112,15 @@ TEST(ChoosePlotRangeTest, RangeTouchingZeroKeepsZero) {
 // The steps are followed as they round: for -980..0 the scale comes out just under 10, row 18
 // ends a hair below 0 and the search moves on to 1200 at the next decade. R stays 1000.
 TEST(ChoosePlotRangeTest, RoundingCanPassOverZero) {
-  double lower = 0.0;
-  double upper = 0.0;
-  choosePlotRange(-980.0, 0.0, lower, upper);
+  const auto [lower, upper] = choosePlotRange(-980.0, 0.0);
   EXPECT_TRUE(closeTo(lower, -1000.0, 1e-12)) << lower;
   EXPECT_TRUE(closeTo(upper, 200.0, 1e-12)) << upper;
 }
 
 TEST(ChoosePlotRangeTest, NonFiniteInputDoesNotFail) {
   for (double v : {INFINITY, -INFINITY, NAN}) {
-    double lower = 0.0;
-    double upper = 0.0;
-    choosePlotRange(0.0, v, lower, upper);
-    choosePlotRange(v, v, lower, upper);
+    choosePlotRange(0.0, v);
+    choosePlotRange(v, v);
   }
 }
 
@@ -143,15 +131,11 @@ TEST(ChoosePlotRangeTest, SpanThatUnderflowsCountsAsZero) {
   const double pairs[][2] = {{tiny, tiny},           {0.0, tiny},     {-tiny, tiny}, {-tiny, 0.0}, {tiny, 2 * tiny},
                              {-4 * tiny, -4 * tiny}, {1e-321, 1e-321}};
   for (const auto& p : pairs) {
-    double lower = 0.0;
-    double upper = 0.0;
-    choosePlotRange(p[0], p[1], lower, upper);
+    const auto [lower, upper] = choosePlotRange(p[0], p[1]);
     EXPECT_EQ(lower, -1.0) << p[0] << ", " << p[1];
     EXPECT_EQ(upper, 1.0) << p[0] << ", " << p[1];
   }
-  double lower = 0.0;
-  double upper = 0.0;
-  choosePlotRange(1e-310, 2e-310, lower, upper);  // small, but a scale can still be formed
+  const auto [lower, upper] = choosePlotRange(1e-310, 2e-310);  // small, but a scale can still be formed
   EXPECT_TRUE(lower < upper && lower <= 1e-310 && upper >= 1.99e-310) << lower << ", " << upper;
 }
 
@@ -170,12 +154,7 @@ void scale(Scenario& s) {
   computePlotScale(s, steps, work);
 }
 
-double xAt(const Scenario& s, double tSec) {
-  double x = 0.0;
-  double y = 0.0;
-  relativePosition(s, tSec, x, y);
-  return x;
-}
+double xAt(const Scenario& s, double tSec) { return relativePosition(s, tSec).xKm; }
 
 TEST(PlotScaleTest, SampleCountTruncatesTheQuotient) {
   struct CountCase {
@@ -245,9 +224,7 @@ TEST(PlotScaleTest, HalfRangeIsTheLargerBoundMagnitude) {
     s.stepSec = 600.0;
     s.runTimeSec = 5400.0;
     scale(s);
-    double lower = 0.0;
-    double upper = 0.0;
-    choosePlotRange(s.plotScale.xMinKm, s.plotScale.xMaxKm, lower, upper);
+    const auto [lower, upper] = choosePlotRange(s.plotScale.xMinKm, s.plotScale.xMaxKm);
     EXPECT_EQ(s.plotScale.halfRangeKm, std::fmax(upper, std::fabs(lower))) << c.x0Km;
   }
   Scenario behind = driftingScenario(-50.0, 1.0);

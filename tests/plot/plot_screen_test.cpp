@@ -152,8 +152,7 @@ TEST(PlotPath, DotsOfAKnownPathStandWhereTheyShould) {
   std::set<std::pair<int, int>> dots;
   double t = 0;
   for (int k = 0; k <= 91; ++k, t += 60) {
-    double x = 0, y = 0;
-    relativePosition(s, t, x, y);
+    const auto [x, y] = relativePosition(s, t);
     const auto px = mapper.toPixel(x, y);
     ASSERT_TRUE(px);
     if (k == 91) {
@@ -188,13 +187,12 @@ TEST(PlotPath, StepLongerThanTheRunGivesTheCircleAndOneDot) {
   frame.x0Km = 1e9;
   const auto extra = added(draw(s), draw(frame));
   const GraphicsScreen mapper = plotMapper(s.plotScale.halfRangeKm);
-  double x = 0, y = 0;
-  relativePosition(s, 600, x, y);
-  const auto dot = mapper.toPixel(x, y);
+  const Position atStep = relativePosition(s, 600);
+  const auto dot = mapper.toPixel(atStep.xKm, atStep.yKm);
   ASSERT_TRUE(dot);
   EXPECT_TRUE(extra.count({dot->col, dot->row}));
-  relativePosition(s, 1200, x, y);
-  const auto third = mapper.toPixel(x, y);
+  const Position atTwoSteps = relativePosition(s, 1200);
+  const auto third = mapper.toPixel(atTwoSteps.xKm, atTwoSteps.yKm);
   EXPECT_FALSE(third && extra.count({third->col, third->row}));
 }
 

@@ -40,8 +40,7 @@ inline Scenario mode2(double altitudeKm, double x0Km, double y0Km, double vyMps,
 inline Scenario mode3(double altitudeKm, double x0Km, double y0Km, double transferSec, double stepSec) {
   Scenario s = orbitAt(altitudeKm, x0Km, y0Km);
   s.mode = 3;
-  RendezvousSolution r;
-  solveRendezvous(s, transferSec, r);
+  const RendezvousSolution r = solveRendezvous(s, transferSec);
   s.vx0KmS = r.tpiVxKmS;
   s.vy0KmS = r.tpiVyKmS;
   s.runTimeSec = transferSec;
