@@ -103,12 +103,12 @@ const Font* benchFont() {
 
 // A whole plot as the driver makes it: the steps, the extent, the plot with its path (and with
 // the truth, the real path beside it).
-void runPlot(Console& console, Scenario s, int threads, bool truth = false) {
+void runPlot(Console& console, const Scenario& s, int threads, bool truth = false) {
   const PathSteps steps = planPathSteps(s, console.faults());
   LongWork work(&console, threads, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
-  computePlotScale(s, steps, work);
+  const PlotScale scale = computePlotScale(s, steps, work);
   PlotTruth shown;
-  drawPlot(console, s, benchFont(), steps.dots, work, {}, truth ? &shown : nullptr);
+  drawPlot(console, s, scale, benchFont(), steps.dots, work, {}, truth ? &shown : nullptr);
 }
 
 // Args: dots, threads (0: all), sparse, truth.

@@ -1,4 +1,4 @@
-// Sampling the path for its extent and choosing the rounded plot half-range, km.
+// The plot scale: the path sampled for its extent, and the rounded plot half-range chosen from it, km.
 #include "plot/plot_scale.h"
 
 #include <array>
@@ -229,20 +229,21 @@ void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTim
 // Target-centred frame, km: the extent of the samples (dotsExtent(ps, motion) takes that of the
 // dots), then the half-range from the along-track extent.
 template <class DotsExtent>
-void formPlotScale(Scenario& s, const PathSteps& steps, DotsExtent&& dotsExtent) {
-  PlotScale& ps = s.plotScale;
+PlotScale formPlotScale(const Scenario& s, const PathSteps& steps, DotsExtent&& dotsExtent) {
+  PlotScale ps;
   startExtent(ps);
   if (steps.sampleCount)
     sampleAtProducts(ps, s, *steps.sampleCount);
   else
     dotsExtent(ps, RelativeMotion(s));
   finishPlotScale(ps);
+  return ps;
 }
 
 }  // namespace
 
-void computePlotScale(Scenario& s, const PathSteps& steps, LongWork& work) {
-  formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
+PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& work) {
+  return formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
     std::vector<PartialExtent> parts(static_cast<std::size_t>(work.threads()));
     steps.dots.raiseStepFaults();
     work.run(steps.dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
@@ -257,8 +258,8 @@ void computePlotScale(Scenario& s, const PathSteps& steps, LongWork& work) {
   });
 }
 
-void computePlotScaleOneThread(Scenario& s, const PathSteps& steps) {
-  formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
+PlotScale computePlotScaleOneThread(const Scenario& s, const PathSteps& steps) {
+  return formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
     forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
       const Position p = motion.position(tSec);
       takeSample(ps, p.xKm, p.yKm);

@@ -67,8 +67,8 @@ void writeTruthPanel(Console& console, const TruthSummary& truth) {
   if (truth.arrival) writePanelLine(console, {10, 62, "Miss = ", truth.arrivalMissKm(), " km"});
 }
 
-void writePanels(Console& console, const Scenario& s) {
-  const PlotScale& p = s.plotScale;
+// The left panel: the scenario's altitude and start; the right one: the plot scale's extent and DX.
+void writePanels(Console& console, const Scenario& s, const PlotScale& p) {
   const std::array<PanelLine, 10> lines = {{
       {3, 1, "Alt   = ", s.altitudeKm, " km"},
       {4, 1, "X(0)  = ", s.x0Km, " km"},
@@ -149,13 +149,13 @@ bool pathArithmeticIsQuiet(const Scenario& s, const PathTimes& dots) {
 
 // The start's dot (a circle when it stands at t = 0), then the dots after it: drawn by the split
 // pass, or laid from dotsDrawn, which holds them.
-void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, LongWork& work,
+void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const PathTimes& dots, LongWork& work,
               const GraphicsScreen* dotsDrawn) {
   const RelativeMotion motion(s);
   dots.raiseStepFaults();
   const double t0 = dots.timeAt(0);
   const Position start = motion.position(t0);
-  drawDot(g, t0, start, s.plotScale.halfRangeKm);
+  drawDot(g, t0, start, halfRangeKm);
   if (dotsDrawn != nullptr) {
     g.overlay(*dotsDrawn, kColourWhite);
     return;
@@ -166,35 +166,34 @@ void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, LongW
 }
 
 // Every dot in turn, its time the running sum of the steps.
-void drawPathOneThread(GraphicsScreen& g, const Scenario& s) {
+void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm) {
   const RelativeMotion motion(s);
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
     const Position p = motion.position(tSec);
-    drawDot(g, tSec, p, s.plotScale.halfRangeKm);
+    drawDot(g, tSec, p, halfRangeKm);
   });
 }
 
 // Without a font, fatal error 5: its report names the line of the check in this file (pgm-ctr), as
 // a cursor placed off the screen names the line of its locate.
-void drawPlot(Console& console, const Scenario& s, const Font* font, const PathTimes& dots, LongWork& work,
-              const std::function<void()>& beforeKeyWait, PlotTruth* truth) {
+void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const Font* font, const PathTimes& dots,
+              LongWork& work, const std::function<void()>& beforeKeyWait, PlotTruth* truth) {
   if (font == nullptr) console.reportFatalError(kFatalError, __LINE__);
   GraphicsScreen screen(*font);
   ScreenSurface surface(screen);
   GraphicsSession session(console, surface);
 
-  const double r = s.plotScale.halfRangeKm;
+  const double r = scale.halfRangeKm;
   const auto setWindow = [&](GraphicsScreen& g) {
     g.setWorldWindow(checkedFloat(Checked(-kPlotAspect) * r), checkedFloat(-r), checkedFloat(Checked(kPlotAspect) * r),
                      checkedFloat(r));
   };
   setWindow(screen);
   writeTitle(console);
-  writePanels(console, s);
-  // The truth's dots wait on a layer of their own, laid over the finished plot: its panel rows are
-  // written with the others, under everything drawn.
-  // Where the path's own arithmetic can raise no fault, its dots are drawn by the truth's pass as
-  // well, onto a layer of their own, at no second cost of their positions.
+  writePanels(console, s, scale);
+  // The truth's dots wait on a layer of their own, laid over the finished plot (its panel rows are
+  // written with the others, under everything drawn); where the path's own arithmetic can raise no
+  // fault, the truth's pass draws its dots too, onto a layer of their own, at no second cost.
   std::optional<GraphicsScreen> truthLayer;
   std::optional<GraphicsScreen> pathLayer;
   if (truth != nullptr) {
@@ -204,7 +203,8 @@ void drawPlot(Console& console, const Scenario& s, const Font* font, const PathT
       pathLayer.emplace(*font);
       setWindow(*pathLayer);
     }
-    truth->summary = drawTruthPath(*truthLayer, s, truth->frame, dots, work, pathLayer ? &*pathLayer : nullptr);
+    truth->summary =
+        drawTruthPath(*truthLayer, s, truth->frame, truth->rendezvous, dots, work, pathLayer ? &*pathLayer : nullptr);
     writeTruthPanel(console, truth->summary);
   }
   screen.drawLine(-r, 0, r, 0);
@@ -214,7 +214,7 @@ void drawPlot(Console& console, const Scenario& s, const Font* font, const PathT
     console.printText(label.text);
   }
   drawTicks(screen, r);
-  drawPath(screen, s, dots, work, pathLayer ? &*pathLayer : nullptr);
+  drawPath(screen, s, r, dots, work, pathLayer ? &*pathLayer : nullptr);
   if (truthLayer) screen.overlay(*truthLayer, kColourLightRed);
   console.collectFaults();
   if (beforeKeyWait) beforeKeyWait();

@@ -109,8 +109,8 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMo
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, dot); });
 }
 
-std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotion& truth) {
-  if (s.mode != 3) return std::nullopt;
+std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotion& truth, bool rendezvous) {
+  if (!rendezvous) return std::nullopt;
   return truth.at(s.runTimeSec);
 }
 
@@ -118,8 +118,8 @@ std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotio
 
 double TruthSummary::arrivalMissKm() const { return arrival ? libm::hypot(arrival->xKm, arrival->yKm) : 0.0; }
 
-TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots,
-                           LongWork& work, GraphicsScreen* pathLayer) {
+TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
+                           const PathTimes& dots, LongWork& work, GraphicsScreen* pathLayer) {
   FloatingPointFlagsGuard aside;
   const RelativeMotion cw(s);
   const TruthMotion truth(s, frame);
@@ -138,11 +138,11 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
   });
   TruthSummary summary;
   summary.maxErrKm = *std::max_element(largest.begin(), largest.end());
-  summary.arrival = arrivalOf(s, truth);
+  summary.arrival = arrivalOf(s, truth, rendezvous);
   return summary;
 }
 
-TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame) {
+TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous) {
   FloatingPointFlagsGuard aside;
   const RelativeMotion cw(s);
   const TruthMotion truth(s, frame);
@@ -151,7 +151,7 @@ TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, Tr
     takeDot(cw, truth, s.meanMotionRadS, tSec, summary.maxErrKm,
             [&](double x, double y, double, double) { layer.plotPoint(x, y); });
   });
-  summary.arrival = arrivalOf(s, truth);
+  summary.arrival = arrivalOf(s, truth, rendezvous);
   return summary;
 }
 

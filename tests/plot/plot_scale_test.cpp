@@ -10,6 +10,8 @@
 
 #include "base/faults.h"
 #include "mechanics/orbit.h"
+#include "support/scaled_path.h"
+#include "support/scenarios.h"
 
 namespace cw {
 namespace {
@@ -139,21 +141,6 @@ TEST(ChoosePlotRangeTest, SpanThatUnderflowsCountsAsZero) {
   EXPECT_TRUE(lower < upper && lower <= 1e-310 && upper >= 1.99e-310) << lower << ", " << upper;
 }
 
-Scenario driftingScenario(double x0Km, double y0Km) {
-  Scenario s = circularOrbitAt(400.0);
-  s.x0Km = x0Km;
-  s.y0Km = y0Km;
-  return s;
-}
-
-// The plot scale as the driver forms it, on one thread.
-void scale(Scenario& s) {
-  FaultRecorder faults;
-  const PathSteps steps = planPathSteps(s, faults);
-  LongWork work(nullptr, 1, 0);
-  computePlotScale(s, steps, work);
-}
-
 double xAt(const Scenario& s, double tSec) { return relativePosition(s, tSec).xKm; }
 
 TEST(PlotScaleTest, SampleCountTruncatesTheQuotient) {
@@ -189,24 +176,23 @@ TEST(PlotScaleTest, SamplesRunOneStepPastTheCount) {
     double runTimeSec, stepSec, lastSampleSec;
   };
   for (const SampleCase& c : {SampleCase{5400, 600, 6000}, SampleCase{5700, 600, 6000}, SampleCase{300, 600, 600}}) {
-    Scenario s = driftingScenario(0.0, -1.0);
+    Scenario s = test::orbitAt(400.0, 0.0, -1.0);
     s.runTimeSec = c.runTimeSec;
     s.stepSec = c.stepSec;
-    scale(s);
-    EXPECT_EQ(s.plotScale.xMinKm, 0.0) << c.runTimeSec;
-    EXPECT_EQ(s.plotScale.xMaxKm, xAt(s, c.lastSampleSec)) << c.runTimeSec;
-    EXPECT_EQ(s.plotScale.yMaxKm, -1.0) << c.runTimeSec;
-    EXPECT_GE(s.plotScale.yMinKm, -7.0) << c.runTimeSec;
-    EXPECT_LT(s.plotScale.yMinKm, -1.0) << c.runTimeSec;
+    const PlotScale ps = test::scalePath(s).scale;
+    EXPECT_EQ(ps.xMinKm, 0.0) << c.runTimeSec;
+    EXPECT_EQ(ps.xMaxKm, xAt(s, c.lastSampleSec)) << c.runTimeSec;
+    EXPECT_EQ(ps.yMaxKm, -1.0) << c.runTimeSec;
+    EXPECT_GE(ps.yMinKm, -7.0) << c.runTimeSec;
+    EXPECT_LT(ps.yMinKm, -1.0) << c.runTimeSec;
   }
 }
 
 TEST(PlotScaleTest, SecondaryOnTargetGivesUnitHalfRange) {
-  Scenario s = driftingScenario(0.0, 0.0);
+  Scenario s = test::orbitAt(400.0, 0.0, 0.0);
   s.stepSec = 60.0;
   s.runTimeSec = 600.0;
-  scale(s);
-  const PlotScale& ps = s.plotScale;
+  const PlotScale ps = test::scalePath(s).scale;
   EXPECT_EQ(ps.xMinKm, 0.0);
   EXPECT_EQ(ps.xMaxKm, 0.0);
   EXPECT_EQ(ps.yMinKm, 0.0);
@@ -220,19 +206,19 @@ TEST(PlotScaleTest, HalfRangeIsTheLargerBoundMagnitude) {
   };
   // Drifting backwards from behind the target (all negative), and forwards from behind it.
   for (const HalfRangeCase& c : {HalfRangeCase{-50.0, 1.0}, HalfRangeCase{-3.0, -1.0}}) {
-    Scenario s = driftingScenario(c.x0Km, c.y0Km);
+    Scenario s = test::orbitAt(400.0, c.x0Km, c.y0Km);
     s.stepSec = 600.0;
     s.runTimeSec = 5400.0;
-    scale(s);
-    const auto [lower, upper] = choosePlotRange(s.plotScale.xMinKm, s.plotScale.xMaxKm);
-    EXPECT_EQ(s.plotScale.halfRangeKm, std::fmax(upper, std::fabs(lower))) << c.x0Km;
+    const PlotScale ps = test::scalePath(s).scale;
+    const auto [lower, upper] = choosePlotRange(ps.xMinKm, ps.xMaxKm);
+    EXPECT_EQ(ps.halfRangeKm, std::fmax(upper, std::fabs(lower))) << c.x0Km;
   }
-  Scenario behind = driftingScenario(-50.0, 1.0);
+  Scenario behind = test::orbitAt(400.0, -50.0, 1.0);
   behind.stepSec = 600.0;
   behind.runTimeSec = 5400.0;
-  scale(behind);
-  EXPECT_LT(behind.plotScale.xMaxKm, 0.0);
-  EXPECT_GE(behind.plotScale.halfRangeKm, -behind.plotScale.xMinKm * (1.0 - 1e-4));
+  const PlotScale behindScale = test::scalePath(behind).scale;
+  EXPECT_LT(behindScale.xMaxKm, 0.0);
+  EXPECT_GE(behindScale.halfRangeKm, -behindScale.xMinKm * (1.0 - 1e-4));
 }
 
 }  // namespace
