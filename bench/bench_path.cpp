@@ -84,7 +84,7 @@ double scalarSinCosRate(double n, double tEndSec) {
 void BM_ScalarSinCos(benchmark::State& state) {
   const Scenario s = pathOf(state.range(0), state.range(1) != 0);
   double rate = 0;
-  for (auto _ : state) rate = scalarSinCosRate(s.meanMotion, s.runTimeSec);
+  for (auto _ : state) rate = scalarSinCosRate(s.meanMotionRadS, s.runTimeSec);
   state.counters["calls/s"] = rate;
 }
 BENCHMARK(BM_ScalarSinCos)
@@ -103,12 +103,12 @@ const Font* benchFont() {
 
 // A whole plot as the driver makes it: the steps, the extent, the plot with its path (and with
 // the truth, the real path beside it).
-void runPlot(Console& console, Scenario s, int threads, bool truth = false) {
+void runPlot(Console& console, const Scenario& s, int threads, bool truth = false) {
   const PathSteps steps = planPathSteps(s, console.faults());
   LongWork work(&console, threads, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
-  computePlotScale(s, steps, work);
+  const PlotScale scale = computePlotScale(s, steps, work);
   PlotTruth shown;
-  drawPlot(console, s, benchFont(), steps.dots, work, {}, truth ? &shown : nullptr);
+  drawPlot(console, s, scale, benchFont(), steps.dots, work, {}, truth ? &shown : nullptr);
 }
 
 // Args: dots, threads (0: all), sparse, truth.
@@ -128,7 +128,7 @@ void BM_PlotSession(benchmark::State& state) {
   state.counters["dots/s"] = benchmark::Counter(allDots, benchmark::Counter::kIsRate);
   state.counters["threads"] = threads;
   // The plot's dots per second over (threads x the scalar loop's sines and cosines per second).
-  const double scalarRate = scalarSinCosRate(s.meanMotion, s.runTimeSec);
+  const double scalarRate = scalarSinCosRate(s.meanMotionRadS, s.runTimeSec);
   state.counters["of_scalar"] = benchmark::Counter(allDots / (threads * scalarRate), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlotSession)

@@ -47,24 +47,25 @@ void Program::showTitle() {
   waitForKey(console_);
 }
 
-int Program::chooseMode() {
+SelectionMode Program::chooseMode() {
   for (;;) {
     console_.clearScreen();
     for (const ScreenLine& line : kMainMenu) writeLine(console_, line);
     const auto mode = storeInt16(console_.inputNumber(), console_.faults());
     if (mode && *mode >= 1 && *mode <= 3) {
       console_.setHint({});
-      return *mode;
+      return static_cast<SelectionMode>(*mode);
     }
     console_.setHint("the selection must be 1, 2 or 3");
   }
 }
 
 void Program::runSelection() {
-  scenario_.mode = static_cast<std::int16_t>(chooseMode());
-  enterScenario(console_, scenario_, scenario_.mode);
-  if (scenario_.mode == 3) {
-    solveRendezvous(scenario_, scenario_.runTimeSec, solution_);
+  selection_.mode = chooseMode();
+  enterScenario(console_, selection_, scenario_);
+  const bool rendezvous = selection_.mode == SelectionMode::RendezvousOrbit;
+  if (rendezvous) {
+    solution_ = solveRendezvous(scenario_, scenario_.runTimeSec);
     scenario_.vx0KmS = solution_.tpiVxKmS;
     scenario_.vy0KmS = solution_.tpiVyKmS;
     showRendezvousReport(console_, scenario_, solution_);
@@ -75,13 +76,13 @@ void Program::runSelection() {
   writeLine(console_, {5, 5, "Working ...."});
   console_.show();
   std::optional<PlotTruth> truth;
-  if (truth_) truth = PlotTruth{*truth_, {}};
+  if (truth_) truth = PlotTruth{*truth_, rendezvous, {}};
   LongWork work(&console_, threads_, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
-  computePlotScale(scenario_, steps, work);
+  const PlotScale scale = computePlotScale(scenario_, steps, work);
   console_.collectFaults();
   PlotTruth* shown = truth ? &*truth : nullptr;
   drawPlot(
-      console_, scenario_, font_, steps.dots, work, [&] { writePlotData(steps.dots, shown); }, shown);
+      console_, scenario_, scale, font_, steps.dots, work, [&] { writePlotData(steps.dots, shown); }, shown);
 }
 
 // The plot's path (and a rendezvous's solution) to the data sink, with a progress note of its own.
@@ -89,7 +90,7 @@ void Program::writePlotData(const PathTimes& dots, const PlotTruth* truth) {
   if (data_ == nullptr || !data_->wants(dots.dotCount())) return;
   FloatingPointFlagsGuard aside;  // records no fault of the program's
   data_->beginPlot();
-  if (scenario_.mode == 3) data_->writeJson(rendezvousJson(scenario_, solution_, truth));
+  if (selection_.mode == SelectionMode::RendezvousOrbit) data_->writeJson(rendezvousJson(scenario_, solution_, truth));
   LongWork work(&console_, threads_, dots.dotCount());
   writePathCsv(*data_, scenario_, dots, work, truth ? std::optional(truth->frame) : std::nullopt);
   data_->endPlot();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include "app/selection.h"
 #include "console/console.h"
 #include "mechanics/scenario.h"
 #include "plot/font.h"
@@ -24,11 +25,12 @@ class Program {
   // Runs the whole program and closes the console; tells how it ended.
   EndReason run();
 
+  const Selection& selection() const { return selection_; }
   const Scenario& scenario() const { return scenario_; }
 
  private:
   void showTitle();
-  int chooseMode();
+  SelectionMode chooseMode();
   void runSelection();
   bool askAnotherSelection();
   void writePlotData(const PathTimes& dots, const PlotTruth* truth);
@@ -38,6 +40,7 @@ class Program {
   int threads_;
   PlotDataSink* data_;
   std::optional<TruthFrame> truth_;
+  Selection selection_;
   Scenario scenario_;
   RendezvousSolution solution_;
 };

@@ -33,7 +33,7 @@ double askPositiveInPlace(Console& console, const ScreenLine& prompt, std::strin
   }
 }
 
-void enterAltitudeAndState(Console& console, Scenario& s, int mode) {
+void enterAltitudeAndState(Console& console, Scenario& s, SelectionMode mode) {
   for (;;) {
     console.clearScreen();
     s.altitudeKm = ask(console, {5, 1, "Please input the altitude of the target satellite (kilometers)"});
@@ -44,14 +44,14 @@ void enterAltitudeAndState(Console& console, Scenario& s, int mode) {
   computeOrbit(s);
   s.x0Km = ask(console, {9, 1, "Please input the initial X-position of the secondary satellite (km)"});
   s.y0Km = ask(console, {13, 1, "Please input the initial Y-position of the secondary satellite (km)"});
-  if (mode == 1) {
+  if (mode == SelectionMode::InitialConditions) {
     s.vx0KmS = (Checked(ask(console, {17, 1, "Please input the initial X-velocity of the secondary satellite (mps)"})) *
                 kKmPerMetre)
                    .v;
     s.vy0KmS = (Checked(ask(console, {21, 1, "Please input the initial Y-velocity of the secondary satellite (mps)"})) *
                 kKmPerMetre)
                    .v;
-  } else if (mode == 2) {
+  } else if (mode == SelectionMode::SynchronousOrbit) {
     synchronousVx0(s);
   }
 }
@@ -70,18 +70,18 @@ void drawTimeMenu(Console& console, const Scenario& s) {
   for (const ScreenLine& line : kTimeMenu) writeLine(console, line);
 }
 
-void enterSimulationTime(Console& console, Scenario& s) {
+void enterSimulationTime(Console& console, Selection& selection, Scenario& s) {
   for (;;) {
     drawTimeMenu(console, s);
     const auto choice = storeInt16(ask(console, {13, 1, "Selection (1 or 2)"}), console.faults());
     if (choice && (*choice == 1 || *choice == 2)) {
-      s.timeChoice = *choice;
+      selection.timeChoice = static_cast<TimeChoice>(*choice);
       break;
     }
     console.setHint("the selection must be 1 or 2");
   }
   console.setHint({});
-  if (s.timeChoice == 1)
+  if (selection.timeChoice == TimeChoice::Typed)
     s.runTimeSec = (Checked(askPositiveInPlace(console, {16, 1, "Please input the total simulation time (minutes)"},
                                                "the simulation time must be greater than 0")) *
                     kSecondsPerMinute)
@@ -93,8 +93,8 @@ void enterSimulationTime(Console& console, Scenario& s) {
                   .v;
 }
 
-void enterRendezvousTime(Console& console, Scenario& s) {
-  s.timeChoice = 3;
+void enterRendezvousTime(Console& console, Selection& selection, Scenario& s) {
+  selection.timeChoice = TimeChoice::Rendezvous;
   double transferMin = 0;
   for (;;) {
     console.clearScreen();
@@ -110,12 +110,12 @@ void enterRendezvousTime(Console& console, Scenario& s) {
 
 }  // namespace
 
-void enterScenario(Console& console, Scenario& scenario, int mode) {
-  enterAltitudeAndState(console, scenario, mode);
-  if (mode == 3)
-    enterRendezvousTime(console, scenario);
+void enterScenario(Console& console, Selection& selection, Scenario& scenario) {
+  enterAltitudeAndState(console, scenario, selection.mode);
+  if (selection.mode == SelectionMode::RendezvousOrbit)
+    enterRendezvousTime(console, selection, scenario);
   else
-    enterSimulationTime(console, scenario);
+    enterSimulationTime(console, selection, scenario);
 }
 
 }  // namespace cw

@@ -4,7 +4,7 @@
 namespace cw {
 
 void writeLine(Console& console, const ScreenLine& line, LineEnd end) {
-  console.locate(line.row, 1);
+  console.locate(line.row, 1, ReportPlace::kLine);
   if (line.col != 1) console.printTab(line.col);
   console.printText(line.text);
   if (end == LineEnd::Yes) console.endLine();

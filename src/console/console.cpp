@@ -36,9 +36,9 @@ void Console::clearScreen() {
   col_ = 1;
 }
 
-void Console::locate(int row, int col, int callerLine) {
+void Console::locate(int row, int col, ReportPlace place) {
   OperationScope scope(faults_);
-  if (row < 1 || row > lastRow() || col < 1 || col > kColumns) reportFatalError(kFatalError, callerLine);
+  if (row < 1 || row > lastRow() || col < 1 || col > kColumns) reportFatalError(kFatalError, placeNumber(place));
   row_ = row;
   col_ = col;
 }

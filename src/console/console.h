@@ -11,6 +11,7 @@
 #include "console/graphics_surface.h"
 #include "console/host.h"
 #include "console/number_field.h"
+#include "console/report_places.h"
 #include "console/text_grid.h"
 
 namespace cw {
@@ -29,10 +30,8 @@ class Console {
 
   // All cells blank, cursor to row 1, column 1.
   void clearScreen();
-  // Cursor to a cell of the screen shown; outside it is fatal error 5 at the caller's place, its
-  // line number. (__builtin_LINE gives what std::source_location would; clang 14, which builds the
-  // fuzz targets, lacks the latter.)
-  void locate(int row, int col, int callerLine = __builtin_LINE());
+  // Cursor to a cell of the screen shown; outside it is fatal error 5 at the caller's place.
+  void locate(int row, int col, ReportPlace place);
   // Writes from the cursor on: a text that does not fit on the rest of the row (and is at most 80
   // long) starts on the next row; writing past column 80 goes on at column 1 of the next row.
   void printText(std::string_view text);

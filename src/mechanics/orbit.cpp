@@ -21,17 +21,17 @@ void computeOrbit(Scenario& s) {
   const Checked radius = Checked(s.altitudeKm) + kEarthRadiusKm;
   s.orbitRadiusKm = radius.v;
   // The cube is one correctly rounded power, not two rounded products.
-  s.meanMotion = checkedSqrt(Checked(kEarthMuKm3PerS2) / checkedPow(radius, 3.0)).v;
-  s.periodSec = (Checked(kTwoPi) / s.meanMotion).v;
+  s.meanMotionRadS = checkedSqrt(Checked(kEarthMuKm3PerS2) / checkedPow(radius, 3.0)).v;
+  s.periodSec = (Checked(kTwoPi) / s.meanMotionRadS).v;
 }
 
 // Target-centred frame: vx0KmS (km/s) that cancels the along-track drift for y0Km (km).
-void synchronousVx0(Scenario& s) { s.vx0KmS = ((Checked(-2.0) * s.meanMotion) * s.y0Km).v; }
+void synchronousVx0(Scenario& s) { s.vx0KmS = ((Checked(-2.0) * s.meanMotionRadS) * s.y0Km).v; }
 
 // The terms that do not depend on the time, each formed as the closed form writes it.
-RelativeMotion::RelativeMotion(const Scenario& s) : n_(s.meanMotion) {
+RelativeMotion::RelativeMotion(const Scenario& s) : n_(s.meanMotionRadS) {
   using C = Checked;
-  const C n = s.meanMotion;
+  const C n = s.meanMotionRadS;
   const C x0 = s.x0Km;
   const C y0 = s.y0Km;
   const C vx0 = s.vx0KmS;
@@ -61,9 +61,7 @@ void RelativeMotion::noteFaultsAt(double tSec, Formed formed) const {
   (void)(C(n_) * (c * ySinKm_ - sn * yCosKm_));
 }
 
-void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm) {
-  RelativeMotion(s).position(tSec, xKm, yKm);
-}
+Position relativePosition(const Scenario& s, double tSec) { return RelativeMotion(s).position(tSec); }
 
 namespace {
 

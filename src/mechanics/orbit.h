@@ -17,18 +17,23 @@ constexpr double kEarthRadiusKm = 6378.14;
 constexpr double kEarthMuKm3PerS2 = 398600.485;
 constexpr double kTwoPi = 2.0 * kPi;  // radians in one revolution
 
-// Circular orbit of the target from altitudeKm: sets orbitRadiusKm (km), meanMotion (rad/s), periodSec (s).
+// Circular orbit of the target from altitudeKm: sets orbitRadiusKm, meanMotionRadS and periodSec.
 void computeOrbit(Scenario& s);
 
 // A scenario whose target is in the circular orbit at altitudeKm (km), every other field as a
 // fresh Scenario has it.
 Scenario circularOrbitAt(double altitudeKm);
 
-// Along-track velocity (km/s) that gives a closed relative orbit from y0Km (km) and meanMotion; sets vx0KmS.
+// Along-track velocity (km/s) that gives a closed relative orbit from y0Km (km) and meanMotionRadS; sets vx0KmS.
 void synchronousVx0(Scenario& s);
 
-// Target-centred in-plane position (along-track xKm, radial yKm, km) at tSec seconds after the start.
-void relativePosition(const Scenario& s, double tSec, double& xKm, double& yKm);
+// A position in the target-centred frame: along-track xKm and radial yKm, km.
+struct Position {
+  double xKm, yKm;
+};
+
+// Target-centred in-plane position at tSec seconds after the start.
+Position relativePosition(const Scenario& s, double tSec);
 
 // Where position() can put a point, km, target-centred frame.
 struct PositionBox {
@@ -47,11 +52,12 @@ class RelativeMotion {
   explicit RelativeMotion(const Scenario& s);
   // Target-centred frame: along-track xKm and radial yKm (km) at tSec seconds. Terms are added left
   // to right in the order constant, secular, cosine, sine, so that the last digits shown stay the same.
-  void position(double tSec, double& xKm, double& yKm) const {
+  Position position(double tSec) const {
     const libm::SinCos t = libm::sincos(n_ * tSec);
-    positionFrom(tSec, t.cos, t.sin, xKm, yKm);
-    if (!(std::isfinite(xKm) && std::isfinite(yKm))) [[unlikely]]
+    const Position p = positionFrom(tSec, t.cos, t.sin);
+    if (!(std::isfinite(p.xKm) && std::isfinite(p.yKm))) [[unlikely]]
       noteFaultsAt(tSec, Formed::Position);
+    return p;
   }
   // Target-centred frame: the position (km) exactly as position() gives it, and the velocity
   // there (km/s), the time derivative of the same closed form, at tSec seconds.
@@ -59,8 +65,10 @@ class RelativeMotion {
     const libm::SinCos t = libm::sincos(n_ * tSec);
     const double c = t.cos;
     const double sn = t.sin;
+    const Position at = positionFrom(tSec, c, sn);
     PositionAndVelocity p;
-    positionFrom(tSec, c, sn, p.xKm, p.yKm);
+    p.xKm = at.xKm;
+    p.yKm = at.yKm;
     p.vxKmS = xSecularKmS_ + n_ * (c * xSinKm_ - sn * xCosKm_);
     p.vyKmS = n_ * (c * ySinKm_ - sn * yCosKm_);
     if (!(std::isfinite(p.xKm) && std::isfinite(p.yKm) && std::isfinite(p.vxKmS) && std::isfinite(p.vyKmS)))
@@ -76,11 +84,10 @@ class RelativeMotion {
   std::optional<PositionBox> boxAround(double tRefSec, const PositionAndVelocity& ref, double tLoSec,
                                        double tHiSec) const;
 
-  // position() from c and sn, the cosine and sine of meanMotion * tSec, formed by the caller (who
+  // position() from c and sn, the cosine and sine of meanMotionRadS * tSec, formed by the caller (who
   // needs them too).
-  void positionFrom(double tSec, double c, double sn, double& xKm, double& yKm) const {
-    xKm = xConstKm_ + tSec * xSecularKmS_ + c * xCosKm_ + sn * xSinKm_;
-    yKm = yConstKm_ + c * yCosKm_ + sn * ySinKm_;
+  Position positionFrom(double tSec, double c, double sn) const {
+    return {xConstKm_ + tSec * xSecularKmS_ + c * xCosKm_ + sn * xSinKm_, yConstKm_ + c * yCosKm_ + sn * ySinKm_};
   }
 
  private:

@@ -12,9 +12,9 @@ namespace cw {
 // (x0Km, y0Km) to the origin. Solves the 2 x 2 linear system x(T) = y(T) = 0 for the initial
 // velocity, each component a numerator over the common determinant D. A D that is exactly zero
 // divides as it comes (a fault the console records), it is not guarded here.
-void solveRendezvous(const Scenario& s, double transferSec, RendezvousSolution& out) {
+RendezvousSolution solveRendezvous(const Scenario& s, double transferSec) {
   using C = Checked;
-  const C n = s.meanMotion;
+  const C n = s.meanMotionRadS;
   const C x0 = s.x0Km;
   const C y0 = s.y0Km;
   const C bigT = transferSec;
@@ -30,15 +30,17 @@ void solveRendezvous(const Scenario& s, double transferSec, RendezvousSolution& 
   const C n2 = -y0 * (C(3.0) * tau * c - C(4.0) * sn) - C(2.0) * x0 * oneMinusC;
   const C vy = n2 / d;
 
+  RendezvousSolution out;
   out.tpiVxKmS = vx.v;
   out.tpiVyKmS = vy.v;
   out.arrivalVxKmS = (C(-3.0) * vx - C(6.0) * n * y0 - C(2.0) * vy * sn + c * (C(4.0) * vx + C(6.0) * n * y0)).v;
   out.arrivalVyKmS = (sn * (C(2.0) * vx + C(3.0) * y0 * n) + c * vy).v;
+  return out;
 }
 
-double rendezvousDeterminant(double meanMotion, double transferSec) {
+double rendezvousDeterminant(double meanMotionRadS, double transferSec) {
   using C = Checked;
-  const C tau = C(transferSec) * meanMotion;
+  const C tau = C(transferSec) * meanMotionRadS;
   return ((C(3.0) * checkedSin(tau) - (C(1.0) - checkedCos(tau)) * (C(8.0) / tau)) * transferSec).v;
 }
 

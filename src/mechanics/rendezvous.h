@@ -5,13 +5,13 @@
 
 namespace cw {
 
-// Solves for a transfer of transferSec seconds from (x0Km, y0Km) to the target, using meanMotion only.
-void solveRendezvous(const Scenario& s, double transferSec, RendezvousSolution& out);
+// Solves for a transfer of transferSec seconds from (x0Km, y0Km) to the target, using meanMotionRadS only.
+RendezvousSolution solveRendezvous(const Scenario& s, double transferSec);
 
 // The solver's denominator D = (3 sin tau - (1 - cos tau) * 8 / tau) * T, s, with tau = T * n
-// (meanMotion, rad/s): zero at every whole period and once more within each later one, where the
+// (meanMotionRadS): zero at every whole period and once more within each later one, where the
 // two-impulse solution does not exist. Not finite at T = 0.
-double rendezvousDeterminant(double meanMotion, double transferSec);
+double rendezvousDeterminant(double meanMotionRadS, double transferSec);
 
 // The impulses of a solution in metres per second, as the rendezvous table shows them.
 struct RendezvousDeltaV {

@@ -191,7 +191,9 @@ std::optional<std::int64_t> sweepRowCount(const SweepRange& range) {
   return static_cast<std::int64_t>(intervals) + 1;
 }
 
-bool sweepOrbitUsable(const Scenario& scenario) { return scenario.meanMotion > 0 && std::isfinite(scenario.periodSec); }
+bool sweepOrbitUsable(const Scenario& scenario) {
+  return scenario.meanMotionRadS > 0 && std::isfinite(scenario.periodSec);
+}
 
 bool sweepSpanAllowed(const Scenario& scenario, const SweepRange& range) {
   return (range.toMin - range.fromMin) * kSecondsPerMinute <= kMaxSweepPeriods * scenario.periodSec;
@@ -239,17 +241,16 @@ double RendezvousSweep::timeMin(std::int64_t i) const {
 }
 
 double RendezvousSweep::determinantAt(double tMin) const {
-  return rendezvousDeterminant(scenario_.meanMotion, tMin * kSecondsPerMinute);
+  return rendezvousDeterminant(scenario_.meanMotionRadS, tMin * kSecondsPerMinute);
 }
 
 SweepRow RendezvousSweep::rowAt(double tMin) const {
   SweepRow row;
   row.tMin = tMin;
   const double transferSec = tMin * kSecondsPerMinute;
-  row.determinantSec = rendezvousDeterminant(scenario_.meanMotion, transferSec);
+  row.determinantSec = rendezvousDeterminant(scenario_.meanMotionRadS, transferSec);
   if (!std::isfinite(row.determinantSec) || row.determinantSec == 0.0) return row;
-  RendezvousSolution solution;
-  solveRendezvous(scenario_, transferSec, solution);
+  const RendezvousSolution solution = solveRendezvous(scenario_, transferSec);
   const RendezvousDeltaV dv = rendezvousDeltaV(solution);
   // A component that is infinite or not a number makes the total so.
   if (!std::isfinite(dv.totalMps)) return row;

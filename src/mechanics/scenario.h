@@ -1,26 +1,14 @@
-// The working values of one run: the scenario being simulated, its plot scale and the rendezvous solution.
+// The physics of one run: the scenario being simulated and its rendezvous solution.
 #pragma once
-
-#include <cstdint>
-
-#include "mechanics/units.h"
 
 namespace cw {
 
-// Sampled extent of the path and the plot half-range, km.
-struct PlotScale {
-  double xMinKm = 0.0;
-  double xMaxKm = 0.0;
-  double yMinKm = 0.0;
-  double yMaxKm = 0.0;
-  double halfRangeKm = 0.0;
-};
-
-// Everything a selection enters or derives, in km, s, km/s and rad/s; zero at the start of a run.
+// Everything a selection enters or derives for the motion, in km, s, km/s and rad/s; zero at the
+// start of a run.
 struct Scenario {
   double altitudeKm = 0.0;
   double orbitRadiusKm = 0.0;
-  double meanMotion = 0.0;  // rad/s
+  double meanMotionRadS = 0.0;
   double periodSec = 0.0;
   double x0Km = 0.0;
   double y0Km = 0.0;
@@ -28,9 +16,6 @@ struct Scenario {
   double vy0KmS = 0.0;
   double runTimeSec = 0.0;  // simulation or transfer time
   double stepSec = 0.0;     // plot step
-  std::int16_t mode = 0;
-  std::int16_t timeChoice = 0;
-  PlotScale plotScale;
 };
 
 // TPI velocity and arrival velocity of a two-impulse rendezvous, km/s, target-centred frame.

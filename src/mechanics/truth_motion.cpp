@@ -30,7 +30,7 @@ struct FrameAxes {
 };
 
 FrameAxes axesAt(const Scenario& sc, double tSec) {
-  const double angle = sc.meanMotion * tSec;
+  const double angle = sc.meanMotionRadS * tSec;
   const libm::SinCos t = libm::sincos(angle);
   return {t.cos, t.sin};
 }
@@ -77,13 +77,13 @@ std::optional<TruthFrame> truthFrameNamed(std::string_view name) {
 
 InertialState targetStateAt(const Scenario& s, double tSec) {
   const FrameAxes a = axesAt(s, tSec);
-  const double speed = s.meanMotion * s.orbitRadiusKm;
+  const double speed = s.meanMotionRadS * s.orbitRadiusKm;
   return {s.orbitRadiusKm * a.c, s.orbitRadiusKm * a.s, -speed * a.s, speed * a.c};
 }
 
 InertialState toInertial(const Scenario& s, TruthFrame frame, const PositionAndVelocity& rel, double tSec) {
   const double r0 = s.orbitRadiusKm;
-  const double n = s.meanMotion;
+  const double n = s.meanMotionRadS;
   FrameAxes a = axesAt(s, tSec);
   double pu = 0.0, pe = 0.0, qu = 0.0, qe = 0.0;  // radial and along-track components
   if (frame == TruthFrame::Cartesian) {
@@ -109,12 +109,12 @@ InertialState toInertial(const Scenario& s, TruthFrame frame, const PositionAndV
 }
 
 PositionAndVelocity toRelative(const Scenario& s, TruthFrame frame, const InertialState& secondary, double tSec) {
-  return relativeOf(s.orbitRadiusKm, s.meanMotion, axesAt(s, tSec), frame, secondary, tSec, nullptr);
+  return relativeOf(s.orbitRadiusKm, s.meanMotionRadS, axesAt(s, tSec), frame, secondary, tSec, nullptr);
 }
 
 TruthMotion::TruthMotion(const Scenario& s, TruthFrame frame)
     : r0Km_(s.orbitRadiusKm),
-      n_(s.meanMotion),
+      n_(s.meanMotionRadS),
       frame_(frame),
       orbit_(toInertial(s, frame, {s.x0Km, s.y0Km, s.vx0KmS, s.vy0KmS}, 0.0), kEarthMuKm3PerS2) {}
 
@@ -154,13 +154,12 @@ std::optional<TruthMotion::Reach> TruthMotion::reachAround(const PositionAndVelo
 
 // x along-track and y radial: the secondary stands at (x, r0 + y) from the Earth's centre; the
 // frame turns at n, which adds n^2 times that position and the Coriolis terms (-2 n vy, 2 n vx).
-void TruthMotion::accelerationAt(const PositionAndVelocity& p, double& axKmS2, double& ayKmS2) const {
+TruthMotion::Acceleration TruthMotion::accelerationAt(const PositionAndVelocity& p) const {
   const double rx = p.xKm;
   const double ry = r0Km_ + p.yKm;
   const double r2 = rx * rx + ry * ry;
   const double g = kEarthMuKm3PerS2 / (r2 * std::sqrt(r2));
-  axKmS2 = (n_ * n_ - g) * rx - 2.0 * n_ * p.vyKmS;
-  ayKmS2 = (n_ * n_ - g) * ry + 2.0 * n_ * p.vxKmS;
+  return {(n_ * n_ - g) * rx - 2.0 * n_ * p.vyKmS, (n_ * n_ - g) * ry + 2.0 * n_ * p.vxKmS};
 }
 
 PositionAndVelocity TruthMotion::at(double tSec) const {

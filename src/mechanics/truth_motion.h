@@ -21,8 +21,8 @@ enum class TruthFrame { Cartesian, Curvilinear };
 std::string_view truthFrameName(TruthFrame frame);  // "cartesian", "curvilinear"
 std::optional<TruthFrame> truthFrameNamed(std::string_view name);
 
-// The target's circular orbit of a scenario (orbitRadiusKm, meanMotion): at t = 0 on the inertial x
-// axis, moving counterclockwise, at angle meanMotion * t.
+// The target's circular orbit of a scenario (orbitRadiusKm, meanMotionRadS): at t = 0 on the inertial x
+// axis, moving counterclockwise, at angle meanMotionRadS * t.
 InertialState targetStateAt(const Scenario& s, double tSec);
 
 // A relative state at tSec (km, km/s) as the secondary's inertial state, and back.
@@ -35,7 +35,7 @@ class TruthMotion {
  public:
   TruthMotion(const Scenario& s, TruthFrame frame);
   PositionAndVelocity at(double tSec) const;
-  // The same with cos and sin of meanMotion * tSec given, as the CW motion forms them.
+  // The same with cos and sin of meanMotionRadS * tSec given, as the CW motion forms them.
   PositionAndVelocity at(double tSec, double cosNt, double sinNt) const;
   const KeplerOrbit& orbit() const { return orbit_; }
   TruthFrame frame() const { return frame_; }
@@ -59,9 +59,13 @@ class TruthMotion {
     double roundingKm;
   };
   std::optional<Reach> reachAround(const PositionAndVelocity& ref, double halfSpanSec, double tHiSec) const;
-  // The acceleration in the rotating frame (cartesian reading) at a state there, km/s^2: gravity,
-  // the frame's centrifugal and Coriolis terms.
-  void accelerationAt(const PositionAndVelocity& p, double& axKmS2, double& ayKmS2) const;
+  // The acceleration in the rotating frame (cartesian reading) at a state there: gravity, the
+  // frame's centrifugal and Coriolis terms.
+  struct Acceleration {
+    double axKmS2;
+    double ayKmS2;
+  };
+  Acceleration accelerationAt(const PositionAndVelocity& p) const;
 
  private:
   double r0Km_;

@@ -29,43 +29,37 @@ constexpr double kStumpffSeriesBound = 1.0;
 constexpr int kStumpffSeriesTerms = 20;
 
 // sin and cos of x + d from those of x, |d| <= kSeriesStepRad.
-void advanceSinCos(double d, double& s, double& c) {
+libm::SinCos advanceSinCos(double d, libm::SinCos x) {
   // Taylor's coefficients 1 / k!, as products: the divisions would cost more than the rest.
   constexpr double k3 = 1.0 / 6.0, k5 = 1.0 / 120.0, k7 = 1.0 / 5040.0, k9 = 1.0 / 362880.0;
   constexpr double k2 = 0.5, k4 = 1.0 / 24.0, k6 = 1.0 / 720.0, k8 = 1.0 / 40320.0;
   const double d2 = d * d;
   const double sd = d + d * d2 * (-k3 + d2 * (k5 + d2 * (-k7 + d2 * k9)));
   const double cd = 1.0 + d2 * (-k2 + d2 * (k4 + d2 * (-k6 + d2 * k8)));
-  const double ns = s * cd + c * sd;
-  const double nc = c * cd - s * sd;
-  s = ns;
-  c = nc;
+  return {x.sin * cd + x.cos * sd, x.cos * cd - x.sin * sd};
 }
 
-// E - e sin E = m for |m| <= pi, 0 <= e < kKeplerMaxEccentricity; sinE and cosE with it. Halley's
-// steps: from E = m two of them leave no error a double can show for the small eccentricities of
-// relative motion.
-double solveKepler(double m, double e, double& sinE, double& cosE) {
-  double bigE = e < 0.1 ? m : m + 0.85 * e * (m >= 0.0 ? 1.0 : -1.0);
-  libm::SinCos t = libm::sincos(bigE);
-  sinE = t.sin;
-  cosE = t.cos;
+// The eccentric anomaly E, rad, with its sine and cosine.
+struct EccentricAnomaly {
+  double rad;
+  libm::SinCos sinCos;
+};
+
+// E - e sin E = m for |m| <= pi, 0 <= e < kKeplerMaxEccentricity. Halley's steps: from E = m two of
+// them leave no error a double can show for the small eccentricities of relative motion.
+EccentricAnomaly solveKepler(double m, double e) {
+  EccentricAnomaly a{e < 0.1 ? m : m + 0.85 * e * (m >= 0.0 ? 1.0 : -1.0), {}};
+  a.sinCos = libm::sincos(a.rad);
   for (int k = 0; k < kMaxNewtonSteps; ++k) {
-    const double f = bigE - e * sinE - m;
-    const double f1 = 1.0 - e * cosE;
-    const double d = -2.0 * f * f1 / (2.0 * f1 * f1 - f * e * sinE);
-    bigE += d;
-    if (std::fabs(d) <= kSeriesStepRad) {
-      advanceSinCos(d, sinE, cosE);
-    } else {
-      t = libm::sincos(bigE);
-      sinE = t.sin;
-      cosE = t.cos;
-    }
+    const double f = a.rad - e * a.sinCos.sin - m;
+    const double f1 = 1.0 - e * a.sinCos.cos;
+    const double d = -2.0 * f * f1 / (2.0 * f1 * f1 - f * e * a.sinCos.sin);
+    a.rad += d;
+    a.sinCos = std::fabs(d) <= kSeriesStepRad ? advanceSinCos(d, a.sinCos) : libm::sincos(a.rad);
     // Halley's steps cube the error: after one below kHalleyLastStepRad the next is below the last bit.
     if (!(std::fabs(d) > kHalleyLastStepRad)) break;
   }
-  return bigE;
+  return a;
 }
 
 // The true anomaly from the eccentric one, unwrapped as it is: E + 2 atan(beta sin E / (1 - beta cos E)).
@@ -197,9 +191,10 @@ OrbitPoint KeplerOrbit::atElliptic(double tSec, Angle polarAngle) const {
   // m less its whole turns, by 2 pi in two parts: the first's products with the turns are exact.
   const double turns = std::nearbyint(m * (1.0 / kTwoPi));
   const double mTurn = (m - turns * kTwoPiHigh) - turns * kTwoPiLow;
-  double sinE = 0.0;
-  double cosE = 0.0;
-  const double bigE = solveKepler(mTurn, e_, sinE, cosE);
+  const EccentricAnomaly anomaly = solveKepler(mTurn, e_);
+  const double bigE = anomaly.rad;
+  const double sinE = anomaly.sinCos.sin;
+  const double cosE = anomaly.sinCos.cos;
   const double xi = aKm_ * (cosE - e_);
   const double eta = bKm_ * sinE;
   const double rate = nRadS_ / (1.0 - e_ * cosE);  // dE/dt
@@ -241,38 +236,41 @@ OrbitPoint KeplerOrbit::atUniversal(double tSec) const {
   const double target = sqrtMu_ * t;
   const double oneMinusAlphaR0 = 1.0 - alphaPerKm_ * r0Km_;
   // F(chi) = sigma0 chi^2 C + (1 - alpha r0) chi^3 S + r0 chi - sqrt(mu) t, increasing: F' = r > 0.
-  const auto eval = [&](double chi, double& f, double& r, Stumpff& st) {
+  struct UniversalTerms {
+    double f;
+    double r;
+    Stumpff st;  // of z = alpha chi^2
+  };
+  const auto eval = [&](double chi) {
     const double z = alphaPerKm_ * chi * chi;
-    st = stumpff(z);
-    f = sigma0_ * chi * chi * st.c + oneMinusAlphaR0 * chi * chi * chi * st.s + r0Km_ * chi - target;
-    r = chi * chi * st.c + sigma0_ * chi * (1.0 - z * st.s) + r0Km_ * (1.0 - z * st.c);
+    const Stumpff st = stumpff(z);
+    return UniversalTerms{sigma0_ * chi * chi * st.c + oneMinusAlphaR0 * chi * chi * chi * st.s + r0Km_ * chi - target,
+                          chi * chi * st.c + sigma0_ * chi * (1.0 - z * st.s) + r0Km_ * (1.0 - z * st.c), st};
   };
   double lo = 0.0;
   double hi = target / r0Km_;
-  double f = 0.0;
-  double r = r0Km_;
-  Stumpff st{0.5, 1.0 / 6.0};
   if (t > 0.0) {
     if (!(hi > 0.0)) hi = std::numeric_limits<double>::min();
     for (int k = 0; k < kMaxBracketWidenings; ++k) {
-      eval(hi, f, r, st);
-      if (!(f < 0.0)) break;
+      if (!(eval(hi).f < 0.0)) break;
       lo = hi;
       hi *= 2.0;
     }
   }
   double chi = t > 0.0 ? lo + 0.5 * (hi - lo) : 0.0;
   for (int k = 0; k < kMaxNewtonSteps && t > 0.0; ++k) {
-    eval(chi, f, r, st);
-    if (f == 0.0) break;
-    (f < 0.0 ? lo : hi) = chi;
-    double next = chi - f / r;
+    const UniversalTerms at = eval(chi);
+    if (at.f == 0.0) break;
+    (at.f < 0.0 ? lo : hi) = chi;
+    double next = chi - at.f / at.r;
     if (!(next > lo && next < hi)) next = lo + 0.5 * (hi - lo);
     const double step = std::fabs(next - chi);
     chi = next;
     if (!(step > 0x1p-52 * std::fabs(chi)) || !(hi - lo > 0x1p-52 * hi)) break;
   }
-  eval(chi, f, r, st);
+  const UniversalTerms last = eval(chi);
+  const double r = last.r;
+  const Stumpff st = last.st;
   const double chi2 = chi * chi;
   const double z = alphaPerKm_ * chi2;
   const double fLag = 1.0 - chi2 * st.c / r0Km_;

@@ -1,4 +1,4 @@
-// Sampling the path for its extent and choosing the rounded plot half-range, km.
+// The plot scale: the path sampled for its extent, and the rounded plot half-range chosen from it, km.
 #include "plot/plot_scale.h"
 
 #include <array>
@@ -148,21 +148,17 @@ void takeSample(PlotScale& ps, double x, double y) {
 
 // The half-range from the along-track extent.
 void finishPlotScale(PlotScale& ps) {
-  double lower = 0.0;
-  double upper = 0.0;
-  choosePlotRange(ps.xMinKm, ps.xMaxKm, lower, upper);
-  ps.halfRangeKm = upper;
-  if (std::fabs(lower) > ps.halfRangeKm) ps.halfRangeKm = std::fabs(lower);
+  const PlotRange range = choosePlotRange(ps.xMinKm, ps.xMaxKm);
+  ps.halfRangeKm = range.upperKm;
+  if (std::fabs(range.lowerKm) > ps.halfRangeKm) ps.halfRangeKm = std::fabs(range.lowerKm);
 }
 
 // Target-centred frame, km: the samples at stepSec * i, i = 0 .. sampleCount + 1 (a product, not a sum).
 void sampleAtProducts(PlotScale& ps, const Scenario& s, std::int16_t sampleCount) {
   const RelativeMotion motion(s);
   for (std::int64_t i = 0; i <= sampleCount + 1; ++i) {
-    double x = 0.0;
-    double y = 0.0;
-    motion.position(s.stepSec * static_cast<double>(i), x, y);
-    takeSample(ps, x, y);
+    const Position p = motion.position(s.stepSec * static_cast<double>(i));
+    takeSample(ps, p.xKm, p.yKm);
   }
 }
 
@@ -215,10 +211,8 @@ struct alignas(64) PartialExtent {
 void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
                 std::int64_t end) {
   const auto take = [&](std::int64_t k, double tSec) {
-    double x = 0.0;
-    double y = 0.0;
-    motion.position(tSec, x, y);
-    part.take(k, x, y);
+    const Position p = motion.position(tSec);
+    part.take(k, p.xKm, p.yKm);
   };
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { take(b.middle, b.middleSec); });
   auto settle = [&](const DotBlock& b) {
@@ -235,20 +229,21 @@ void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTim
 // Target-centred frame, km: the extent of the samples (dotsExtent(ps, motion) takes that of the
 // dots), then the half-range from the along-track extent.
 template <class DotsExtent>
-void formPlotScale(Scenario& s, const PathSteps& steps, DotsExtent&& dotsExtent) {
-  PlotScale& ps = s.plotScale;
+PlotScale formPlotScale(const Scenario& s, const PathSteps& steps, DotsExtent&& dotsExtent) {
+  PlotScale ps;
   startExtent(ps);
   if (steps.sampleCount)
     sampleAtProducts(ps, s, *steps.sampleCount);
   else
     dotsExtent(ps, RelativeMotion(s));
   finishPlotScale(ps);
+  return ps;
 }
 
 }  // namespace
 
-void computePlotScale(Scenario& s, const PathSteps& steps, LongWork& work) {
-  formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
+PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& work) {
+  return formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
     std::vector<PartialExtent> parts(static_cast<std::size_t>(work.threads()));
     steps.dots.raiseStepFaults();
     work.run(steps.dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
@@ -263,20 +258,18 @@ void computePlotScale(Scenario& s, const PathSteps& steps, LongWork& work) {
   });
 }
 
-void computePlotScaleOneThread(Scenario& s, const PathSteps& steps) {
-  formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
+PlotScale computePlotScaleOneThread(const Scenario& s, const PathSteps& steps) {
+  return formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
     forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
-      double x = 0.0;
-      double y = 0.0;
-      motion.position(tSec, x, y);
-      takeSample(ps, x, y);
+      const Position p = motion.position(tSec);
+      takeSample(ps, p.xKm, p.yKm);
     });
   });
 }
 
 // Along-track km in, km out: order and widen, narrow, split the decade, fit a row, snap to zero.
-void choosePlotRange(double minValue, double maxValue, double& lowerBound, double& upperBound) {
-  Interval data = narrow(orderAndWiden(minValue, maxValue));
+PlotRange choosePlotRange(double minKm, double maxKm) {
+  Interval data = narrow(orderAndWiden(minKm, maxKm));
   double span = (Checked(data.hi) - data.lo).v;
   MantissaAndScale ms{0.0, 0.0};
   if (span > 0.0) ms = splitDecade(span);
@@ -288,8 +281,7 @@ void choosePlotRange(double minValue, double maxValue, double& lowerBound, doubl
     ms = splitDecade(span);
   }
   const Interval bounds = snapToZero(fitRows(data, ms), span);
-  lowerBound = bounds.lo;
-  upperBound = bounds.hi;
+  return {bounds.lo, bounds.hi};
 }
 
 }  // namespace cw

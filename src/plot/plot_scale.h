@@ -1,4 +1,4 @@
-// Sampling the path for its extent and choosing the rounded plot half-range, km.
+// The plot scale: the path sampled for its extent, and the rounded plot half-range chosen from it, km.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,16 @@
 namespace cw {
 
 class FaultRecorder;
+
+// The sampled extent of the path and the plot half-range R, km: the right panel shows them, and
+// the plot's world window is set from R.
+struct PlotScale {
+  double xMinKm = 0.0;
+  double xMaxKm = 0.0;
+  double yMinKm = 0.0;
+  double yMaxKm = 0.0;
+  double halfRangeKm = 0.0;
+};
 
 // trunc(runTimeSec / stepSec) stored as a 16-bit integer; a quotient outside the 16-bit range is
 // recorded as an integer-store fault and gives nullopt.
@@ -34,13 +44,19 @@ struct PathSteps {
 // The sample count (computeSampleCount) and the dots' times of the scenario's runTimeSec and stepSec.
 PathSteps planPathSteps(const Scenario& s, FaultRecorder& faults);
 
-// Records the extent of the path's samples in plotScale and sets its halfRangeKm.
-void computePlotScale(Scenario& s, const PathSteps& steps, LongWork& work);
+// The extent of the path's samples and the half-range chosen from it.
+PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& work);
 // The same, one sample after the other on one thread, adding up the step for the dots' times: the
 // reference the split passes are held to.
-void computePlotScaleOneThread(Scenario& s, const PathSteps& steps);
+PlotScale computePlotScaleOneThread(const Scenario& s, const PathSteps& steps);
 
-// Bounds from a tabulated mantissa times a power of ten that hold [minValue, maxValue] (either order).
-void choosePlotRange(double minValue, double maxValue, double& lowerBound, double& upperBound);
+// The rounded bounds of an along-track extent, km.
+struct PlotRange {
+  double lowerKm = 0.0;
+  double upperKm = 0.0;
+};
+
+// Bounds from a tabulated mantissa times a power of ten that hold [minKm, maxKm] (either order).
+PlotRange choosePlotRange(double minKm, double maxKm);
 
 }  // namespace cw

@@ -48,13 +48,13 @@ struct TextLabel {
 constexpr std::array<TextLabel, 4> kDirectionLabels = {{{15, 74, "+X"}, {15, 6, "-X"}, {3, 40, "+Y"}, {28, 40, "-Y"}}};
 
 void writeTitle(Console& console) {
-  console.locate(1, 1);
+  console.locate(1, 1, ReportPlace::kPlotTitle);
   console.printTab(static_cast<int>(std::nearbyint(40.0 - static_cast<double>(kTitle.size()) / 2.0)));
   console.printText(kTitle);
 }
 
 void writePanelLine(Console& console, const PanelLine& line) {
-  console.locate(line.row, line.col);
+  console.locate(line.row, line.col, ReportPlace::kPlotPanelLine);
   console.printText(line.label);
   console.printNumberField(NumberField::Five, line.value);
   console.printText(line.unit);
@@ -67,8 +67,8 @@ void writeTruthPanel(Console& console, const TruthSummary& truth) {
   if (truth.arrival) writePanelLine(console, {10, 62, "Miss = ", truth.arrivalMissKm(), " km"});
 }
 
-void writePanels(Console& console, const Scenario& s) {
-  const PlotScale& p = s.plotScale;
+// The left panel: the scenario's altitude and start; the right one: the plot scale's extent and DX.
+void writePanels(Console& console, const Scenario& s, const PlotScale& p) {
   const std::array<PanelLine, 10> lines = {{
       {3, 1, "Alt   = ", s.altitudeKm, " km"},
       {4, 1, "X(0)  = ", s.x0Km, " km"},
@@ -84,6 +84,7 @@ void writePanels(Console& console, const Scenario& s) {
   for (const PanelLine& line : lines) writePanelLine(console, line);
 }
 
+// Five ticks either way along x and four along y, DX = r / 5 apart, each 0.02 r long.
 void drawTicks(GraphicsScreen& g, double r) {
   const double d = r / 5.0;
   const double h = static_cast<double>(kTickFraction) * r;
@@ -94,11 +95,11 @@ void drawTicks(GraphicsScreen& g, double r) {
 }
 
 // One dot: the start circle when it stands at t = 0 exactly, else a point.
-void drawDot(GraphicsScreen& g, double tSec, double x, double y, double r) {
+void drawDot(GraphicsScreen& g, double tSec, Position p, double r) {
   if (tSec == 0)
-    g.drawCircle(x, y, static_cast<double>(kTickFraction) * r);
+    g.drawCircle(p.xKm, p.yKm, static_cast<double>(kTickFraction) * r);
   else
-    g.plotPoint(x, y);
+    g.plotPoint(p.xKm, p.yKm);
 }
 
 // Keeps the console on the graphics screen's grid for as long as the screen lives.
@@ -133,10 +134,8 @@ void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTim
                : Settled::Halves;
   };
   auto each = [&](std::int64_t, double tSec) {
-    double x = 0;
-    double y = 0;
-    motion.position(tSec, x, y);
-    g.plotPointShared(x, y);
+    const Position p = motion.position(tSec);
+    g.plotPointShared(p.xKm, p.yKm);
   };
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, each); });
 }
@@ -148,15 +147,15 @@ bool pathArithmeticIsQuiet(const Scenario& s, const PathTimes& dots) {
   return motion.boxAround(0.0, motion.positionAndVelocity(0.0), 0.0, dots.timeAt(dots.dotCount() - 1)).has_value();
 }
 
-void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, LongWork& work,
+// The start's dot (a circle when it stands at t = 0), then the dots after it: drawn by the split
+// pass, or laid from dotsDrawn, which holds them.
+void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const PathTimes& dots, LongWork& work,
               const GraphicsScreen* dotsDrawn) {
   const RelativeMotion motion(s);
   dots.raiseStepFaults();
   const double t0 = dots.timeAt(0);
-  double x = 0;
-  double y = 0;
-  motion.position(t0, x, y);
-  drawDot(g, t0, x, y, s.plotScale.halfRangeKm);
+  const Position start = motion.position(t0);
+  drawDot(g, t0, start, halfRangeKm);
   if (dotsDrawn != nullptr) {
     g.overlay(*dotsDrawn, kColourWhite);
     return;
@@ -166,35 +165,34 @@ void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, LongW
   });
 }
 
-void drawPathOneThread(GraphicsScreen& g, const Scenario& s) {
+// Every dot in turn, its time the running sum of the steps.
+void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm) {
   const RelativeMotion motion(s);
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
-    double x = 0;
-    double y = 0;
-    motion.position(tSec, x, y);
-    drawDot(g, tSec, x, y, s.plotScale.halfRangeKm);
+    const Position p = motion.position(tSec);
+    drawDot(g, tSec, p, halfRangeKm);
   });
 }
 
-void drawPlot(Console& console, const Scenario& s, const Font* font, const PathTimes& dots, LongWork& work,
-              const std::function<void()>& beforeKeyWait, PlotTruth* truth) {
-  if (font == nullptr) console.reportFatalError(kFatalError, __LINE__);
+// Without a font, fatal error 5 at the font's place.
+void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const Font* font, const PathTimes& dots,
+              LongWork& work, const std::function<void()>& beforeKeyWait, PlotTruth* truth) {
+  if (font == nullptr) console.reportFatalError(kFatalError, placeNumber(ReportPlace::kPlotFont));
   GraphicsScreen screen(*font);
   ScreenSurface surface(screen);
   GraphicsSession session(console, surface);
 
-  const double r = s.plotScale.halfRangeKm;
+  const double r = scale.halfRangeKm;
   const auto setWindow = [&](GraphicsScreen& g) {
     g.setWorldWindow(checkedFloat(Checked(-kPlotAspect) * r), checkedFloat(-r), checkedFloat(Checked(kPlotAspect) * r),
                      checkedFloat(r));
   };
   setWindow(screen);
   writeTitle(console);
-  writePanels(console, s);
-  // The truth's dots wait on a layer of their own, laid over the finished plot: its panel rows are
-  // written with the others, under everything drawn.
-  // Where the path's own arithmetic can raise no fault, its dots are drawn by the truth's pass as
-  // well, onto a layer of their own, at no second cost of their positions.
+  writePanels(console, s, scale);
+  // The truth's dots wait on a layer of their own, laid over the finished plot (its panel rows are
+  // written with the others, under everything drawn); where the path's own arithmetic can raise no
+  // fault, the truth's pass draws its dots too, onto a layer of their own, at no second cost.
   std::optional<GraphicsScreen> truthLayer;
   std::optional<GraphicsScreen> pathLayer;
   if (truth != nullptr) {
@@ -204,17 +202,18 @@ void drawPlot(Console& console, const Scenario& s, const Font* font, const PathT
       pathLayer.emplace(*font);
       setWindow(*pathLayer);
     }
-    truth->summary = drawTruthPath(*truthLayer, s, truth->frame, dots, work, pathLayer ? &*pathLayer : nullptr);
+    truth->summary =
+        drawTruthPath(*truthLayer, s, truth->frame, truth->rendezvous, dots, work, pathLayer ? &*pathLayer : nullptr);
     writeTruthPanel(console, truth->summary);
   }
   screen.drawLine(-r, 0, r, 0);
   screen.drawLine(0, -0.8 * r, 0, 0.8 * r);
   for (const TextLabel& label : kDirectionLabels) {
-    console.locate(label.row, label.col);
+    console.locate(label.row, label.col, ReportPlace::kPlotDirection);
     console.printText(label.text);
   }
   drawTicks(screen, r);
-  drawPath(screen, s, dots, work, pathLayer ? &*pathLayer : nullptr);
+  drawPath(screen, s, r, dots, work, pathLayer ? &*pathLayer : nullptr);
   if (truthLayer) screen.overlay(*truthLayer, kColourLightRed);
   console.collectFaults();
   if (beforeKeyWait) beforeKeyWait();

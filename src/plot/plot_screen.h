@@ -10,6 +10,7 @@
 #include "plot/font.h"
 #include "plot/graphics_screen.h"
 #include "plot/path_times.h"
+#include "plot/plot_scale.h"
 #include "plot/truth_path.h"
 #include "work/long_work.h"
 
@@ -18,19 +19,21 @@ namespace cw {
 // The plot's world window: this many times as wide as high (x from -1.32 r to 1.32 r, y from -r to r).
 constexpr double kPlotAspect = 1.32;
 
-// Shows the plot of the scenario's path on a fresh graphics screen, waits for a key and returns
-// with the text screen blank. Without a font the graphics screen cannot be shown: fatal error 5.
-// dots are the path's (PathSteps); work runs the path's pass. beforeKeyWait, if set, runs once
+// Shows the plot of the scenario's path at its scale on a fresh graphics screen, waits for a key
+// and returns with the text screen blank. Without a font the graphics screen cannot be shown:
+// fatal error 5. dots are the path's (PathSteps); work runs the path's pass. beforeKeyWait, if set, runs once
 // the plot is drawn, before the key wait (the plot's data is written then). truth, if set, adds the
 // real path in light red over the plot and, in the right panel, its largest distance from the CW
 // path ("Err") and a rendezvous's miss at arrival ("Miss"); its summary is filled in.
-void drawPlot(Console& console, const Scenario& scenario, const Font* font, const PathTimes& dots, LongWork& work,
-              const std::function<void()>& beforeKeyWait = {}, PlotTruth* truth = nullptr);
+void drawPlot(Console& console, const Scenario& scenario, const PlotScale& scale, const Font* font,
+              const PathTimes& dots, LongWork& work, const std::function<void()>& beforeKeyWait = {},
+              PlotTruth* truth = nullptr);
 
-// The path on a screen whose world window is set: one dot per step from t = 0 (a circle there) to
-// the first t not below runTimeSec, or the last t that adding the step still moved. dotsDrawn, if
-// set, holds the dots after the first already drawn (a layer the truth's pass drew them on).
-void drawPath(GraphicsScreen& g, const Scenario& s, const PathTimes& dots, LongWork& work,
+// The path on a screen whose world window is set for the half-range halfRangeKm: one dot per step
+// from t = 0 (a circle there, its radius a share of the half-range) to the first t not below
+// runTimeSec, or the last t that adding the step still moved. dotsDrawn, if set, holds the dots
+// after the first already drawn (a layer the truth's pass drew them on).
+void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const PathTimes& dots, LongWork& work,
               const GraphicsScreen* dotsDrawn = nullptr);
 // The dots of [first, end) (first >= 1) as drawPath draws them, for one thread of a pass: blocks
 // settled from their middle dot where the motion's bound shows their pixels.
@@ -38,6 +41,6 @@ void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTim
                   std::int64_t end);
 // The same, one dot after the other on one thread, adding up the step: the reference the split
 // pass is held to.
-void drawPathOneThread(GraphicsScreen& g, const Scenario& s);
+void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm);
 
 }  // namespace cw

@@ -25,13 +25,11 @@ void takeDot(const RelativeMotion& cw, const TruthMotion& truth, double n, doubl
   const libm::SinCos t = libm::sincos(n * tSec);
   const double c = t.cos;
   const double sn = t.sin;
-  double x = 0.0;
-  double y = 0.0;
-  cw.positionFrom(tSec, c, sn, x, y);
+  const Position q = cw.positionFrom(tSec, c, sn);
   const PositionAndVelocity p = truth.at(tSec, c, sn);
-  const double err = distanceKm({x, y, 0.0, 0.0}, p);
+  const double err = distanceKm({q.xKm, q.yKm, 0.0, 0.0}, p);
   if (err > errKm) errKm = err;
-  if (tSec != 0.0) mark(p.xKm, p.yKm, x, y);
+  if (tSec != 0.0) mark(p.xKm, p.yKm, q.xKm, q.yKm);
 }
 
 // The dots of [first, end) (all after the first) by blocks and their halves, as the plot's own
@@ -69,8 +67,7 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMo
     if (!(keep > 0.5)) return Settled::EachDot;
     // Or, often far tighter: their difference at the middle, from both states, and how fast it can
     // change, the sum of the two motions' bounds on their jerk: (gradient) |v| + 2 n |a| each.
-    double atx = 0.0, aty = 0.0;
-    truth.accelerationAt(p, atx, aty);
+    const auto [atx, aty] = truth.accelerationAt(p);
     const double acx = -c2 * q.vyKmS, acy = c1 * q.yKm + c2 * q.vxKmS;  // the CW equations'
     const double cwSpeed = libm::hypot(q.vxKmS, q.vyKmS);
     const double cwAccel = (c1 * (libm::hypot(q.xKm, q.yKm) + cwSpeed * h) + c2 * cwSpeed) / keep;
@@ -112,8 +109,8 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMo
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, dot); });
 }
 
-std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotion& truth) {
-  if (s.mode != 3) return std::nullopt;
+std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotion& truth, bool rendezvous) {
+  if (!rendezvous) return std::nullopt;
   return truth.at(s.runTimeSec);
 }
 
@@ -121,8 +118,8 @@ std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotio
 
 double TruthSummary::arrivalMissKm() const { return arrival ? libm::hypot(arrival->xKm, arrival->yKm) : 0.0; }
 
-TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots,
-                           LongWork& work, GraphicsScreen* pathLayer) {
+TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
+                           const PathTimes& dots, LongWork& work, GraphicsScreen* pathLayer) {
   FloatingPointFlagsGuard aside;
   const RelativeMotion cw(s);
   const TruthMotion truth(s, frame);
@@ -130,31 +127,31 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
   work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
     double errKm = largest[static_cast<std::size_t>(worker)];
     auto dot = [&](std::int64_t, double tSec) {
-      takeDot(cw, truth, s.meanMotion, tSec, errKm, [&](double x, double y, double cwX, double cwY) {
+      takeDot(cw, truth, s.meanMotionRadS, tSec, errKm, [&](double x, double y, double cwX, double cwY) {
         layer.plotPointShared(x, y);
         if (pathLayer != nullptr) pathLayer->plotPointShared(cwX, cwY);
       });
     };
     if (first == 0) dot(0, dots.timeAt(0));
-    takeDots(layer, pathLayer, cw, truth, s.meanMotion, dots, std::max<std::int64_t>(first, 1), end, errKm, dot);
+    takeDots(layer, pathLayer, cw, truth, s.meanMotionRadS, dots, std::max<std::int64_t>(first, 1), end, errKm, dot);
     largest[static_cast<std::size_t>(worker)] = errKm;
   });
   TruthSummary summary;
   summary.maxErrKm = *std::max_element(largest.begin(), largest.end());
-  summary.arrival = arrivalOf(s, truth);
+  summary.arrival = arrivalOf(s, truth, rendezvous);
   return summary;
 }
 
-TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame) {
+TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous) {
   FloatingPointFlagsGuard aside;
   const RelativeMotion cw(s);
   const TruthMotion truth(s, frame);
   TruthSummary summary;
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
-    takeDot(cw, truth, s.meanMotion, tSec, summary.maxErrKm,
+    takeDot(cw, truth, s.meanMotionRadS, tSec, summary.maxErrKm,
             [&](double x, double y, double, double) { layer.plotPoint(x, y); });
   });
-  summary.arrival = arrivalOf(s, truth);
+  summary.arrival = arrivalOf(s, truth, rendezvous);
   return summary;
 }
 

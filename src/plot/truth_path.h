@@ -14,7 +14,7 @@ namespace cw {
 
 struct TruthSummary {
   double maxErrKm = 0.0;  // the largest distance between a CW dot and the truth at its time
-  // Mode 3: the truth at the arrival time runTimeSec, where the CW path meets the target.
+  // A rendezvous: the truth at the arrival time runTimeSec, where the CW path meets the target.
   std::optional<PositionAndVelocity> arrival;
   double arrivalMissKm() const;  // the arrival's distance from the target
 };
@@ -22,18 +22,19 @@ struct TruthSummary {
 // What a plot is asked to show of the truth, and what it found.
 struct PlotTruth {
   TruthFrame frame = TruthFrame::Cartesian;
+  bool rendezvous = false;  // the path is a rendezvous's transfer (mode 3): its arrival is asked too
   TruthSummary summary;
 };
 
 // The truth at every dot of the path: each dot's pixel (the start's aside, which the circle marks)
-// set on layer, whose world window is set; the largest CW-truth distance over all dots, and the
-// arrival of a rendezvous. Bit for bit the same on any number of threads; records no fault. pathLayer,
+// set on layer, whose world window is set; the largest CW-truth distance over all dots, and, when
+// the path is a rendezvous's, the arrival. Bit for bit the same on any number of threads; records no fault. pathLayer,
 // if set (a screen with the same window), takes the plot's own dots after the first, as drawPath
 // draws them: where the motion's arithmetic can raise no fault, since none is recorded here.
-TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, const PathTimes& dots,
-                           LongWork& work, GraphicsScreen* pathLayer = nullptr);
+TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
+                           const PathTimes& dots, LongWork& work, GraphicsScreen* pathLayer = nullptr);
 
 // The same, one dot after the other on one thread: the reference the split pass is held to.
-TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame);
+TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous);
 
 }  // namespace cw

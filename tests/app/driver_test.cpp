@@ -21,6 +21,7 @@ const Font* testFont() { return test::systemFont(); }
 struct Session {
   FakeHost host;
   EndReason end = EndReason::Normal;
+  Selection selection;
   Scenario scenario;
 
   explicit Session(std::string_view keys) {
@@ -28,6 +29,7 @@ struct Session {
     Console console(host);
     Program program(console, testFont());
     end = program.run();
+    selection = program.selection();
     scenario = program.scenario();
   }
   // Snapshots of entry waits whose screen shows `text` somewhere.
@@ -103,7 +105,7 @@ TEST(Driver, MenuRoundsHalfToEvenAndRedrawsOnAnythingElse) {
       EXPECT_EQ(rowOf(last, 16), "?") << c.entry;
     } else {
       EXPECT_EQ(rowOf(last, 5), "Please input the altitude of the target satellite (kilometers)") << c.entry;
-      EXPECT_EQ(run.scenario.mode, c.mode) << c.entry;
+      EXPECT_EQ(static_cast<int>(run.selection.mode), c.mode) << c.entry;
     }
     const bool outOfRange = c.entry == "1e10" || c.entry == "&HFFFFFFFF";
     if (outOfRange) {
@@ -158,7 +160,7 @@ TEST(ScenarioEntry, Mode1ScreensAndUnits) {
   EXPECT_DOUBLE_EQ(s.vy0KmS, -3 * 0.001);
   EXPECT_DOUBLE_EQ(s.x0Km, 10);
   EXPECT_DOUBLE_EQ(s.y0Km, -2);
-  EXPECT_EQ(s.timeChoice, 1);
+  EXPECT_EQ(run.selection.timeChoice, TimeChoice::Typed);
   EXPECT_DOUBLE_EQ(s.runTimeSec, 45 * kSecondsPerMinute);
   EXPECT_DOUBLE_EQ(s.stepSec, 0.5 * kSecondsPerMinute);
 }
@@ -172,7 +174,7 @@ TEST(ScenarioEntry, SimulationTimeMenuRulesAndRedrawKinds) {
   EXPECT_EQ(rowOf(again, 20), "? -1");  // the refused entry stays visible after the new "? "
   EXPECT_EQ(again.cursor, (Pos{20, 3}));
   EXPECT_EQ(rowOf(again, 25), at(5, "< The orbital period is   92.56 minutes >"));
-  EXPECT_EQ(run.scenario.timeChoice, 2);
+  EXPECT_EQ(run.selection.timeChoice, TimeChoice::OnePeriod);
   EXPECT_DOUBLE_EQ(run.scenario.runTimeSec, run.scenario.periodSec);
   EXPECT_NEAR(run.scenario.runTimeSec, 5553.63, 0.01);
   EXPECT_DOUBLE_EQ(run.scenario.stepSec, 3600);  // a step longer than the run is taken
@@ -197,7 +199,7 @@ TEST(ScenarioEntry, Mode3ScreenC) {
                    {6, "? 30"},
                    {9, "Please input the plot step size (minutes)"},
                    {10, "? 0"}});
-  EXPECT_EQ(run.scenario.timeChoice, 3);
+  EXPECT_EQ(run.selection.timeChoice, TimeChoice::Rendezvous);
   EXPECT_DOUBLE_EQ(run.scenario.runTimeSec, 1800);
   EXPECT_DOUBLE_EQ(run.scenario.stepSec, 60);
 }
@@ -222,7 +224,7 @@ TEST(Driver, ValuesKeptFromThePreviousSelection) {
   // Mode 1 with a Y-velocity of 5 mps, then mode 2: the mode-2 path starts with vy0 = 0.005 km/s.
   Session run(std::string(kTitleKey) + "1\n400\n1\n0\n0\n5\n2\n10\nk" + "y\n" + "2\n400\n0\n1\n2\n10\nk" + "n\n");
   EXPECT_DOUBLE_EQ(run.scenario.vy0KmS, 0.005);
-  EXPECT_DOUBLE_EQ(run.scenario.vx0KmS, -2 * run.scenario.meanMotion * 1);
+  EXPECT_DOUBLE_EQ(run.scenario.vx0KmS, -2 * run.scenario.meanMotionRadS * 1);
   // Mode 3, then mode 2: the mode-2 path starts with the TPI radial velocity.
   Session after3(std::string(kTitleKey) + "3\n400\n10\n0\n30\n1\n k" + "y\n" + "2\n400\n0\n1\n2\n10\nk" + "n\n");
   EXPECT_NEAR(after3.scenario.vy0KmS * kMetresPerKm, 5.3458, 1e-4);

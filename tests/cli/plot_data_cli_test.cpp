@@ -12,6 +12,7 @@
 #include "support/path_csv.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
+#include "support/scaled_path.h"
 #include "support/scenarios.h"
 #include "support/system_font.h"
 #include "support/temp_dir.h"
@@ -34,15 +35,14 @@ struct LitRows {
   std::size_t onScreen = 0, lit = 0;
 };
 
-LitRows litRows(const std::vector<test::PathCsvRow>& rows, Scenario s, const std::vector<std::uint8_t>& png) {
-  FaultRecorder faults;
-  computePlotScaleOneThread(s, planPathSteps(s, faults));
+LitRows litRows(const std::vector<test::PathCsvRow>& rows, const Scenario& s, const std::vector<std::uint8_t>& png) {
+  const PlotScale scale = test::scalePath(s, 0).scale;
   discardFloatingPointFaults();
   const Font* font = test::systemFont();
   EXPECT_NE(font, nullptr);
   if (font == nullptr) return {};
   GraphicsScreen g(*font);
-  const double r = s.plotScale.halfRangeKm;
+  const double r = scale.halfRangeKm;
   g.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r), static_cast<float>(kPlotAspect * r),
                    static_cast<float>(r));
   LitRows count;

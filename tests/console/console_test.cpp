@@ -22,9 +22,9 @@ struct ConsoleTest : ::testing::Test {
 };
 
 TEST_F(ConsoleTest, PauseLineOnRow25DoesNotScroll) {
-  console.locate(1, 1);
+  console.locate(1, 1, ReportPlace::kLine);
   console.printText("top");
-  console.locate(25, 1);
+  console.locate(25, 1, ReportPlace::kLine);
   console.printTab(25);
   console.printText("< Press any key to continue >");
   EXPECT_EQ(rowText(console, 1), "top");
@@ -37,19 +37,19 @@ TEST_F(ConsoleTest, PauseLineOnRow25DoesNotScroll) {
 }
 
 TEST_F(ConsoleTest, TextThatDoesNotFitStartsOnTheNextRow) {
-  console.locate(3, 60);
+  console.locate(3, 60, ReportPlace::kLine);
   console.printText(std::string(30, 'x'));
   EXPECT_EQ(rowText(console, 3), "");
   EXPECT_EQ(rowText(console, 4), std::string(30, 'x'));
   // Longer than a row: starts at the cursor and wraps.
-  console.locate(6, 71);
+  console.locate(6, 71, ReportPlace::kLine);
   console.printText(std::string(85, 'y'));
   EXPECT_EQ(rowText(console, 6), std::string(70, ' ') + std::string(10, 'y'));
   EXPECT_EQ(rowText(console, 7), std::string(75, 'y'));
 }
 
 TEST_F(ConsoleTest, TextEndingInColumn80LeavesOneEmptyRowBeforeEndLine) {
-  console.locate(2, 71);
+  console.locate(2, 71, ReportPlace::kLine);
   console.printText(std::string(10, 'z'));
   EXPECT_EQ(console.cursor(), (Pos{3, 1}));
   console.endLine();
@@ -60,9 +60,9 @@ TEST_F(ConsoleTest, TextEndingInColumn80LeavesOneEmptyRowBeforeEndLine) {
 }
 
 TEST_F(ConsoleTest, FullLastRowScrollsOnlyWhenMoreIsWritten) {
-  console.locate(1, 1);
+  console.locate(1, 1, ReportPlace::kLine);
   console.printText("first");
-  console.locate(25, 1);
+  console.locate(25, 1, ReportPlace::kLine);
   console.printText(std::string(80, 'q'));
   EXPECT_EQ(rowText(console, 1), "first");
   console.printText("n");
@@ -80,14 +80,14 @@ TEST_F(ConsoleTest, TabRules) {
   for (const Case& c : {Case{10, 5, {6, 5}}, Case{1, 25, {5, 25}}, Case{30, 30, {5, 30}}, Case{1, 81, {5, 1}},
                         Case{1, 100, {5, 20}}, Case{3, 257, {6, 1}}, Case{3, 0, {6, 1}}, Case{3, -4, {6, 1}}}) {
     console.clearScreen();
-    console.locate(5, c.startCol);
+    console.locate(5, c.startCol, ReportPlace::kLine);
     console.printTab(c.tab);
     EXPECT_EQ(console.cursor(), c.expected) << "tab " << c.tab << " from column " << c.startCol;
   }
   // Tabbing writes blanks over what stood there.
-  console.locate(8, 1);
+  console.locate(8, 1, ReportPlace::kLine);
   console.printText("abcdef");
-  console.locate(8, 2);
+  console.locate(8, 2, ReportPlace::kLine);
   console.printTab(5);
   EXPECT_EQ(rowText(console, 8), "a   ef");
 }
@@ -98,14 +98,14 @@ TEST_F(ConsoleTest, LocateOutsideTheScreenIsFatalError5) {
     Console c(h);
     c.clearScreen();
     try {
-      c.locate(p.row, p.col);
+      c.locate(p.row, p.col, ReportPlace::kLine);
       FAIL() << "no fatal error for " << p.row << "," << p.col;
     } catch (const ProgramEnd& e) {
       EXPECT_EQ(e.reason, EndReason::Fatal);
     }
     c.closeConsole(EndReason::Fatal);
     EXPECT_EQ(h.endReason, EndReason::Fatal);
-    EXPECT_EQ(h.endReport.rfind("Error 5 at pgm-ctr: ", 0), 0u) << h.endReport;
+    EXPECT_EQ(h.endReport, "Error 5 at pgm-ctr: 7");  // the place the caller named
     EXPECT_EQ(FakeHost::trimmed(h.endRows[1]), h.endReport);
   }
 }
@@ -118,7 +118,7 @@ TEST_F(ConsoleTest, RecordedFaultTakesTheFatalErrorsPlace) {
   (void)big;
   console.clearScreen();  // collects the faults raised so far
   EXPECT_EQ(console.faults().first(), kFaultDivisionByZero);
-  EXPECT_THROW(console.locate(30, 1), ProgramEnd);
+  EXPECT_THROW(console.locate(30, 1, ReportPlace::kLine), ProgramEnd);
   console.closeConsole(EndReason::Fatal);
   EXPECT_EQ(host.endReport.rfind("Error 11 at pgm-ctr: ", 0), 0u) << host.endReport;
 }
@@ -148,7 +148,7 @@ TEST(StoreInt16, RoundsHalfToEvenAndRecordsOutOfRange) {
 
 struct EntryTest : ConsoleTest {
   double readNumberAt(int row) {
-    console.locate(row, 1);
+    console.locate(row, 1, ReportPlace::kLine);
     return console.inputNumber();
   }
 };
@@ -182,7 +182,7 @@ TEST_F(EntryTest, BackspaceLeftArrowAndEsc) {
 }
 
 TEST_F(EntryTest, RestOfRowIsNeverCleared) {
-  console.locate(10, 1);
+  console.locate(10, 1, ReportPlace::kLine);
   console.printText("? 123456 old");
   host.type("9\n");
   EXPECT_DOUBLE_EQ(readNumberAt(10), 9);
@@ -192,7 +192,7 @@ TEST_F(EntryTest, RestOfRowIsNeverCleared) {
 TEST_F(EntryTest, KeepsAtMost255CharactersAndWrapsAcrossRows) {
   host.type(std::string(256, '1'));
   host.type("\n");
-  console.locate(3, 1);
+  console.locate(3, 1, ReportPlace::kLine);
   const std::string text = console.inputString();
   EXPECT_EQ(text, std::string(255, '1'));
   EXPECT_EQ(rowText(console, 3), "? " + std::string(78, '1'));
@@ -204,7 +204,7 @@ TEST_F(EntryTest, BackspaceStepsBackAcrossARowStart) {
   host.press(Key::ch(8));
   host.press(Key::ch(8));
   host.type("\n");
-  console.locate(3, 1);
+  console.locate(3, 1, ReportPlace::kLine);
   EXPECT_EQ(console.inputString(), std::string(77, 'a'));
   EXPECT_EQ(rowText(console, 3), "? " + std::string(77, 'a'));
   EXPECT_EQ(rowText(console, 4), "");
@@ -214,7 +214,7 @@ TEST_F(EntryTest, KeyWithoutCodeIsAppendedAsCodeZeroShownBlank) {
   host.type("4");
   host.press(Key::extended(scan::kF1));
   host.type("x\n");
-  console.locate(2, 1);
+  console.locate(2, 1, ReportPlace::kLine);
   EXPECT_EQ(console.inputString(), std::string("4\0x", 3));
   EXPECT_EQ(rowText(console, 2), "? 4 x");
 }
@@ -223,7 +223,7 @@ TEST_F(EntryTest, CtrlBreakEndsTheProgramAtTheNextKeyRead) {
   host.type("12");
   host.pressBreak();
   host.type("\n");
-  console.locate(2, 1);
+  console.locate(2, 1, ReportPlace::kLine);
   try {
     console.inputNumber();
     FAIL();

@@ -28,9 +28,9 @@ TEST(OrbitTest, WorkedAltitudesGiveRadiusAndPeriod) {
     const Scenario s = circularOrbitAt(c.altitudeKm);
     EXPECT_NEAR(s.orbitRadiusKm, c.radiusKm, 1e-9) << c.altitudeKm;
     EXPECT_NEAR(s.periodSec, c.periodSec, c.periodTolSec) << c.altitudeKm;
-    EXPECT_DOUBLE_EQ(s.periodSec * s.meanMotion, kTwoPi) << c.altitudeKm;
+    EXPECT_DOUBLE_EQ(s.periodSec * s.meanMotionRadS, kTwoPi) << c.altitudeKm;
   }
-  EXPECT_NEAR(circularOrbitAt(400.0).meanMotion, 0.00113137, 5e-9);
+  EXPECT_NEAR(circularOrbitAt(400.0).meanMotionRadS, 0.00113137, 5e-9);
 }
 
 TEST(OrbitTest, SecondaryBelowTargetDriftsAhead) {
@@ -40,9 +40,7 @@ TEST(OrbitTest, SecondaryBelowTargetDriftsAhead) {
     double periods, xKm, yKm;
   };
   for (const Expected& e : {Expected{0.5, 6.0 * kPi, -7.0}, Expected{1.0, 12.0 * kPi, -1.0}}) {
-    double x = 0.0;
-    double y = 0.0;
-    relativePosition(s, e.periods * s.periodSec, x, y);
+    const auto [x, y] = relativePosition(s, e.periods * s.periodSec);
     EXPECT_NEAR(x, e.xKm, 1e-9) << e.periods;
     EXPECT_NEAR(y, e.yKm, 1e-9) << e.periods;
   }
@@ -53,14 +51,12 @@ TEST(OrbitTest, SynchronousEllipseFromOneKilometreAbove) {
     Scenario s = circularOrbitAt(altitudeKm);
     s.y0Km = 1.0;
     synchronousVx0(s);
-    EXPECT_EQ(s.vx0KmS, -2.0 * s.meanMotion);
+    EXPECT_EQ(s.vx0KmS, -2.0 * s.meanMotionRadS);
     struct Expected {
       double periods, xKm, yKm;
     };
     for (const Expected& e : {Expected{0.25, -2.0, 0.0}, Expected{0.5, 0.0, -1.0}, Expected{1.0, 0.0, 1.0}}) {
-      double x = 0.0;
-      double y = 0.0;
-      relativePosition(s, e.periods * s.periodSec, x, y);
+      const auto [x, y] = relativePosition(s, e.periods * s.periodSec);
       EXPECT_NEAR(x, e.xKm, 1e-9) << altitudeKm << " " << e.periods;
       EXPECT_NEAR(y, e.yKm, 1e-9) << altitudeKm << " " << e.periods;
     }
@@ -82,16 +78,14 @@ Scenario randomScenario(std::mt19937& rng) {
 
 // The size of the terms that are summed, km: the rounding scale of a position.
 double positionScale(const Scenario& s) {
-  return std::fabs(s.x0Km) + std::fabs(s.y0Km) + (std::fabs(s.vx0KmS) + std::fabs(s.vy0KmS)) / s.meanMotion;
+  return std::fabs(s.x0Km) + std::fabs(s.y0Km) + (std::fabs(s.vx0KmS) + std::fabs(s.vy0KmS)) / s.meanMotionRadS;
 }
 
 TEST(OrbitTest, StartsAtInitialPositionForAnyVelocity) {
   std::mt19937 rng(20240501);
   for (int i = 0; i < 200; ++i) {
     const Scenario s = randomScenario(rng);
-    double x = 0.0;
-    double y = 0.0;
-    relativePosition(s, 0.0, x, y);
+    const auto [x, y] = relativePosition(s, 0.0);
     const double tol = 1e-14 * positionScale(s);
     EXPECT_NEAR(x, s.x0Km, tol);
     EXPECT_NEAR(y, s.y0Km, tol);
@@ -103,9 +97,7 @@ TEST(OrbitTest, AllZeroStateStaysOnTarget) {
   std::uniform_real_distribution<double> time(0.0, 1e6);
   const Scenario s = circularOrbitAt(400.0);
   for (int i = 0; i < 50; ++i) {
-    double x = 1.0;
-    double y = 1.0;
-    relativePosition(s, time(rng), x, y);
+    const auto [x, y] = relativePosition(s, time(rng));
     EXPECT_EQ(x, 0.0);
     EXPECT_EQ(y, 0.0);
   }
@@ -121,20 +113,18 @@ TEST(OrbitTest, SynchronousVelocityClosesThePath) {
     const double vy0 = s.vy0KmS;
     synchronousVx0(s);
     EXPECT_EQ(s.vy0KmS, vy0);
-    const double n = s.meanMotion;
+    const double n = s.meanMotionRadS;
     const double tol = 1e-12 * positionScale(s) * (1.0 + 5.0 * kTwoPi);
 
-    double x = 0.0;
-    double y = 0.0;
-    relativePosition(s, s.periodSec, x, y);
+    const auto [x, y] = relativePosition(s, s.periodSec);
     EXPECT_NEAR(x, s.x0Km, tol);
     EXPECT_NEAR(y, s.y0Km, tol);
 
     const double centreKm = s.x0Km - 2.0 * vy0 / n;
     const double radialSemiAxisSq = s.y0Km * s.y0Km + (vy0 / n) * (vy0 / n);
-    relativePosition(s, phase(rng) * s.periodSec, x, y);
-    const double halfAlong = (x - centreKm) / 2.0;
-    EXPECT_NEAR(halfAlong * halfAlong + y * y, radialSemiAxisSq, tol * positionScale(s));
+    const Position onEllipse = relativePosition(s, phase(rng) * s.periodSec);
+    const double halfAlong = (onEllipse.xKm - centreKm) / 2.0;
+    EXPECT_NEAR(halfAlong * halfAlong + onEllipse.yKm * onEllipse.yKm, radialSemiAxisSq, tol * positionScale(s));
   }
 }
 
@@ -146,18 +136,15 @@ TEST(OrbitTest, PositionAndVelocityAgreeWithPosition) {
     const Scenario s = randomScenario(rng);
     const RelativeMotion motion(s);
     const double t = time(rng);
-    double x = 0.0;
-    double y = 0.0;
-    motion.position(t, x, y);
+    const auto [x, y] = motion.position(t);
     const PositionAndVelocity p = motion.positionAndVelocity(t);
     EXPECT_EQ(p.xKm, x);
     EXPECT_EQ(p.yKm, y);
     const double h = 1e-3;
-    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
-    motion.position(t - h, x1, y1);
-    motion.position(t + h, x2, y2);
+    const auto [x1, y1] = motion.position(t - h);
+    const auto [x2, y2] = motion.position(t + h);
     const double tol =
-        1e-6 * (positionScale(s) * s.meanMotion + std::fabs(s.vx0KmS) + 6 * s.meanMotion * std::fabs(s.y0Km));
+        1e-6 * (positionScale(s) * s.meanMotionRadS + std::fabs(s.vx0KmS) + 6 * s.meanMotionRadS * std::fabs(s.y0Km));
     EXPECT_NEAR(p.vxKmS, (x2 - x1) / (2 * h), tol);
     EXPECT_NEAR(p.vyKmS, (y2 - y1) / (2 * h), tol);
   }
@@ -184,9 +171,7 @@ TEST(OrbitTest, BoxAroundHoldsEveryPositionOfItsSpan) {
     ASSERT_TRUE(box) << i;
     for (int j = 0; j < 40; ++j) {
       const double t = j == 0 ? tLo : j == 1 ? tHi : tLo + (tHi - tLo) * unit(rng);
-      double x = 0.0;
-      double y = 0.0;
-      motion.position(t, x, y);
+      const auto [x, y] = motion.position(t);
       ASSERT_TRUE(x >= box->xLoKm && x <= box->xHiKm)
           << i << " t " << t << " x " << x << " [" << box->xLoKm << ", " << box->xHiKm << "]";
       ASSERT_TRUE(y >= box->yLoKm && y <= box->yHiKm)
@@ -206,7 +191,7 @@ TEST(OrbitTest, BoxAroundIsTightNearAnExtreme) {
   const double tRef = s.periodSec;  // back at the top, y = 1
   const auto box = motion.boxAround(tRef, motion.positionAndVelocity(tRef), tRef - 10.0, tRef + 10.0);
   ASSERT_TRUE(box);
-  EXPECT_LT(box->yHiKm - box->yLoKm, 2.0 * 10.0 * 10.0 * s.meanMotion * s.meanMotion * 1.01);
+  EXPECT_LT(box->yHiKm - box->yLoKm, 2.0 * 10.0 * 10.0 * s.meanMotionRadS * s.meanMotionRadS * 1.01);
   EXPECT_GT(box->yHiKm, 1.0);
 }
 

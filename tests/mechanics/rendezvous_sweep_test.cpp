@@ -77,8 +77,7 @@ TEST(RendezvousSweepTest, RowsAreModeThreeSolutions) {
 
 // Total delta-V straight from the solver, magnitudes formed here.
 double bruteTotalMps(const Scenario& s, double tMin) {
-  RendezvousSolution r;
-  solveRendezvous(s, tMin * 60.0, r);
+  const RendezvousSolution r = solveRendezvous(s, tMin * 60.0);
   const double total = (std::hypot(r.tpiVxKmS, r.tpiVyKmS) + std::hypot(r.arrivalVxKmS, r.arrivalVyKmS)) * 1000.0;
   return std::isfinite(total) ? total : std::numeric_limits<double>::infinity();
 }
@@ -130,7 +129,7 @@ TEST(RendezvousSweepTest, AStepBeyondTheRangeSamplesOnlyTheRange) {
 // tau = 2 pi k and where tan(tau / 2) = 3 tau / 8, once in each (2 pi k, 2 pi k + pi) for k >= 1.
 std::vector<double> independentRootsMin(const Scenario& s, double fromMin, double toMin) {
   const long double pi = 3.141592653589793238462643383279503L;
-  const long double tauPerMin = static_cast<long double>(s.meanMotion) * 60.0L;
+  const long double tauPerMin = static_cast<long double>(s.meanMotionRadS) * 60.0L;
   std::vector<double> roots;
   for (int k = 0;; ++k) {
     const long double whole = 2 * pi * k;

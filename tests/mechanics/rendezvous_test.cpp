@@ -32,8 +32,7 @@ TEST(RendezvousTest, WorkedValuesAt400Km) {
   constexpr double kTolMS = 0.00006;  // the values are given to four decimals
   for (const WorkedCase& c : cases) {
     const Scenario s = orbitAt(400.0, c.x0Km, c.y0Km);
-    RendezvousSolution r;
-    solveRendezvous(s, c.transferMin * kSecondsPerMinute, r);
+    const RendezvousSolution r = solveRendezvous(s, c.transferMin * kSecondsPerMinute);
     const double tpiMag = magnitude(r.tpiVxKmS, r.tpiVyKmS) * kMetresPerKm;
     const double brakeMag = magnitude(r.arrivalVxKmS, r.arrivalVyKmS) * kMetresPerKm;
     EXPECT_NEAR(r.tpiVxKmS * kMetresPerKm, c.tpiX, kTolMS) << c.x0Km;
@@ -49,8 +48,7 @@ TEST(RendezvousTest, WorkedValuesAt400Km) {
 TEST(RendezvousTest, StartOnTargetNeedsNoImpulse) {
   const Scenario s = orbitAt(400.0, 0.0, 0.0);
   for (double fraction : {0.1, 0.5, 0.9, 1.2, 2.0}) {
-    RendezvousSolution r{1, 1, 1, 1};
-    solveRendezvous(s, fraction * s.periodSec, r);
+    const RendezvousSolution r = solveRendezvous(s, fraction * s.periodSec);
     EXPECT_EQ(r.tpiVxKmS, 0.0) << fraction;
     EXPECT_EQ(r.tpiVyKmS, 0.0) << fraction;
     EXPECT_EQ(r.arrivalVxKmS, 0.0) << fraction;
@@ -60,12 +58,10 @@ TEST(RendezvousTest, StartOnTargetNeedsNoImpulse) {
 
 TEST(RendezvousTest, IgnoresEarlierVelocity) {
   Scenario s = orbitAt(400.0, -20.0, 5.0);
-  RendezvousSolution fresh;
-  solveRendezvous(s, 2700.0, fresh);
+  const RendezvousSolution fresh = solveRendezvous(s, 2700.0);
   s.vx0KmS = 0.37;
   s.vy0KmS = -1.5;
-  RendezvousSolution afterUse;
-  solveRendezvous(s, 2700.0, afterUse);
+  const RendezvousSolution afterUse = solveRendezvous(s, 2700.0);
   EXPECT_EQ(afterUse.tpiVxKmS, fresh.tpiVxKmS);
   EXPECT_EQ(afterUse.tpiVyKmS, fresh.tpiVyKmS);
   EXPECT_EQ(afterUse.arrivalVxKmS, fresh.arrivalVxKmS);
@@ -82,24 +78,20 @@ TEST(RendezvousTest, TransferReachesTargetWithArrivalVelocity) {
   for (int i = 0; i < 200; ++i) {
     Scenario s = orbitAt(altitude(rng), position(rng), position(rng));
     const double transferSec = periods(rng) * s.periodSec;
-    RendezvousSolution r;
-    solveRendezvous(s, transferSec, r);
+    const RendezvousSolution r = solveRendezvous(s, transferSec);
     s.vx0KmS = r.tpiVxKmS;
     s.vy0KmS = r.tpiVyKmS;
 
     const double speedKmS = magnitude(r.tpiVxKmS, r.tpiVyKmS);
-    const double scaleKm = std::fabs(s.x0Km) + std::fabs(s.y0Km) + speedKmS * transferSec + speedKmS / s.meanMotion;
-    double x = 0.0;
-    double y = 0.0;
-    relativePosition(s, transferSec, x, y);
+    const double scaleKm = std::fabs(s.x0Km) + std::fabs(s.y0Km) + speedKmS * transferSec + speedKmS / s.meanMotionRadS;
+    const auto [x, y] = relativePosition(s, transferSec);
     EXPECT_NEAR(x, 0.0, 1e-12 * scaleKm);
     EXPECT_NEAR(y, 0.0, 1e-12 * scaleKm);
 
     const double hSec = 1e-4 * s.periodSec;
-    double xBefore = 0.0, yBefore = 0.0, xAfter = 0.0, yAfter = 0.0;
-    relativePosition(s, transferSec - hSec, xBefore, yBefore);
-    relativePosition(s, transferSec + hSec, xAfter, yAfter);
-    const double velTol = 1e-7 * (magnitude(r.arrivalVxKmS, r.arrivalVyKmS) + s.meanMotion * scaleKm);
+    const auto [xBefore, yBefore] = relativePosition(s, transferSec - hSec);
+    const auto [xAfter, yAfter] = relativePosition(s, transferSec + hSec);
+    const double velTol = 1e-7 * (magnitude(r.arrivalVxKmS, r.arrivalVyKmS) + s.meanMotionRadS * scaleKm);
     EXPECT_NEAR((xAfter - xBefore) / (2.0 * hSec), r.arrivalVxKmS, velTol);
     EXPECT_NEAR((yAfter - yBefore) / (2.0 * hSec), r.arrivalVyKmS, velTol);
   }
@@ -107,8 +99,7 @@ TEST(RendezvousTest, TransferReachesTargetWithArrivalVelocity) {
 
 TEST(RendezvousTest, TransferOfOnePeriodGivesHugeValuesWithoutFailing) {
   const Scenario s = orbitAt(400.0, 10.0, 1.0);
-  RendezvousSolution r;
-  solveRendezvous(s, s.periodSec, r);
+  const RendezvousSolution r = solveRendezvous(s, s.periodSec);
   EXPECT_TRUE(!std::isfinite(r.tpiVyKmS) || std::fabs(r.tpiVyKmS) > 1e6);
   EXPECT_TRUE(!std::isfinite(r.arrivalVyKmS) || std::fabs(r.arrivalVyKmS) > 1e6);
 }
@@ -117,11 +108,10 @@ TEST(RendezvousTest, TransferOfOnePeriodGivesHugeValuesWithoutFailing) {
 // the division-by-zero flag for the console to record, not replaced by some other value.
 TEST(RendezvousTest, ExactlyZeroDenominatorRaisesDivisionByZero) {
   Scenario s;
-  s.meanMotion = 1e-287;
+  s.meanMotionRadS = 1e-287;
   s.x0Km = 10.0;
-  RendezvousSolution r;
   std::feclearexcept(FE_ALL_EXCEPT);
-  solveRendezvous(s, 1e-20, r);
+  const RendezvousSolution r = solveRendezvous(s, 1e-20);
   EXPECT_TRUE(std::fetestexcept(FE_DIVBYZERO));
   EXPECT_TRUE(std::isinf(r.tpiVxKmS));
   std::feclearexcept(FE_ALL_EXCEPT);

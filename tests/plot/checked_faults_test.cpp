@@ -83,25 +83,23 @@ int expectSameFaults(const Entries& e) {
   std::optional<RelativeMotion> motion;
   check("motion", [&] { motion.emplace(s); });
   check("position", [&] {
-    double x = 0, y = 0;
-    motion->position(e.tSec, x, y);
-    gSink = x;
-    gSink = y;
+    const Position p = motion->position(e.tSec);
+    gSink = p.xKm;
+    gSink = p.yKm;
   });
   check("position and velocity", [&] {
     const PositionAndVelocity p = motion->positionAndVelocity(e.tSec);
     for (const double v : {p.xKm, p.yKm, p.vxKmS, p.vyKmS}) gSink = v;
   });
   RendezvousSolution solution;
-  check("rendezvous", [&] { solveRendezvous(s, s.runTimeSec, solution); });
+  check("rendezvous", [&] { solution = solveRendezvous(s, s.runTimeSec); });
   check("delta-v", [&] { gSink = rendezvousDeltaV(solution).totalMps; });
   check("period in minutes", [&] { gSink = (Checked(s.periodSec) / kSecondsPerMinute).v; });
   check("sample count", [&] { gSink = std::trunc((Checked(s.runTimeSec) / s.stepSec).v); });
   check("plot range", [&] {
-    double lower = 0, upper = 0;
-    choosePlotRange(std::min(e.x0Km, e.y0Km), std::max(e.x0Km, e.y0Km), lower, upper);
-    gSink = lower;
-    gSink = upper;
+    const PlotRange range = choosePlotRange(std::min(e.x0Km, e.y0Km), std::max(e.x0Km, e.y0Km));
+    gSink = range.lowerKm;
+    gSink = range.upperKm;
   });
   check("world window", [&] {
     volatile float f = checkedFloat(Checked(-1.32) * e.x0Km);
@@ -126,8 +124,8 @@ TEST(CheckedFaults, TableOfFaultingEntriesRaisesWhatTheFlagsRaise) {
       {400, 1, 1, 1, 1, 1e307, 1e307, 1e300},        // times that overflow when scaled
       {400, 1, 1, 1, 1, 1, 1e-320, 1},               // a step below the normal doubles
       {400, -1e308, 1e308, -1e308, 1e308, 2e306, 2e306, 1e306},
-      {0, 0, 0, 0, 0, 0, 0, 0},           // a transfer of no time: 8 / 0
-      {-6378.14, 1, 1, 1, 1, 60, 1, 60},  // an orbit of radius 0
+      {0, 0, 0, 0, 0, 0, 0, 0},                  // a transfer of no time: 8 / 0
+      {-kEarthRadiusKm, 1, 1, 1, 1, 60, 1, 60},  // an orbit of radius 0
   };
   int faulting = 0;
   for (const Entries& e : table) faulting += expectSameFaults(e);

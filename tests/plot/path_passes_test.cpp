@@ -17,6 +17,7 @@
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"
 #include "plot/test_font.h"
+#include "support/scaled_path.h"
 #include "support/scenarios.h"
 
 namespace cw {
@@ -47,25 +48,20 @@ void setPlotWindow(GraphicsScreen& g, double r) {
 
 // threads 0: the one-thread reference. zoom < 1 draws in a window that much smaller than the
 // path's own, so that most of the path lies off the screen.
-Outcome passes(Scenario s, int threads, double zoom = 1.0) {
-  FaultRecorder planning;
-  const PathSteps steps = planPathSteps(s, planning);
-  LongWork work(nullptr, threads == 0 ? 1 : threads, steps.workItems());
+Outcome passes(const Scenario& s, int threads, double zoom = 1.0) {
+  const test::ScaledPath path = test::scalePath(s, threads);
   Outcome out;
-  discardFloatingPointFaults();
-  if (threads == 0)
-    computePlotScaleOneThread(s, steps);
-  else
-    computePlotScale(s, steps, work);
   out.scaleFault = faultSoFar();
-  out.scale = s.plotScale;
-  s.plotScale.halfRangeKm *= zoom;
+  out.scale = path.scale;
+  const double halfRangeKm = path.scale.halfRangeKm * zoom;
   GraphicsScreen g(font());
-  setPlotWindow(g, s.plotScale.halfRangeKm);
-  if (threads == 0)
-    drawPathOneThread(g, s);
-  else
-    drawPath(g, s, steps.dots, work);
+  setPlotWindow(g, halfRangeKm);
+  if (threads == 0) {
+    drawPathOneThread(g, s, halfRangeKm);
+  } else {
+    LongWork work(nullptr, threads, path.steps.workItems());
+    drawPath(g, s, halfRangeKm, path.steps.dots, work);
+  }
   out.drawFault = faultSoFar();
   out.pixels = g.pixels();
   return out;
@@ -163,8 +159,7 @@ TEST(PathPasses, RandomScenariosMatchTheReference) {
         s.vy0KmS = 0.005 * unit(rng);
         break;
       default: {
-        RendezvousSolution r;
-        solveRendezvous(s, s.periodSec * (0.1 + 0.8 * logUnit(rng)), r);
+        const RendezvousSolution r = solveRendezvous(s, s.periodSec * (0.1 + 0.8 * logUnit(rng)));
         s.vx0KmS = r.tpiVxKmS;
         s.vy0KmS = r.tpiVyKmS;
       }
@@ -178,21 +173,21 @@ TEST(PathPasses, RandomScenariosMatchTheReference) {
 
 // 92.6 million steps: the whole ellipse is sampled and drawn, no longer the first 22 % of it.
 TEST(PathPasses, NinetyTwoMillionStepsCoverTheWholeEllipse) {
-  Scenario s = mode2(400, 3, 1, 0, 0, 1e-6 * kSecondsPerMinute);
-  FaultRecorder faults;
-  const PathSteps steps = planPathSteps(s, faults);
+  const Scenario s = mode2(400, 3, 1, 0, 0, 1e-6 * kSecondsPerMinute);
+  const test::ScaledPath path = test::scalePath(s, 8);
+  const PathSteps& steps = path.steps;
   EXPECT_GT(steps.dots.dotCount(), 92'000'000);
-  EXPECT_EQ(faults.first(), kFaultIntegerStore);
-  LongWork work(nullptr, 8, steps.workItems());
-  computePlotScale(s, steps, work);
-  EXPECT_NEAR(s.plotScale.xMinKm, 1.0, 1e-6);
-  EXPECT_NEAR(s.plotScale.xMaxKm, 5.0, 1e-6);
-  EXPECT_NEAR(s.plotScale.yMinKm, -1.0, 1e-6);
-  EXPECT_NEAR(s.plotScale.yMaxKm, 1.0, 1e-6);
-  EXPECT_DOUBLE_EQ(s.plotScale.halfRangeKm, 5.0);
+  EXPECT_EQ(path.planningFault, kFaultIntegerStore);
+  const PlotScale& scale = path.scale;
+  EXPECT_NEAR(scale.xMinKm, 1.0, 1e-6);
+  EXPECT_NEAR(scale.xMaxKm, 5.0, 1e-6);
+  EXPECT_NEAR(scale.yMinKm, -1.0, 1e-6);
+  EXPECT_NEAR(scale.yMaxKm, 1.0, 1e-6);
+  EXPECT_DOUBLE_EQ(scale.halfRangeKm, 5.0);
   GraphicsScreen g(font());
-  setPlotWindow(g, s.plotScale.halfRangeKm);
-  drawPath(g, s, steps.dots, work);
+  setPlotWindow(g, scale.halfRangeKm);
+  LongWork work(nullptr, 8, steps.workItems());
+  drawPath(g, s, scale.halfRangeKm, steps.dots, work);
   // Every point of the ellipse around (3, 0), semi-axes 2 and 1, has a lit pixel next to it.
   for (int i = 0; i < 3600; ++i) {
     const double a = i * 2 * kPi / 3600;

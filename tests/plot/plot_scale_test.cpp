@@ -10,6 +10,8 @@
 
 #include "base/faults.h"
 #include "mechanics/orbit.h"
+#include "support/scaled_path.h"
+#include "support/scenarios.h"
 
 namespace cw {
 namespace {
@@ -40,9 +42,7 @@ TEST(ChoosePlotRangeTest, WorkedExamples) {
       {-0.004, -0.001, -0.004, -0.001},
   };
   for (const RangeCase& c : cases) {
-    double lower = 99.0;
-    double upper = 99.0;
-    choosePlotRange(c.minValue, c.maxValue, lower, upper);
+    const auto [lower, upper] = choosePlotRange(c.minValue, c.maxValue);
     EXPECT_TRUE(closeTo(lower, c.lower, 1e-12)) << c.minValue << ", " << c.maxValue << " -> " << lower;
     EXPECT_TRUE(closeTo(upper, c.upper, 1e-12)) << c.minValue << ", " << c.maxValue << " -> " << upper;
   }
@@ -79,9 +79,7 @@ TEST(ChoosePlotRangeTest, RandomExtentsGiveTabulatedBoundsAroundTheData) {
     const double scale = std::pow(10.0, decade(rng));
     const double a = scale * unit(rng) * 5.0;
     const double b = (i % 10 == 0) ? a : a + scale * width(rng) * (i % 2 == 0 ? 1.0 : -1.0);
-    double lower = 0.0;
-    double upper = 0.0;
-    choosePlotRange(a, b, lower, upper);
+    const auto [lower, upper] = choosePlotRange(a, b);
 
     double lo = std::fmin(a, b);
     double hi = std::fmax(a, b);
@@ -104,15 +102,11 @@ TEST(ChoosePlotRangeTest, RandomExtentsGiveTabulatedBoundsAroundTheData) {
 
 TEST(ChoosePlotRangeTest, RangeTouchingZeroKeepsZero) {
   for (double hi : {1e-6, 0.37, 14.2, 980.0, 3.3e12}) {
-    double lower = 1.0;
-    double upper = 1.0;
-    choosePlotRange(0.0, hi, lower, upper);
+    const auto [lower, upper] = choosePlotRange(0.0, hi);
     EXPECT_EQ(lower, 0.0) << hi;
   }
   for (double lo : {-1e-6, -0.37, -14.2, -3.3e12}) {
-    double lower = 1.0;
-    double upper = 1.0;
-    choosePlotRange(lo, 0.0, lower, upper);
+    const auto [lower, upper] = choosePlotRange(lo, 0.0);
     EXPECT_EQ(upper, 0.0) << lo;
   }
 }
@@ -120,19 +114,15 @@ TEST(ChoosePlotRangeTest, RangeTouchingZeroKeepsZero) {
 // The steps are followed as they round: for -980..0 the scale comes out just under 10, row 18
 // ends a hair below 0 and the search moves on to 1200 at the next decade. R stays 1000.
 TEST(ChoosePlotRangeTest, RoundingCanPassOverZero) {
-  double lower = 0.0;
-  double upper = 0.0;
-  choosePlotRange(-980.0, 0.0, lower, upper);
+  const auto [lower, upper] = choosePlotRange(-980.0, 0.0);
   EXPECT_TRUE(closeTo(lower, -1000.0, 1e-12)) << lower;
   EXPECT_TRUE(closeTo(upper, 200.0, 1e-12)) << upper;
 }
 
 TEST(ChoosePlotRangeTest, NonFiniteInputDoesNotFail) {
   for (double v : {INFINITY, -INFINITY, NAN}) {
-    double lower = 0.0;
-    double upper = 0.0;
-    choosePlotRange(0.0, v, lower, upper);
-    choosePlotRange(v, v, lower, upper);
+    choosePlotRange(0.0, v);
+    choosePlotRange(v, v);
   }
 }
 
@@ -143,39 +133,15 @@ TEST(ChoosePlotRangeTest, SpanThatUnderflowsCountsAsZero) {
   const double pairs[][2] = {{tiny, tiny},           {0.0, tiny},     {-tiny, tiny}, {-tiny, 0.0}, {tiny, 2 * tiny},
                              {-4 * tiny, -4 * tiny}, {1e-321, 1e-321}};
   for (const auto& p : pairs) {
-    double lower = 0.0;
-    double upper = 0.0;
-    choosePlotRange(p[0], p[1], lower, upper);
+    const auto [lower, upper] = choosePlotRange(p[0], p[1]);
     EXPECT_EQ(lower, -1.0) << p[0] << ", " << p[1];
     EXPECT_EQ(upper, 1.0) << p[0] << ", " << p[1];
   }
-  double lower = 0.0;
-  double upper = 0.0;
-  choosePlotRange(1e-310, 2e-310, lower, upper);  // small, but a scale can still be formed
+  const auto [lower, upper] = choosePlotRange(1e-310, 2e-310);  // small, but a scale can still be formed
   EXPECT_TRUE(lower < upper && lower <= 1e-310 && upper >= 1.99e-310) << lower << ", " << upper;
 }
 
-Scenario driftingScenario(double x0Km, double y0Km) {
-  Scenario s = circularOrbitAt(400.0);
-  s.x0Km = x0Km;
-  s.y0Km = y0Km;
-  return s;
-}
-
-// The plot scale as the driver forms it, on one thread.
-void scale(Scenario& s) {
-  FaultRecorder faults;
-  const PathSteps steps = planPathSteps(s, faults);
-  LongWork work(nullptr, 1, 0);
-  computePlotScale(s, steps, work);
-}
-
-double xAt(const Scenario& s, double tSec) {
-  double x = 0.0;
-  double y = 0.0;
-  relativePosition(s, tSec, x, y);
-  return x;
-}
+double xAt(const Scenario& s, double tSec) { return relativePosition(s, tSec).xKm; }
 
 TEST(PlotScaleTest, SampleCountTruncatesTheQuotient) {
   struct CountCase {
@@ -210,24 +176,23 @@ TEST(PlotScaleTest, SamplesRunOneStepPastTheCount) {
     double runTimeSec, stepSec, lastSampleSec;
   };
   for (const SampleCase& c : {SampleCase{5400, 600, 6000}, SampleCase{5700, 600, 6000}, SampleCase{300, 600, 600}}) {
-    Scenario s = driftingScenario(0.0, -1.0);
+    Scenario s = test::orbitAt(400.0, 0.0, -1.0);
     s.runTimeSec = c.runTimeSec;
     s.stepSec = c.stepSec;
-    scale(s);
-    EXPECT_EQ(s.plotScale.xMinKm, 0.0) << c.runTimeSec;
-    EXPECT_EQ(s.plotScale.xMaxKm, xAt(s, c.lastSampleSec)) << c.runTimeSec;
-    EXPECT_EQ(s.plotScale.yMaxKm, -1.0) << c.runTimeSec;
-    EXPECT_GE(s.plotScale.yMinKm, -7.0) << c.runTimeSec;
-    EXPECT_LT(s.plotScale.yMinKm, -1.0) << c.runTimeSec;
+    const PlotScale ps = test::scalePath(s).scale;
+    EXPECT_EQ(ps.xMinKm, 0.0) << c.runTimeSec;
+    EXPECT_EQ(ps.xMaxKm, xAt(s, c.lastSampleSec)) << c.runTimeSec;
+    EXPECT_EQ(ps.yMaxKm, -1.0) << c.runTimeSec;
+    EXPECT_GE(ps.yMinKm, -7.0) << c.runTimeSec;
+    EXPECT_LT(ps.yMinKm, -1.0) << c.runTimeSec;
   }
 }
 
 TEST(PlotScaleTest, SecondaryOnTargetGivesUnitHalfRange) {
-  Scenario s = driftingScenario(0.0, 0.0);
+  Scenario s = test::orbitAt(400.0, 0.0, 0.0);
   s.stepSec = 60.0;
   s.runTimeSec = 600.0;
-  scale(s);
-  const PlotScale& ps = s.plotScale;
+  const PlotScale ps = test::scalePath(s).scale;
   EXPECT_EQ(ps.xMinKm, 0.0);
   EXPECT_EQ(ps.xMaxKm, 0.0);
   EXPECT_EQ(ps.yMinKm, 0.0);
@@ -241,21 +206,19 @@ TEST(PlotScaleTest, HalfRangeIsTheLargerBoundMagnitude) {
   };
   // Drifting backwards from behind the target (all negative), and forwards from behind it.
   for (const HalfRangeCase& c : {HalfRangeCase{-50.0, 1.0}, HalfRangeCase{-3.0, -1.0}}) {
-    Scenario s = driftingScenario(c.x0Km, c.y0Km);
+    Scenario s = test::orbitAt(400.0, c.x0Km, c.y0Km);
     s.stepSec = 600.0;
     s.runTimeSec = 5400.0;
-    scale(s);
-    double lower = 0.0;
-    double upper = 0.0;
-    choosePlotRange(s.plotScale.xMinKm, s.plotScale.xMaxKm, lower, upper);
-    EXPECT_EQ(s.plotScale.halfRangeKm, std::fmax(upper, std::fabs(lower))) << c.x0Km;
+    const PlotScale ps = test::scalePath(s).scale;
+    const auto [lower, upper] = choosePlotRange(ps.xMinKm, ps.xMaxKm);
+    EXPECT_EQ(ps.halfRangeKm, std::fmax(upper, std::fabs(lower))) << c.x0Km;
   }
-  Scenario behind = driftingScenario(-50.0, 1.0);
+  Scenario behind = test::orbitAt(400.0, -50.0, 1.0);
   behind.stepSec = 600.0;
   behind.runTimeSec = 5400.0;
-  scale(behind);
-  EXPECT_LT(behind.plotScale.xMaxKm, 0.0);
-  EXPECT_GE(behind.plotScale.halfRangeKm, -behind.plotScale.xMinKm * (1.0 - 1e-4));
+  const PlotScale behindScale = test::scalePath(behind).scale;
+  EXPECT_LT(behindScale.xMaxKm, 0.0);
+  EXPECT_GE(behindScale.halfRangeKm, -behindScale.xMinKm * (1.0 - 1e-4));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "plot/graphics_screen.h"
 #include "plot/plot_scale.h"
 #include "support/fake_host.h"
+#include "support/scaled_path.h"
+#include "support/scenarios.h"
 
 namespace cw {
 namespace {
@@ -35,13 +37,13 @@ struct Plot {
   }
 };
 
-Plot draw(const Scenario& s) {
+Plot draw(const Scenario& s, const PlotScale& scale) {
   Plot p;
   p.host.type(" ");
   Console console(p.host);
   const PathTimes dots(s.stepSec, s.runTimeSec);
   LongWork work(&console, 1, 0);
-  drawPlot(console, s, &font(), dots, work);
+  drawPlot(console, s, scale, &font(), dots, work);
   EXPECT_FALSE(console.graphicsShown());
   EXPECT_EQ(console.cursor(), (Pos{1, 1}));
   p.pixels = p.host.plotPixels;
@@ -50,30 +52,27 @@ Plot draw(const Scenario& s) {
   return p;
 }
 
-void scale(Scenario& s) {
-  FaultRecorder faults;
-  const PathSteps steps = planPathSteps(s, faults);
-  LongWork work(nullptr, 1, 0);
-  computePlotScale(s, steps, work);
-}
-
-Scenario scenarioAt400() { return circularOrbitAt(400); }
-
 // A scenario whose path stays far off the window, so that only the frame is drawn.
-Scenario frameOnly(double halfRangeKm) {
-  Scenario s = scenarioAt400();
+Scenario frameOnly() {
+  Scenario s = test::orbitAt(400);
   s.x0Km = 1e9;
   s.runTimeSec = 60;
   s.stepSec = 60;
-  s.plotScale.halfRangeKm = halfRangeKm;
   return s;
+}
+
+// A plot scale of half-range halfRangeKm and no extent.
+PlotScale halfRangeOnly(double halfRangeKm) {
+  PlotScale scale;
+  scale.halfRangeKm = halfRangeKm;
+  return scale;
 }
 
 bool axisRow(const Plot& p, int row) { return p.at(100, row) == 15 && p.at(500, row) == 15; }
 
 TEST(PlotFrame, MatchesThePixelTableForEveryR) {
   for (double r : {1.0, 5.05, 14.0, 1000.0, 0.004, 1e6, 37.5}) {
-    const Plot p = draw(frameOnly(r));
+    const Plot p = draw(frameOnly(), halfRangeOnly(r));
     const int hRow = axisRow(p, 239) ? 239 : 240;
     ASSERT_TRUE(axisRow(p, hRow)) << "R " << r;
     for (int c = 0; c < kPixelWidth; ++c) {
@@ -96,12 +95,13 @@ TEST(PlotFrame, MatchesThePixelTableForEveryR) {
 }
 
 TEST(PlotFrame, TextRowsTitlePanelsAndLabels) {
-  Scenario s = frameOnly(14);
+  Scenario s = frameOnly();
   s.x0Km = 1e9;
   s.vx0KmS = -0.00165;
-  s.plotScale.xMinKm = -3.7;
-  s.plotScale.xMaxKm = 12.2;
-  const Plot p = draw(s);
+  PlotScale scale = halfRangeOnly(14);
+  scale.xMinKm = -3.7;
+  scale.xMaxKm = 12.2;
+  const Plot p = draw(s, scale);
   ASSERT_EQ(p.rows.size(), 30u);
   EXPECT_EQ(FakeHost::trimmed(p.rows[0]), std::string(20, ' ') + "Relative Motion Between Two Satellites");
   EXPECT_EQ(FakeHost::trimmed(p.rows[2]).substr(0, 19), "Alt   =   400.00 km");
@@ -137,23 +137,22 @@ GraphicsScreen plotMapper(double r) {
 }
 
 TEST(PlotPath, DotsOfAKnownPathStandWhereTheyShould) {
-  Scenario s = scenarioAt400();
+  Scenario s = test::orbitAt(400);
   s.x0Km = 5;
   s.y0Km = -1;
   s.runTimeSec = 5400;
   s.stepSec = 60;
-  scale(s);
-  const Plot p = draw(s);
+  const PlotScale scale = test::scalePath(s).scale;
+  const Plot p = draw(s, scale);
   Scenario frame = s;
   frame.x0Km = 1e9;
-  const Plot f = draw(frame);
+  const Plot f = draw(frame, scale);
 
-  const GraphicsScreen mapper = plotMapper(s.plotScale.halfRangeKm);
+  const GraphicsScreen mapper = plotMapper(scale.halfRangeKm);
   std::set<std::pair<int, int>> dots;
   double t = 0;
   for (int k = 0; k <= 91; ++k, t += 60) {
-    double x = 0, y = 0;
-    relativePosition(s, t, x, y);
+    const auto [x, y] = relativePosition(s, t);
     const auto px = mapper.toPixel(x, y);
     ASSERT_TRUE(px);
     if (k == 91) {
@@ -178,34 +177,32 @@ TEST(PlotPath, DotsOfAKnownPathStandWhereTheyShould) {
 }
 
 TEST(PlotPath, StepLongerThanTheRunGivesTheCircleAndOneDot) {
-  Scenario s = scenarioAt400();
+  Scenario s = test::orbitAt(400);
   s.x0Km = 5;
   s.vx0KmS = 0.01;
   s.runTimeSec = 60;
   s.stepSec = 600;
-  scale(s);
+  const PlotScale scale = test::scalePath(s).scale;
   Scenario frame = s;
   frame.x0Km = 1e9;
-  const auto extra = added(draw(s), draw(frame));
-  const GraphicsScreen mapper = plotMapper(s.plotScale.halfRangeKm);
-  double x = 0, y = 0;
-  relativePosition(s, 600, x, y);
-  const auto dot = mapper.toPixel(x, y);
+  const auto extra = added(draw(s, scale), draw(frame, scale));
+  const GraphicsScreen mapper = plotMapper(scale.halfRangeKm);
+  const Position atStep = relativePosition(s, 600);
+  const auto dot = mapper.toPixel(atStep.xKm, atStep.yKm);
   ASSERT_TRUE(dot);
   EXPECT_TRUE(extra.count({dot->col, dot->row}));
-  relativePosition(s, 1200, x, y);
-  const auto third = mapper.toPixel(x, y);
+  const Position atTwoSteps = relativePosition(s, 1200);
+  const auto third = mapper.toPixel(atTwoSteps.xKm, atTwoSteps.yKm);
   EXPECT_FALSE(third && extra.count({third->col, third->row}));
 }
 
 // Nothing but Ctrl+Break ends a path that adding the step would take months to finish; the
 // threads are stopped and joined on the way out.
 TEST(PlotPath, CtrlBreakEndsAHugeRun) {
-  Scenario s = scenarioAt400();
+  Scenario s = test::orbitAt(400);
   s.y0Km = 1;
   s.runTimeSec = 1e300;
   s.stepSec = 1e-3;
-  s.plotScale.halfRangeKm = 1;
   for (int threads : {1, 4}) {
     FakeHost host;
     host.clockTickSec = 1;
@@ -214,7 +211,7 @@ TEST(PlotPath, CtrlBreakEndsAHugeRun) {
     const PathTimes dots(s.stepSec, s.runTimeSec);
     ASSERT_GT(dots.dotCount(), std::int64_t{1} << 52);
     LongWork work(&console, threads, dots.dotCount());
-    EXPECT_THROW(drawPlot(console, s, &font(), dots, work), ProgramEnd);
+    EXPECT_THROW(drawPlot(console, s, halfRangeOnly(1), &font(), dots, work), ProgramEnd);
     EXPECT_FALSE(console.graphicsShown());
     EXPECT_FALSE(host.progress.empty());
   }
@@ -223,12 +220,12 @@ TEST(PlotPath, CtrlBreakEndsAHugeRun) {
 TEST(PlotScreen, NoFontIsFatalError5) {
   FakeHost host;
   Console console(host);
-  const Scenario s = frameOnly(1);
+  const Scenario s = frameOnly();
   const PathTimes dots(s.stepSec, s.runTimeSec);
   LongWork work(&console, 1, 0);
-  EXPECT_THROW(drawPlot(console, s, nullptr, dots, work), ProgramEnd);
+  EXPECT_THROW(drawPlot(console, s, halfRangeOnly(1), nullptr, dots, work), ProgramEnd);
   console.closeConsole(EndReason::Fatal);
-  EXPECT_EQ(host.endReport.rfind("Error 5 at pgm-ctr: ", 0), 0u);
+  EXPECT_EQ(host.endReport, "Error 5 at pgm-ctr: 181");  // the font's place, fixed whatever the code around it
 }
 
 }  // namespace

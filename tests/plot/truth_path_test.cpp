@@ -14,6 +14,7 @@
 #include "plot/plot_screen.h"
 #include "plot/test_font.h"
 #include "support/fake_host.h"
+#include "support/scaled_path.h"
 #include "support/scenarios.h"
 
 namespace cw {
@@ -33,13 +34,16 @@ void setPlotWindow(GraphicsScreen& g, double r) {
                    static_cast<float>(r));
 }
 
-Scenario scaled(Scenario s) {
-  FaultRecorder faults;
-  const PathSteps steps = planPathSteps(s, faults);
-  LongWork work(nullptr, 4, steps.workItems());
-  computePlotScale(s, steps, work);
-  return s;
-}
+// A path as the plot shows it: the scenario, its plot scale, and whether it is a rendezvous's (mode 3).
+struct PlotCase {
+  Scenario s;
+  PlotScale scale;
+  bool rendezvous = false;
+};
+
+constexpr bool kRendezvous = true;
+
+PlotCase scaled(const Scenario& s, bool rendezvous = false) { return {s, test::scalePath(s, 4).scale, rendezvous}; }
 
 struct TruthOutcome {
   TruthSummary summary;
@@ -49,57 +53,64 @@ struct TruthOutcome {
 
 // threads 0: the one-thread reference. The split pass draws the plot's own dots on a layer too,
 // which drawPath then lays on a screen (pathPixels), as the plot does.
-TruthOutcome truthPass(const Scenario& s, TruthFrame frame, int threads) {
+TruthOutcome truthPass(const PlotCase& c, TruthFrame frame, int threads) {
+  const Scenario& s = c.s;
+  const double r = c.scale.halfRangeKm;
   GraphicsScreen layer(font());
-  setPlotWindow(layer, s.plotScale.halfRangeKm);
+  setPlotWindow(layer, r);
   TruthOutcome out;
   if (threads == 0) {
-    out.summary = drawTruthPathOneThread(layer, s, frame);
+    out.summary = drawTruthPathOneThread(layer, s, frame, c.rendezvous);
   } else {
     const PathTimes dots(s.stepSec, s.runTimeSec);
     LongWork work(nullptr, threads, dots.dotCount());
     GraphicsScreen pathLayer(font());
-    setPlotWindow(pathLayer, s.plotScale.halfRangeKm);
-    out.summary = drawTruthPath(layer, s, frame, dots, work, &pathLayer);
+    setPlotWindow(pathLayer, r);
+    out.summary = drawTruthPath(layer, s, frame, c.rendezvous, dots, work, &pathLayer);
     GraphicsScreen path(font());
-    setPlotWindow(path, s.plotScale.halfRangeKm);
-    drawPath(path, s, dots, work, &pathLayer);
+    setPlotWindow(path, r);
+    drawPath(path, s, r, dots, work, &pathLayer);
     out.pathPixels = path.pixels();
   }
   out.pixels = layer.pixels();
   return out;
 }
 
-std::vector<std::uint8_t> pathOneThread(const Scenario& s) {
+std::vector<std::uint8_t> pathOneThread(const PlotCase& c) {
   GraphicsScreen path(font());
-  setPlotWindow(path, s.plotScale.halfRangeKm);
-  drawPathOneThread(path, s);
+  setPlotWindow(path, c.scale.halfRangeKm);
+  drawPathOneThread(path, c.s, c.scale.halfRangeKm);
   return path.pixels();
 }
 
 TEST(TruthPath, SplitPassMatchesTheOneThreadReference) {
   const double periodSec = test::orbitAt(400).periodSec;
-  const std::vector<std::pair<std::string, Scenario>> cases = {
+  struct SplitCase {
+    std::string what;
+    Scenario s;
+    bool rendezvous = false;
+  };
+  const std::vector<SplitCase> cases = {
       {"drift from below, dense", mode1(400, 0, -1, 0, 0, 5400, 0.02)},
       {"along-track at rest, three orbits", mode1(400, 10, 0, 0, 0, 3 * periodSec, 1)},
       {"ellipse at GEO", mode2(35786, 40, -12, 0, 0, 3)},
-      {"rendezvous", mode3(400, 10, 0, 30 * 60, 0.01)},
+      {"rendezvous", mode3(400, 10, 0, 30 * 60, 0.01), kRendezvous},
       {"escaping", mode1(400, 0, 0, 4000, 0, 2e4, 0.5)},
       {"sparse over many periods", mode1(400, 5, 2, 1, -1, 3e6, 20)},
       {"drift from below over 30 orbits, dense", mode1(400, 0, -1, 0, 0, 30 * periodSec, 0.5)},
       {"drift far away, 1000 km apart", mode1(400, 0, -30, 0, 0, 6 * periodSec, 0.2)},
-      {"rendezvous, very dense", mode3(400, -20, 5, 45 * 60, 0.01)},
+      {"rendezvous, very dense", mode3(400, -20, 5, 45 * 60, 0.01), kRendezvous},
       {"GEO drift, dense", mode1(35786, 0, 5, 0, 0, 2 * 86164.0, 0.5)},
       {"an ellipse sitting on one pixel", mode2(400, 1e-4, 1e-5, 0, 0, 0.01)},
   };
-  for (const auto& [what, unscaled] : cases) {
-    const Scenario s = scaled(unscaled);
+  for (const auto& [what, unscaled, rendezvous] : cases) {
+    const PlotCase c = scaled(unscaled, rendezvous);
     for (TruthFrame frame : {TruthFrame::Cartesian, TruthFrame::Curvilinear}) {
-      const TruthOutcome want = truthPass(s, frame, 0);
-      const TruthOutcome first = truthPass(s, frame, 1);
-      const std::vector<std::uint8_t> wantPath = pathOneThread(s);
+      const TruthOutcome want = truthPass(c, frame, 0);
+      const TruthOutcome first = truthPass(c, frame, 1);
+      const std::vector<std::uint8_t> wantPath = pathOneThread(c);
       for (int threads : {1, 3, 16}) {
-        const TruthOutcome got = truthPass(s, frame, threads);
+        const TruthOutcome got = truthPass(c, frame, threads);
         const std::string where =
             what + ", " + std::string(truthFrameName(frame)) + ", " + std::to_string(threads) + " threads";
         // The same bits on any number of threads; the largest distance of a block that only grows
@@ -123,15 +134,16 @@ struct Shown {
   PlotTruth truth;
 };
 
-Shown show(const Scenario& s, std::optional<TruthFrame> frame) {
+Shown show(const PlotCase& c, std::optional<TruthFrame> frame) {
   test::FakeHost host;
   host.type(" ");
   Console console(host);
-  const PathTimes dots(s.stepSec, s.runTimeSec);
+  const PathTimes dots(c.s.stepSec, c.s.runTimeSec);
   LongWork work(&console, 2, 0);
   Shown out;
   if (frame) out.truth.frame = *frame;
-  drawPlot(console, s, &font(), dots, work, {}, frame ? &out.truth : nullptr);
+  out.truth.rendezvous = c.rendezvous;
+  drawPlot(console, c.s, c.scale, &font(), dots, work, {}, frame ? &out.truth : nullptr);
   out.pixels = host.plotPixels;
   out.rows = host.waits.at(0).rows;
   return out;
@@ -144,14 +156,14 @@ bool inTruthPanelRows(std::size_t i) {
 }
 
 TEST(TruthPath, ThePlotChangesOnlyByLightRedDotsAndTwoPanelRows) {
-  for (const Scenario& unscaled : {mode1(400, 10, 0, 0, 0, 5553, 30), mode3(400, 10, 0, 30 * 60, 30),
-                                   mode2(400, 0, 1, 0, 0, 20), mode1(400, 0, -1, 0, 0, 3 * 5553, 5)}) {
-    const Scenario s = scaled(unscaled);
-    const Shown plain = show(s, std::nullopt);
-    const Shown truth = show(s, TruthFrame::Cartesian);
+  for (const PlotCase& c :
+       {scaled(mode1(400, 10, 0, 0, 0, 5553, 30)), scaled(mode3(400, 10, 0, 30 * 60, 30), kRendezvous),
+        scaled(mode2(400, 0, 1, 0, 0, 20)), scaled(mode1(400, 0, -1, 0, 0, 3 * 5553, 5))}) {
+    const Shown plain = show(c, std::nullopt);
+    const Shown truth = show(c, TruthFrame::Cartesian);
     GraphicsScreen layer(font());
-    setPlotWindow(layer, s.plotScale.halfRangeKm);
-    drawTruthPathOneThread(layer, s, TruthFrame::Cartesian);
+    setPlotWindow(layer, c.scale.halfRangeKm);
+    drawTruthPathOneThread(layer, c.s, TruthFrame::Cartesian, c.rendezvous);
     std::size_t red = 0;
     for (std::size_t i = 0; i < plain.pixels.size(); ++i) {
       if (layer.pixels()[i] != kColourBlack) {
@@ -169,7 +181,7 @@ TEST(TruthPath, ThePlotChangesOnlyByLightRedDotsAndTwoPanelRows) {
     char err[32];
     std::snprintf(err, sizeof err, "%8.2f", truth.truth.summary.maxErrKm);
     EXPECT_EQ(truth.rows[8].substr(61, 18), std::string("Err  = ") + err + " km");
-    if (s.mode == 3) {
+    if (c.rendezvous) {
       std::snprintf(err, sizeof err, "%8.2f", truth.truth.summary.arrivalMissKm());
       EXPECT_EQ(truth.rows[9].substr(61, 18), std::string("Miss = ") + err + " km");
     } else {
@@ -180,8 +192,9 @@ TEST(TruthPath, ThePlotChangesOnlyByLightRedDotsAndTwoPanelRows) {
 
 TEST(TruthPath, ErrIsTheLargestDistanceOverTheDots) {
   // 10 km ahead at rest, one orbit at a minute a dot: 0.28 km at the end, growing all the way.
-  const Scenario s = scaled(mode1(400, 10, 0, 0, 0, 5553.63, 60));
-  const TruthOutcome got = truthPass(s, TruthFrame::Cartesian, 0);
+  const PlotCase c = scaled(mode1(400, 10, 0, 0, 0, 5553.63, 60));
+  const Scenario& s = c.s;
+  const TruthOutcome got = truthPass(c, TruthFrame::Cartesian, 0);
   const TruthMotion truth(s, TruthFrame::Cartesian);
   const RelativeMotion cw(s);
   double largest = 0;

@@ -63,8 +63,7 @@ inline void expectPathRows(const std::vector<PathCsvRow>& rows, const Scenario& 
   std::size_t differing = 0;
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
     if (k < rows.size() && k < firstRows) {
-      double x = 0, y = 0;
-      motion.position(tSec, x, y);
+      const auto [x, y] = motion.position(tSec);
       const PositionAndVelocity p = motion.positionAndVelocity(tSec);
       const PathCsvRow& r = rows[k];
       const bool same = sameNumber(r.tMin, tSec / kSecondsPerMinute) && sameNumber(r.xKm, x) && sameNumber(r.yKm, y) &&

@@ -18,7 +18,6 @@ inline Scenario orbitAt(double altitudeKm, double x0Km = 0.0, double y0Km = 0.0)
 inline Scenario mode1(double altitudeKm, double x0Km, double y0Km, double vxMps, double vyMps, double runSec,
                       double stepSec) {
   Scenario s = orbitAt(altitudeKm, x0Km, y0Km);
-  s.mode = 1;
   s.vx0KmS = vxMps * kKmPerMetre;
   s.vy0KmS = vyMps * kKmPerMetre;
   s.runTimeSec = runSec;
@@ -29,7 +28,6 @@ inline Scenario mode1(double altitudeKm, double x0Km, double y0Km, double vxMps,
 // runSec 0: one period.
 inline Scenario mode2(double altitudeKm, double x0Km, double y0Km, double vyMps, double runSec, double stepSec) {
   Scenario s = orbitAt(altitudeKm, x0Km, y0Km);
-  s.mode = 2;
   synchronousVx0(s);
   s.vy0KmS = vyMps * kKmPerMetre;
   s.runTimeSec = runSec == 0 ? s.periodSec : runSec;
@@ -39,9 +37,7 @@ inline Scenario mode2(double altitudeKm, double x0Km, double y0Km, double vyMps,
 
 inline Scenario mode3(double altitudeKm, double x0Km, double y0Km, double transferSec, double stepSec) {
   Scenario s = orbitAt(altitudeKm, x0Km, y0Km);
-  s.mode = 3;
-  RendezvousSolution r;
-  solveRendezvous(s, transferSec, r);
+  const RendezvousSolution r = solveRendezvous(s, transferSec);
   s.vx0KmS = r.tpiVxKmS;
   s.vy0KmS = r.tpiVyKmS;
   s.runTimeSec = transferSec;

@@ -101,7 +101,7 @@ TEST_F(WindowHostTest, FatalErrorReportStaysUntilANewKey) {
   cw::Console console(*host_);
   keyboard_.type("x");  // typed before the error: not an answer to the report
   try {
-    console.locate(26, 1);
+    console.locate(26, 1, cw::ReportPlace::kLine);
     FAIL() << "row 26 of the text screen is no error";
   } catch (const cw::ProgramEnd& end) {
     EXPECT_EQ(end.reason, cw::EndReason::Fatal);

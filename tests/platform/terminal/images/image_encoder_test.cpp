@@ -21,6 +21,8 @@
 #include "platform/terminal/images/symbol_encoder.h"
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"
+#include "support/scaled_path.h"
+#include "support/scenarios.h"
 
 namespace cw {
 namespace {
@@ -94,18 +96,15 @@ const TestFrame& realPlot() {
     std::string error;
     static const auto font = loadFont("", &error);
     if (!font) throw std::runtime_error(error);
-    Scenario s = circularOrbitAt(1234.56);
-    s.x0Km = 78.9;
+    Scenario s = test::orbitAt(1234.56, 78.9);
     s.vy0KmS = 0.012;
     s.runTimeSec = 5400;
     s.stepSec = 60;
-    FaultRecorder faults;
-    const PathSteps steps = planPathSteps(s, faults);
+    const test::ScaledPath path = test::scalePath(s);
     LongWork work(nullptr, 1, 0);
-    computePlotScale(s, steps, work);
     PlotCapture host;
     Console console(host);
-    drawPlot(console, s, &*font, steps.dots, work);
+    drawPlot(console, s, path.scale, &*font, path.steps.dots, work);
     return host.plot;
   }();
   return plot;

@@ -1,0 +1,37 @@
+// A scenario's path planned and its plot scale formed as the driver does before it draws, for the
+// tests that draw a plot or look at its scale.
+#pragma once
+
+#include "base/faults.h"
+#include "mechanics/scenario.h"
+#include "plot/plot_scale.h"
+#include "work/long_work.h"
+
+namespace cw::test {
+
+// The steps of a path, the first fault their planning recorded (an integer-store fault of the
+// sample count), and the plot scale of their extent.
+struct ScaledPath {
+  PathSteps steps;
+  int planningFault = 0;
+  PlotScale scale;
+};
+
+// The steps planned, the faults noted so far let go, then the extent taken on `threads` threads
+// without a console (0: computePlotScaleOneThread, the one-thread reference); the faults the
+// extent notes are left for the caller.
+inline ScaledPath scalePath(const Scenario& s, int threads = 1) {
+  FaultRecorder planning;
+  ScaledPath path{planPathSteps(s, planning), 0, {}};
+  path.planningFault = planning.first();
+  discardFloatingPointFaults();
+  if (threads == 0) {
+    path.scale = computePlotScaleOneThread(s, path.steps);
+  } else {
+    LongWork work(nullptr, threads, path.steps.workItems());
+    path.scale = computePlotScale(s, path.steps, work);
+  }
+  return path;
+}
+
+}  // namespace cw::test
