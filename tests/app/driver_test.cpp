@@ -268,7 +268,7 @@ TEST(Driver, LongPlotsShowTheirProgressAndTakeItAway) {
 }
 
 // 92.6 million plot steps (one period in steps of 10^-6 minutes) are all sampled: the panels give
-// the whole ellipse, no longer the first 22 % of it.
+// the whole ellipse.
 TEST(Driver, NinetyTwoMillionStepsGiveTheWholeExtent) {
   Session run(std::string(kTitleKey) + "2\n400\n3\n1\n2\n1e-6\nk" + "n\n");
   const Snapshot& plot = run.waitShowing("Xmin =");

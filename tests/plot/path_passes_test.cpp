@@ -171,7 +171,8 @@ TEST(PathPasses, RandomScenariosMatchTheReference) {
   }
 }
 
-// 92.6 million steps: the whole ellipse is sampled and drawn, no longer the first 22 % of it.
+// 92.6 million steps, far more than a 16-bit count holds: the whole ellipse is
+// sampled and drawn.
 TEST(PathPasses, NinetyTwoMillionStepsCoverTheWholeEllipse) {
   const Scenario s = mode2(400, 3, 1, 0, 0, 1e-6 * kSecondsPerMinute);
   const test::ScaledPath path = test::scalePath(s, 8);

@@ -119,11 +119,18 @@ TEST(ChoosePlotRangeTest, RoundingCanPassOverZero) {
   EXPECT_TRUE(closeTo(upper, 200.0, 1e-12)) << upper;
 }
 
-TEST(ChoosePlotRangeTest, NonFiniteInputDoesNotFail) {
+// An extent that is not finite (a path that overflowed) gets the range of a path that stays at
+// zero: finite bounds, never an infinite or NaN scale.
+TEST(ChoosePlotRangeTest, NonFiniteExtentGetsTheRangeOfAPathAtZero) {
+  const PlotRange atZero = choosePlotRange(0.0, 0.0);
   for (double v : {INFINITY, -INFINITY, NAN}) {
-    choosePlotRange(0.0, v);
-    choosePlotRange(v, v);
+    for (const PlotRange r : {choosePlotRange(0.0, v), choosePlotRange(v, v), choosePlotRange(v, 0.0)}) {
+      EXPECT_EQ(r.lowerKm, atZero.lowerKm) << v;
+      EXPECT_EQ(r.upperKm, atZero.upperKm) << v;
+    }
   }
+  EXPECT_EQ(atZero.lowerKm, -1.0);
+  EXPECT_EQ(atZero.upperKm, 1.0);
 }
 
 // Extents within a few subnormals of zero: the widening or the scale underflows to zero, and the
