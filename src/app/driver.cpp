@@ -97,6 +97,7 @@ void Program::writePlotData(const PathTimes& dots, const PlotTruth* truth) {
 }
 
 bool Program::askAnotherSelection() {
+  console_.setCaution({});  // the selection's caution, if any, is over
   for (;;) {
     console_.clearScreen();
     writeLine(console_, {5, 1, "Another selection ( y = yes, n = no )"});

@@ -7,12 +7,14 @@
 #include "app/screen_line.h"
 #include "base/checked_arithmetic.h"
 #include "mechanics/orbit.h"
+#include "mechanics/rendezvous_sweep.h"
 #include "mechanics/units.h"
 
 namespace cw {
 namespace {
 
 constexpr std::string_view kStepRule = "the plot step must be greater than 0";
+constexpr std::string_view kNearSingularCaution = "near a singular transfer time: the delta-V grows without bound";
 
 // A number read after its prompt line; refused values are the caller's business.
 double ask(Console& console, const ScreenLine& prompt) {
@@ -103,6 +105,8 @@ void enterRendezvousTime(Console& console, Selection& selection, Scenario& s) {
     console.setHint("the rendezvous time must be greater than 0");
   }
   console.setHint({});
+  // Told until the selection is over (the driver takes it away).
+  console.setCaution(nearSingularTime(s, transferMin) ? kNearSingularCaution : std::string_view{});
   const double stepMin = askPositiveInPlace(console, {9, 1, "Please input the plot step size (minutes)"}, kStepRule);
   s.runTimeSec = (Checked(transferMin) * kSecondsPerMinute).v;
   s.stepSec = (Checked(stepMin) * kSecondsPerMinute).v;

@@ -3,6 +3,8 @@
 
 #include <cassert>
 
+#include "base/shortest_number.h"
+#include "console/cp437.h"
 #include "console/entry_parse.h"
 
 namespace cw {
@@ -21,6 +23,16 @@ class OperationScope {
 };
 
 bool isErase(Key k) { return k.code == code::kBackspace || (k.code == 0 && k.scan == scan::kLeft); }
+
+constexpr std::size_t kToldEntryCodes = 24;  // a longer entry is told by its first codes and "…"
+
+// How an entry was read, where that was otherwise than typed: "“1,5” read as 1".
+std::string readingNote(std::string_view entry, std::string_view read) {
+  if (entry.empty()) return "nothing typed: read as " + std::string(read);
+  std::string note = "“" + cp437ToUtf8(entry.substr(0, kToldEntryCodes));
+  if (entry.size() > kToldEntryCodes) note += "…";
+  return note + "” read as " + std::string(read);
+}
 
 }  // namespace
 
@@ -142,15 +154,21 @@ std::string Console::readEntry() {
 double Console::inputNumber() {
   printText("? ");
   OperationScope scope(faults_);
-  const ParsedNumber n = parseEntryNumber(readEntry());
+  const std::string entry = readEntry();
+  const ParsedNumber n = parseEntryNumber(entry);
   if (n.overflowed) faults_.record(kFaultOverflow);
+  readAs_ = n.reading == EntryReading::AsTyped ? std::string() : readingNote(entry, shortestText(n.value));
   return n.value;
 }
 
 std::string Console::inputString() {
   printText("? ");
   OperationScope scope(faults_);
-  return parseEntryText(readEntry());
+  const std::string entry = readEntry();
+  std::string text = parseEntryText(entry);
+  readAs_ = entryTextReading(entry) == EntryReading::AsTyped ? std::string()
+                                                             : readingNote(entry, "“" + cp437ToUtf8(text) + "”");
+  return text;
 }
 
 std::string Console::pollKey() {
@@ -249,6 +267,8 @@ Frame Console::frame() const {
   f.cursor = cursor();
   f.cursorVisible = cursorVisible_;
   f.hint = hint_;
+  f.readAs = readAs_;
+  f.caution = caution_;
   return f;
 }
 

@@ -40,9 +40,10 @@ class Console {
   // Blanks up to column ((n - 1) mod 80) + 1 (1 for n outside 1..256), on the next row if it lies left.
   void printTab(int column);
   void printNumberField(NumberField field, double value);
-  // "? ", an entry line, a line end; the number read from the entry.
+  // "? ", an entry line, a line end; the number read from the entry. Where it was read otherwise
+  // than typed, the frames tell how (Frame::readAs) until the next entry is read.
   double inputNumber();
-  // "? ", an entry line, a line end; the text field read from the entry.
+  // "? ", an entry line, a line end; the text field read from the entry, told as inputNumber's.
   std::string inputString();
   // The oldest key as 1 character, or 2 (code 0 and scan code); empty when none waits. Never waits.
   std::string pollKey();
@@ -51,6 +52,8 @@ class Console {
   // Why the next input is asked again, shown beside the screen where a front-end has room (not in
   // its cells, nor in a transcript); the empty text takes it away.
   void setHint(std::string_view why) { hint_ = why; }
+  // A caution about what was entered, shown as the hint is until the empty text takes it away.
+  void setCaution(std::string_view text) { caution_ = text; }
   // Presents the screen now (a notice shown during a computation).
   void show();
   // During long work: ends the program at once if Ctrl+Break is waiting.
@@ -99,6 +102,8 @@ class Console {
   bool cursorVisible_ = false;
   std::string pendingReport_;
   std::string hint_;
+  std::string readAs_;
+  std::string caution_;
   FaultRecorder faults_;
 };
 

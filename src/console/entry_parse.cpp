@@ -62,7 +62,7 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 ParsedNumber finish(double value) { return {value, std::isinf(value)}; }
 
 // The digits after "&" (and its base letter), rounded to the nearest double however many there are.
-ParsedNumber parseWholeNumber(Reader& in) {
+ParsedNumber parseWholeNumber(Reader& in, bool& anyDigit) {
   int bits = kOctalBits;
   for (const BasePrefix& p : kBasePrefixes) {
     if (upper(in.peek()) == p.letter) {
@@ -76,6 +76,7 @@ ParsedNumber parseWholeNumber(Reader& in) {
   bool lostBits = false;   // a nonzero digit fell off the end of word
   std::int64_t droppedDigits = 0;
   for (int d; !in.atEnd() && (d = digitValue(in.peek(), base)) >= 0; in.skip()) {
+    anyDigit = true;
     if (droppedDigits == 0 && (word >> (kBitsInWord - bits)) == 0) {
       word = (word << bits) | static_cast<std::uint64_t>(d);
     } else {
@@ -159,10 +160,11 @@ double toNearestDouble(std::uint64_t digits, std::int64_t scale) {
   return value;
 }
 
-ParsedNumber parseDecimal(Reader& in) {
+ParsedNumber parseDecimal(Reader& in, bool& anyDigit) {
   const char sign = in.peek();
   if (sign == '+' || sign == '-') in.skip();
   const DecimalDigits m = readMantissa(in);
+  anyDigit = m.anyDigit;
   const int exponent = readExponent(in);
   const double magnitude = toNearestDouble(m.digits, m.scale + exponent);
   return finish(sign == '-' && m.anyDigit ? -magnitude : magnitude);
@@ -173,11 +175,18 @@ ParsedNumber parseDecimal(Reader& in) {
 ParsedNumber parseEntryNumber(std::string_view entry) {
   Reader in(entry);
   in.skipBlanks();
+  bool anyDigit = false;
+  ParsedNumber n;
   if (in.peek() == '&') {
     in.skip();
-    return parseWholeNumber(in);
+    n = parseWholeNumber(in, anyDigit);
+  } else {
+    n = parseDecimal(in, anyDigit);
   }
-  return parseDecimal(in);
+  const std::string_view rest = in.rest();
+  const bool restBlank = rest.find_first_not_of(std::string_view(" \t\0", 3)) == std::string_view::npos;
+  n.reading = anyDigit && restBlank ? EntryReading::AsTyped : EntryReading::Otherwise;
+  return n;
 }
 
 std::string parseEntryText(std::string_view entry) {
@@ -189,6 +198,14 @@ std::string parseEntryText(std::string_view entry) {
     return std::string(quoted.substr(0, quoted.find('"')));
   }
   return std::string(rest.substr(0, rest.find(',')));
+}
+
+EntryReading entryTextReading(std::string_view entry) {
+  Reader in(entry);
+  in.skipBlanks();
+  const std::string_view rest = in.rest();
+  const bool shaped = (!rest.empty() && rest.front() == '"') || rest.find(',') != std::string_view::npos;
+  return shaped ? EntryReading::Otherwise : EntryReading::AsTyped;
 }
 
 }  // namespace cw

@@ -29,6 +29,11 @@ struct Frame {
   // Why the input being read is asked again ("the altitude must be greater than 0"), for a front-end
   // with room beside the screen; never in its cells. Empty when the program has nothing to say.
   std::string_view hint;
+  // How the last entry was read where that was otherwise than typed ("“1,5” read as 1"), and a
+  // caution about what was entered ("near a singular transfer time: the delta-V grows without
+  // bound"): UTF-8, for the same front-ends, never in the cells; empty when there is none.
+  std::string_view readAs;
+  std::string_view caution;
 };
 
 // Why the program waits: the start of an entry line, a further key of it, a pause, the plot's key wait.

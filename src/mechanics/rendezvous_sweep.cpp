@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/faults.h"
 #include "base/float_chars.h"
 #include "base/portable_math.h"
 #include "base/sign.h"
@@ -327,6 +328,20 @@ SweepSpan scanSweepSpan(const RendezvousSweep& sweep, std::int64_t firstSample, 
   }
   if (endSample < total) least.endBefore(sampleTime(endSample));
   return SweepSpan{least.found(), singular.take()};
+}
+
+bool nearSingularTime(const Scenario& scenario, double transferMin) {
+  const FloatingPointFlagsGuard noTrace;
+  if (!(transferMin > 0) || !std::isfinite(transferMin) || !sweepOrbitUsable(scenario)) return false;
+  // A singular time s near t: |t - s| <= share * s, so s lies in [t / (1 + share), t / (1 - share)].
+  SweepRange window{transferMin / (1 + kNearSingularShare), transferMin / (1 - kNearSingularShare), 0.0};
+  window.stepMin = window.toMin - window.fromMin;
+  if (!sweepRowCount(window)) return false;
+  // From the first, at one period, singular times lie less than a period apart: a window of a
+  // period or more that reaches the first holds one (the sweep over it would find it).
+  const double periodMin = scenario.periodSec / kSecondsPerMinute;
+  if (window.toMin >= periodMin && window.stepMin >= periodMin) return true;
+  return !summarizeSweep(RendezvousSweep(scenario, window)).singularTimesMin.empty();
 }
 
 SweepSummary joinSweepSpans(const RendezvousSweep& sweep, const std::vector<SweepSpan>& spans) {

@@ -114,6 +114,15 @@ struct SweepSummary {
 // of the total wider than that), then refined between the best one's neighbours.
 SweepSummary summarizeSweep(const RendezvousSweep& sweep);
 
+// A transfer time within this share of a singular time is near it (the delta-V grows without
+// bound towards a singular time).
+constexpr double kNearSingularShare = 0.01;
+
+// Whether a transfer of transferMin minutes lies within kNearSingularShare of a singular time of
+// the scenario's orbit, as summarizeSweep finds them; false for a time or an orbit a sweep cannot
+// take. Notes no arithmetic fault.
+bool nearSingularTime(const Scenario& scenario, double transferMin);
+
 // The same in spans of consecutive samples (once each, on several threads), joined in order: the
 // best sample of a span with the samples on either side of it, and its singular times.
 struct SweepBestSample {

@@ -34,11 +34,14 @@ namespace {
 
 constexpr int kRows = 25;
 constexpr int kCols = 80;
+// The title's last line at 80 x 25: its screen gives a blank row up for the status line below it.
+constexpr int kTitleKeyRow = 24;
 
 using cw::test::PtyStart;
 
 class Terminal {
  public:
+  static constexpr int kStatusColour = 8;  // the status line's dark grey (SGR 90)
   // env: extra NAME=VALUE settings for the program.
   explicit Terminal(const std::vector<std::string>& args, int rows = kRows, int cols = kCols,
                     const std::vector<std::string>& env = {}, PtyStart start = {}) {
@@ -162,6 +165,30 @@ class Terminal {
       if (!row(r).empty()) out.push_back(row(r));
     return out;
   }
+  // Whether a row holds the dim words of the status line (dark grey, colour 8), not the screen's.
+  bool rowIsStatus(int r) const {
+    for (int c = 0; c < cols_; ++c) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen_, VTermPos{r - 1, c}, &cell);
+      if (cell.chars[0] != 0 && cell.chars[0] != ' ')
+        return VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == kStatusColour;
+    }
+    return false;
+  }
+  // The rows that hold the screen's text, the status line's left out, in order.
+  std::vector<std::string> screenRows() const {
+    std::vector<std::string> out;
+    for (int r = 1; r <= rows_; ++r)
+      if (!row(r).empty() && !rowIsStatus(r)) out.push_back(row(r));
+    return out;
+  }
+  // The status line's rows, in order.
+  std::vector<std::string> statusRows() const {
+    std::vector<std::string> out;
+    for (int r = 1; r <= rows_; ++r)
+      if (rowIsStatus(r)) out.push_back(row(r));
+    return out;
+  }
   bool altScreen() const { return altScreen_; }
 
   // The terminal's line settings as the program left them.
@@ -223,10 +250,11 @@ void expectRestored(const Terminal& t) {
 TEST(TerminalEndToEnd, TitleMenuEntryAndRestoreAfterN) {
   Terminal t({"--graphics", "symbols"});
   // Output may come in pieces: wait for what is drawn last before looking at the rest.
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   EXPECT_EQ(t.row(5), at(32, "Program CWTRACER"));
   EXPECT_EQ(t.row(7), at(21, "< Graphics display of relative motion >"));
-  EXPECT_EQ(t.row(25), at(25, "< Press any key to continue >"));
+  EXPECT_EQ(t.row(kTitleKeyRow), at(25, "< Press any key to continue >"));
+  EXPECT_EQ(t.row(25), "Any key continues · Ctrl+C quits");
   EXPECT_TRUE(t.altScreen());
   EXPECT_FALSE(t.cursorVisible());
   EXPECT_EQ(t.localFlags() & (ICANON | ECHO), 0u);
@@ -268,7 +296,7 @@ TEST(TerminalEndToEnd, CtrlCEndsAndRestores) {
 TEST(TerminalEndToEnd, CtrlCAtAPauseEndsTooAndTheTranscriptIsKept) {
   const std::string transcript = "/tmp/cwtracer-e2e-transcript-" + std::to_string(getpid());
   Terminal t({"--transcript", transcript});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.send("\x03");
   EXPECT_EQ(t.waitExit(), 0);
   expectRestored(t);
@@ -282,7 +310,7 @@ TEST(TerminalEndToEnd, CtrlCAtAPauseEndsTooAndTheTranscriptIsKept) {
 // "Working ....", and Ctrl+C while it computes ends the program at once.
 TEST(TerminalEndToEnd, CtrlCDuringALongPathEndsAtOnce) {
   Terminal t({});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.send(" 2\r400\r3\r1\r1\r2.3e9\r0.2314\r");
   ASSERT_TRUE(t.waitForText(5, "Working ...."));
   ASSERT_TRUE(t.waitFor([&] { return t.row(7).find(" % done, about ") != std::string::npos; })) << t.row(7);
@@ -302,7 +330,7 @@ TEST(TerminalEndToEnd, SignalsAndCrashesRestoreTheTerminal) {
                   SIGFPE,  SIGTRAP, SIGSYS, SIGUSR1,   SIGUSR2,  SIGALRM,      SIGVTALRM, SIGPROF,
                   SIGXCPU, SIGIO,   SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX}) {
     Terminal t({});
-    ASSERT_TRUE(t.waitForText(25, "Press any key"));
+    ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
     kill(t.pid(), sig);
     EXPECT_EQ(t.waitExit(), 128 + sig) << strsignal(sig);
     expectRestored(t);
@@ -313,7 +341,7 @@ TEST(TerminalEndToEnd, SignalsAndCrashesRestoreTheTerminal) {
 // lost output), and one ignored when it started, as nohup leaves SIGHUP.
 TEST(TerminalEndToEnd, SignalsThatDoNotEndItLeaveItRunning) {
   Terminal t({}, kRows, kCols, {}, PtyStart{.env = {}, .stdoutPath = {}, .ignored = {SIGHUP}});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   for (int sig : {SIGPIPE, SIGXFSZ, SIGHUP}) kill(t.pid(), sig);
   t.send(" ");
   ASSERT_TRUE(t.waitForText(5, "Relative Motion Menu"));
@@ -328,7 +356,7 @@ TEST(TerminalEndToEnd, WithStdoutAFileTheRunIsInteractiveAndStdoutTakesTheTransc
   const cw::test::TempDir temp;
   const std::string out = (temp.path() / "stdout").string();
   Terminal t({}, kRows, kCols, {}, PtyStart{.env = {}, .stdoutPath = out, .ignored = {}});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   EXPECT_TRUE(t.altScreen());
   EXPECT_EQ(t.localFlags() & (ICANON | ECHO), 0u);
   t.send(" ");
@@ -348,7 +376,7 @@ TEST(TerminalEndToEnd, WithStdoutAFileTheRunIsInteractiveAndStdoutTakesTheTransc
 TEST(TerminalEndToEnd, WithStdoutClosedTheTranscriptIsLostNotDrawn) {
   Terminal t({"--graphics", "symbols"}, kRows, kCols, {},
              PtyStart{.env = {}, .stdoutPath = {}, .ignored = {}, .stdoutClosed = true});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.send(" ");
   ASSERT_TRUE(t.waitFor([&] { return t.row(16) == "?" && t.cursorVisible(); }));
   t.send("\x03");
@@ -370,7 +398,7 @@ TEST(TerminalEndToEnd, ADumbTerminalIsToldWhatItLacksAndAskedNothing) {
 TEST(TerminalEndToEnd, CtrlCEndsAnUnfinishedStringAndTheProgram) {
   for (const char* intro : {"\x1b]11;rgb:0000", "\x1bP1$r", "\x1b_Gi=31"}) {
     Terminal t({"--graphics", "symbols"});
-    ASSERT_TRUE(t.waitForText(25, "Press any key"));
+    ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
     t.send(std::string(intro) + "\x03");
     EXPECT_EQ(t.waitExit(2000), 0) << intro + 1;
     expectRestored(t);
@@ -387,7 +415,7 @@ TEST(TerminalEndToEnd, AStalledTerminalDelaysNoEnd) {
   for (const Ending e :
        {Ending{SIGTERM, 128 + SIGTERM}, Ending{SIGINT, 128 + SIGINT}, Ending{SIGHUP, 128 + SIGHUP}, Ending{0, 0}}) {
     Terminal t({"--graphics", "symbols"});
-    ASSERT_TRUE(t.waitForText(25, "Press any key"));
+    ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
     t.stopReading();
     t.send(" ");  // the menu finds no room
     usleep(200 * 1000);
@@ -413,7 +441,7 @@ TEST(TerminalEndToEnd, AStalledTerminalDelaysNoEnd) {
 // handler gives the terminal back and takes it again at once.)
 TEST(TerminalEndToEnd, CtrlCEndsAStalledRunAfterASuspendAndResume) {
   Terminal t({"--graphics", "symbols"});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.stopReading();
   t.send(" ");  // the menu finds no room
   for (int i = 0; i < 60; ++i) kill(t.pid(), SIGWINCH);
@@ -466,7 +494,7 @@ TEST(TerminalEndToEnd, EveryEndingSignalRemovesTheTemporaryFiles) {
     }
     Terminal t(args);
     if (run.mode == Mode::Terminal) {
-      ASSERT_TRUE(t.waitForText(25, "Press any key"));
+      ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
       t.send(keys);
     }
     ASSERT_TRUE(t.waitFor(temporaryIsThere, 60000));
@@ -479,7 +507,7 @@ TEST(TerminalEndToEnd, EveryEndingSignalRemovesTheTemporaryFiles) {
 // Keys already sent are taken without a frame each: a 1 MB paste costs a few frames, not one a key.
 TEST(TerminalEndToEnd, APasteIsTakenWithoutAFrameForEachKey) {
   Terminal t({"--graphics", "symbols"});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.send(" ");
   ASSERT_TRUE(t.waitFor([&] { return t.row(16) == "?" && t.cursorVisible(); }));
   std::string menuAnswers;  // a wrong selection, over and over: the menu each time
@@ -502,7 +530,7 @@ TEST(TerminalEndToEnd, APasteIsTakenWithoutAFrameForEachKey) {
 
 TEST(TerminalEndToEnd, FatalErrorLeavesItsScreenOnTheNormalScreen) {
   Terminal t({"--font", "/nonexistent/font.psf"});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.send(" 1\r400\r10\r0\r0\r0\r2\r10\r");
   EXPECT_EQ(t.waitExit(), 1);
   expectRestored(t);
@@ -523,7 +551,7 @@ std::vector<std::string> rowsWithText(const Terminal& t) {
 
 TEST(TerminalEndToEnd, SymbolsPlotAt80x25ShowsThePanelsAsText) {
   Terminal t({});  // left to detection: this terminal speaks neither kitty nor sixel
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.send(" 2\r400\r0\r1\r2\r0.5\r");
   ASSERT_TRUE(t.waitFor([&] { return t.row(1) == at(21, "Relative Motion Between Two Satellites"); }));
   ASSERT_TRUE(t.waitFor([&] { return t.row(23) == at(40, "-Y"); }));  // drawn last; text row 28 of 30
@@ -556,7 +584,7 @@ TEST(TerminalEndToEnd, SymbolsPlotAt80x25ShowsThePanelsAsText) {
 
 TEST(TerminalEndToEnd, KeysWithoutACodeAreOneBlankEachAndClearNothing) {
   Terminal t({});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.send(" ");
   ASSERT_TRUE(t.waitFor([&] { return t.row(16) == "?" && t.cursorVisible(); }));
   // Alt+x, Ctrl+Left, Shift+Tab, Alt+Left, Ctrl+F3, F1: six keys a PC gives as code 0 and a scan code.
@@ -575,7 +603,7 @@ TEST(TerminalEndToEnd, KeysWithoutACodeAreOneBlankEachAndClearNothing) {
 
 TEST(TerminalEndToEnd, InsideTmuxNothingIsAskedAndTheKittyQueryNeverSent) {
   Terminal t({}, kRows, kCols, {"TMUX=/tmp/tmux-0/default,1,0"});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.send(" 2\r400\r0\r1\r2\r0.5\r");
   ASSERT_TRUE(t.waitFor([&] { return t.row(1) == at(21, "Relative Motion Between Two Satellites"); }));
   t.send("k");
@@ -675,8 +703,8 @@ bool showsTextInOrder(const Terminal& t, const std::vector<std::string>& text) {
 }
 
 // At 80 x 24 (xterm's default, a tmux pane under its status bar) and 80 x 20, every screen of the
-// three modes shows all its text in order, as the headless run's snapshots have it; the plot its
-// panels and labels among the braille.
+// three modes shows all its text in order, as the headless run's snapshots have it, and a status
+// line below it in a row its blank rows gave up; the plot its panels and labels among the braille.
 TEST(TerminalEndToEnd, EveryScreenOfTheThreeModesRunsOn24And20Rows) {
   const std::vector<std::vector<std::string>> sessions = {
       {" ", "1\r", "400\r", "0\r", "-1\r", "0\r", "0\r", "2\r", "0.5\r", "k", "n\r"},
@@ -701,7 +729,7 @@ TEST(TerminalEndToEnd, EveryScreenOfTheThreeModesRunsOn24And20Rows) {
         if (snap.heading.find("graphics") != std::string::npos) {
           EXPECT_TRUE(t.waitFor([&] { return showsTextInOrder(t, snap.rows); })) << rows << " rows, " << snap.heading;
         } else {
-          EXPECT_TRUE(t.waitFor([&] { return t.textRows() == nonEmpty(snap.rows); }))
+          EXPECT_TRUE(t.waitFor([&] { return t.screenRows() == nonEmpty(snap.rows) && !t.statusRows().empty(); }))
               << rows << " rows, " << snap.heading << "\n"
               << t.textRows().front();
         }
@@ -724,7 +752,7 @@ TEST(TerminalEndToEnd, AShrunkSixelPlotHasItsTextInTheTerminalsCells) {
   ASSERT_NE(snapshots[8].heading.find("graphics"), std::string::npos);
   Terminal t({"--graphics", "sixel"});
   t.setCellPixels(6, 13);
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   std::string typed = keys;
   for (char& c : typed)
     if (c == '\n') c = '\r';
@@ -753,7 +781,7 @@ TEST(TerminalEndToEnd, TooNarrowItSaysWhatToDoAndDropsTheKeysTyped) {
   t.send(" 3\r");  // dropped: the title's pause and the altitude prompt never see them
   t.pump(200);
   t.resize(kRows, kCols);
-  ASSERT_TRUE(t.waitForText(25, "< Press any key to continue >"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "< Press any key to continue >"));
   EXPECT_EQ(t.row(5), at(32, "Program CWTRACER"));
   t.send(" ");
   ASSERT_TRUE(t.waitFor([&] { return t.row(16) == "?" && t.cursorVisible(); }));
@@ -768,19 +796,25 @@ TEST(TerminalEndToEnd, TooNarrowItSaysWhatToDoAndDropsTheKeysTyped) {
 // progress line again at once.
 TEST(TerminalEndToEnd, WorkingIsRedrawnAfterAResizeAndAResume) {
   Terminal t({});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.send(" 2\r400\r3\r1\r1\r2.3e9\r0.2314\r");
   ASSERT_TRUE(t.waitFor([&] { return t.row(7).find(" % done, about ") != std::string::npos; })) << t.row(7);
   t.clearScreen();
-  t.resize(kRows + 5, kCols + 10);
+  t.resize(kRows + 5, kCols + 10);  // the screen then centred: 5 columns to the right
   EXPECT_TRUE(t.waitFor(
-      [&] { return t.row(5) == at(5, "Working ....") && t.row(7).find(" % done") != std::string::npos; }, 3000));
+      [&] {
+        return t.row(5) == at(10, "Working ....") && t.row(7).find_first_not_of(' ') == 9 &&
+               t.row(7).find(" % done") != std::string::npos;
+      },
+      3000))
+      << t.row(5) << "\n"
+      << t.row(7);
   kill(t.pid(), SIGSTOP);
   t.pump(100);
   t.clearScreen();
   kill(t.pid(), SIGCONT);
   EXPECT_TRUE(t.waitFor(
-      [&] { return t.row(5) == at(5, "Working ....") && t.row(7).find(" % done") != std::string::npos; }, 3000));
+      [&] { return t.row(5) == at(10, "Working ....") && t.row(7).find(" % done") != std::string::npos; }, 3000));
   t.send("\x03");
   EXPECT_EQ(t.waitExit(3000), 0);
 }
@@ -812,7 +846,7 @@ TEST(TerminalEndToEnd, LostOutputIsToldAfterTheTerminalIsGivenBack) {
   const std::string folder = cw::test::folderNobodyMayWrite();
   if (folder.empty()) GTEST_SKIP() << "no folder here refuses new files";
   Terminal t({"--graphics", "symbols", "--plots", folder, "--data", folder, "--transcript", "/dev/full"});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.send(" 1\r400\r10\r0\r0\r0\r2\r10\rkn\r");  // keys typed ahead wait their turn
   EXPECT_EQ(t.waitExit(), 3);
   expectRestored(t);
@@ -834,7 +868,7 @@ TEST(TerminalEndToEnd, PlotDataIsThatOfTheHeadlessRun) {
   const cw::test::TempDir temp;
   const std::filesystem::path& dir = temp.path();
   Terminal t({"--graphics", "symbols", "--data", (dir / "terminal").string()});
-  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.send(" 3\r400\r10\r0\r30\r0.01\r kn\r");
   EXPECT_EQ(t.waitExit(), 0);
   ASSERT_EQ(

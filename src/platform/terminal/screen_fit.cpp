@@ -1,4 +1,4 @@
-// Leaves out the blank rows of a screen that a short terminal cannot hold, longest runs first.
+// Places a screen in the terminal and leaves out the blank rows that a short terminal cannot hold, longest runs first.
 #include "platform/terminal/screen_fit.h"
 
 #include <algorithm>
@@ -51,6 +51,20 @@ RowFit RowFit::whole(int rows) {
   return RowFit(std::move(kept));
 }
 
+std::optional<RowFit> RowFit::leaving(const TextGrid& grid, int rows, int spare, std::optional<int> keep) {
+  const std::optional<RowFit> all = rows >= grid.rows() ? whole(grid.rows()) : of(grid, rows, keep);
+  if (!all) return std::nullopt;
+  const int over = all->shownRows() - (rows - spare);
+  if (over <= 0) return all;
+  std::vector<int> kept = all->kept_;
+  for (int i = 0; i < over && !kept.empty(); ++i) {
+    const int r = kept.back();
+    if (rowHoldsText(grid, r) || keep == r) return of(grid, rows - spare, keep);
+    kept.pop_back();
+  }
+  return RowFit(std::move(kept));
+}
+
 TextGrid RowFit::shown(const TextGrid& grid) const {
   TextGrid out(shownRows());
   for (int i = 0; i < shownRows(); ++i)
@@ -62,6 +76,10 @@ std::optional<int> RowFit::rowOf(int screenRow) const {
   const auto it = std::find(kept_.begin(), kept_.end(), screenRow);
   if (it == kept_.end()) return std::nullopt;
   return static_cast<int>(it - kept_.begin()) + 1;
+}
+
+Pos screenOrigin(int cols, int rows) {
+  return Pos{std::max(0, (rows - kGraphicsRows) / 2) + 1, std::max(0, (cols - kColumns) / 2) + 1};
 }
 
 }  // namespace cw

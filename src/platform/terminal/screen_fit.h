@@ -1,5 +1,5 @@
-// How a screen fits a terminal of fewer rows: rows without text (and not holding the cursor) are
-// left out, so that every row of text keeps a row of its own, in order.
+// How a screen fits a terminal: centred as the plot is, and on fewer rows, rows without text (and
+// not holding the cursor) left out, so that every row of text keeps a row of its own, in order.
 #pragma once
 
 #include <optional>
@@ -21,6 +21,12 @@ class RowFit {
   static std::optional<RowFit> of(const TextGrid& grid, int rows, std::optional<int> keep = std::nullopt);
   // All rows kept.
   static RowFit whole(int rows);
+  // The rows of grid kept on a terminal of `rows` rows so that its last `spare` rows stay free:
+  // the fit for all of them with its last rows given up where they are blank (not the cursor's:
+  // the screen then stays where it is, however many rows the words below it take), else the fit
+  // for rows - spare; nullopt when that does not fit either.
+  static std::optional<RowFit> leaving(const TextGrid& grid, int rows, int spare,
+                                       std::optional<int> keep = std::nullopt);
 
   // The screen as the terminal shows it: the rows kept, in order.
   TextGrid shown(const TextGrid& grid) const;
@@ -37,5 +43,9 @@ class RowFit {
 
 // Whether a row of the grid holds a character that is not blank.
 bool rowHoldsText(const TextGrid& grid, int row);
+
+// The terminal cell where a text screen's first cell goes on a terminal of cols x rows: that of the
+// plot's 80 x 30 grid centred there, as the plot is shown, so that nothing jumps between them.
+Pos screenOrigin(int cols, int rows);
 
 }  // namespace cw

@@ -31,6 +31,14 @@ std::string cutToWidth(std::string_view text, int width) {
   return std::string(text.substr(0, end));
 }
 
+// A note as a sentence: its first letter a capital, a full stop after it.
+std::string sentence(std::string_view note) {
+  std::string out(note);
+  if (!out.empty() && out.front() >= 'a' && out.front() <= 'z')
+    out.front() = static_cast<char>(out.front() - 'a' + 'A');
+  return out + ".";
+}
+
 // The parts on one line, as many whole ones as fit.
 std::string joinParts(const std::vector<std::string>& parts, int width) {
   std::string line;
@@ -71,7 +79,7 @@ std::string tooSmallMessage(int cols, int rows) {
 }
 
 std::vector<std::string> statusParts(std::optional<WaitReason> reason, std::string_view hint,
-                                     std::string_view lastWritten) {
+                                     std::string_view lastWritten, std::string_view readAs, std::string_view caution) {
   std::vector<std::string> parts;
   if (!reason) {
     parts.emplace_back("Ctrl+C quits");
@@ -82,17 +90,24 @@ std::vector<std::string> statusParts(std::optional<WaitReason> reason, std::stri
                                                       : "Any key continues · Ctrl+C quits");
   }
   if (!hint.empty()) parts.push_back("Asked again: " + std::string(hint) + ".");
+  if (!readAs.empty()) parts.push_back(sentence(readAs));
+  if (!caution.empty()) parts.push_back(sentence(caution));
   if (!lastWritten.empty()) parts.push_back("Saved: " + std::string(lastWritten) + ".");
   return parts;
 }
 
-StatusPlace statusPlace(int cols, int rows, int usedRows, int firstCol) {
+int statusNotes(std::string_view hint, std::string_view readAs, std::string_view caution) {
+  return static_cast<int>(!hint.empty()) + static_cast<int>(!readAs.empty()) + static_cast<int>(!caution.empty());
+}
+
+StatusPlace statusPlace(int cols, int rows, int usedRows, int firstCol, int firstRow) {
   if (rows > usedRows && usedRows >= 1) return {usedRows + 1, std::clamp(firstCol, 1, cols)};
-  if (cols >= kColumns + kStatusGap + kMinStatusBand) return {1, kColumns + kStatusGap + 1};
+  const int bandCol = std::max(firstCol, 1) + kColumns + kStatusGap;
+  if (cols >= bandCol + kMinStatusBand - 1) return {std::max(firstRow, 1), bandCol};
   return {};
 }
 
-std::vector<std::string> statusLines(const std::vector<std::string>& parts, bool hinted, StatusPlace place, int cols,
+std::vector<std::string> statusLines(const std::vector<std::string>& parts, int notes, StatusPlace place, int cols,
                                      int rows, int usedRows) {
   std::vector<std::string> lines;
   if (place.row == 0 || parts.empty()) return lines;
@@ -101,9 +116,10 @@ std::vector<std::string> statusLines(const std::vector<std::string>& parts, bool
   if (below && rows - usedRows >= static_cast<int>(parts.size())) {
     for (const std::string& part : parts) lines.push_back(cutToWidth(part, width));
   } else if (below) {
-    // One row: why the input is asked again first, then as many parts as fit.
+    // One row: the notes first, then as many parts as fit.
     std::vector<std::string> ordered = parts;
-    if (hinted && ordered.size() > 1) std::swap(ordered[0], ordered[1]);
+    const int shown = std::clamp(notes, 0, static_cast<int>(ordered.size()) - 1);
+    std::rotate(ordered.begin(), ordered.begin() + 1, ordered.begin() + 1 + shown);
     lines.push_back(joinParts(ordered, width));
   } else {
     for (const std::string& part : parts) {

@@ -18,22 +18,26 @@ std::string tooSmallMessage(int cols, int rows);
 std::vector<std::string> wrapWords(std::string_view text, int width);
 
 // The status line's parts: the keys that matter while the program waits for reason (none: it
-// works), why the input is asked again (hint), and where the last plot went.
+// works); then its notes on the input: why it is asked again (hint), how the last entry was read
+// (readAs) and a caution, each where there is one; then where the last plot went.
 std::vector<std::string> statusParts(std::optional<WaitReason> reason, std::string_view hint,
-                                     std::string_view lastWritten);
+                                     std::string_view lastWritten, std::string_view readAs = {},
+                                     std::string_view caution = {});
+// How many notes statusParts gives for them.
+int statusNotes(std::string_view hint, std::string_view readAs, std::string_view caution);
 
 // Where the status words go: the row below the rows the screen takes (from column firstCol), else
-// a band of columns beside the 80 columns; row 0 where there is no room.
+// a band of columns beside the screen's 80 columns (from its first row); row 0 where there is no room.
 struct StatusPlace {
   int row = 0;
   int col = 0;
 };
-StatusPlace statusPlace(int cols, int rows, int usedRows, int firstCol = 1);
+StatusPlace statusPlace(int cols, int rows, int usedRows, int firstCol = 1, int firstRow = 1);
 
 // The lines of the status words at place: below the screen a part a row where the rows suffice,
-// else one row (why the input is asked again first, when hinted); beside it each part wrapped to
-// the band, a blank line between parts. Each line fits the terminal's cols.
-std::vector<std::string> statusLines(const std::vector<std::string>& parts, bool hinted, StatusPlace place, int cols,
+// else one row (the notes, the parts after the keys, first); beside it each part wrapped to the
+// band, a blank line between parts. Each line fits the terminal's cols.
+std::vector<std::string> statusLines(const std::vector<std::string>& parts, int notes, StatusPlace place, int cols,
                                      int rows, int usedRows);
 
 }  // namespace cw

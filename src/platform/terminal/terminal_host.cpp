@@ -104,10 +104,12 @@ void TerminalHost::presentTooSmall() {
   // A kitty image outlives a cleared screen: it goes too (the request is harmless where none is).
   std::string notice = protocol_ ? clearImages(*protocol_) : std::string{};
   notice += kNoticeScreen.view();
-  int row = 1;
-  for (const std::string& line : wrapWords(tooSmallMessage(cols_, rows_), cols_)) {
+  // Where the screen would go: centred as it is on a wider terminal.
+  const Pos origin = screenOrigin(cols_, rows_);
+  int row = origin.row;
+  for (const std::string& line : wrapWords(tooSmallMessage(cols_, rows_), std::min(cols_, kColumns))) {
     if (row > rows_) break;
-    notice += cursorTo(Pos{row++, 1}) + line;
+    notice += cursorTo(Pos{row++, origin.col}) + line;
   }
   write(notice);
   noticeShown_ = true;
@@ -143,7 +145,13 @@ void TerminalHost::presentText(const Frame& frame) {
   const TextGrid& grid = *frame.text;
   std::optional<int> keep;
   if (frame.cursorVisible) keep = std::clamp(frame.cursor.row, 1, grid.rows());
-  const std::optional<RowFit> fit = rows_ >= grid.rows() ? RowFit::whole(grid.rows()) : RowFit::of(grid, rows_, keep);
+  const Pos origin = screenOrigin(cols_, rows_);
+  // Rows below the screen for the status words, given up by its blank rows where the terminal has
+  // too few: a row a part, else one, else none (the words then go beside it where there is room).
+  const int parts = static_cast<int>(statusPartsOf(frame).size());
+  std::optional<RowFit> fit;
+  for (const int spare : {parts, 1, 0})
+    if ((fit = RowFit::leaving(grid, rows_ - origin.row + 1, spare, keep))) break;
   if (cols_ < kColumns || !fit) {
     presentTooSmall();
     return;
@@ -158,31 +166,39 @@ void TerminalHost::presentText(const Frame& frame) {
     imageShown_ = false;
     renderer_.invalidate();
   }
+  textOrigin_ = origin;
   Pos cursor = frame.cursor;
   if (keep) cursor.row = fit->rowOf(*keep).value_or(1);
-  std::string out = renderer_.render(fit->shown(grid), cursor, frame.cursorVisible);
+  std::string out = renderer_.render(fit->shown(grid), cursor, frame.cursorVisible, origin);
   if (renderer_.redrewAll()) status_.clear();
   noteRow_ = fit->rowOf(kProgressNoteAt.row);
-  const std::string status = statusBytes(frame, fit->shownRows());
+  if (noteRow_) *noteRow_ += origin.row - 1;
+  const std::string status = statusBytes(frame, origin.row - 1 + fit->shownRows(), origin.col, origin.row);
   if (!status.empty()) {
     out += status;
     out += seq::kGreyOnBlack;
-    if (frame.cursorVisible) appendCursorTo(out, Pos{cursor.row, std::clamp(cursor.col, 1, kColumns)});
+    if (frame.cursorVisible)
+      appendCursorTo(out, Pos{origin.row - 1 + cursor.row, origin.col - 1 + std::clamp(cursor.col, 1, kColumns)});
   }
   write(out);
 }
 
-std::string TerminalHost::statusBytes(const Frame& frame, int usedRows, int firstCol) {
-  const std::vector<std::string> parts = statusParts(reason_, frame.hint, record_.lastWritten());
-  const StatusPlace place = statusPlace(cols_, rows_, usedRows, firstCol);
+std::vector<std::string> TerminalHost::statusPartsOf(const Frame& frame) const {
+  return statusParts(reason_, frame.hint, record_.lastWritten(), frame.readAs, frame.caution);
+}
+
+std::string TerminalHost::statusBytes(const Frame& frame, int usedRows, int firstCol, int firstRow) {
+  const std::vector<std::string> parts = statusPartsOf(frame);
+  const StatusPlace place = statusPlace(cols_, rows_, usedRows, firstCol, firstRow);
   const bool below = place.row > usedRows;
   std::string out;
   if (place.row == 0) return out;
-  const std::vector<std::string> lines = statusLines(parts, !frame.hint.empty(), place, cols_, rows_, usedRows);
+  const int notes = statusNotes(frame.hint, frame.readAs, frame.caution);
+  const std::vector<std::string> lines = statusLines(parts, notes, place, cols_, rows_, usedRows);
   std::string wanted;
   for (const std::string& line : lines) wanted += line + '\n';
   if (wanted == status_) return out;
-  const int lastRow = below ? rows_ : std::max(usedRows, static_cast<int>(lines.size()));
+  const int lastRow = below ? rows_ : std::max(usedRows, place.row + static_cast<int>(lines.size()) - 1);
   out += seq::kDimOnBlack;
   for (int r = place.row, i = 0; r <= lastRow && r <= rows_; ++r, ++i) {
     appendCursorTo(out, Pos{r, place.col});
@@ -293,6 +309,8 @@ void TerminalHost::show(const Frame& frame) {
     workFrame_ = frame;
     workFrame_.text = &*workGrid_;
     workFrame_.hint = {};
+    workFrame_.readAs = {};
+    workFrame_.caution = {};
   }
   present(frame);
 }
@@ -348,7 +366,8 @@ void TerminalHost::showProgress(std::string_view note) {
 
 void TerminalHost::drawProgress() {
   if (tooSmall_ || imageShown_ || !noteRow_ || !workGrid_) return;
-  write(seq::kGreyOnBlack + cursorTo(Pos{*noteRow_, kProgressNoteAt.col}) + note_ + seq::kEraseToLineEnd);
+  write(seq::kGreyOnBlack + cursorTo(Pos{*noteRow_, textOrigin_.col - 1 + kProgressNoteAt.col}) + note_ +
+        seq::kEraseToLineEnd);
   renderer_.invalidate();  // the note is not in the frame: the next one is drawn whole
 }
 

@@ -58,8 +58,10 @@ class TerminalHost final : public Host {
   // During work: the "Working ...." screen again after a resize or a resume, its note too.
   void redrawDuringWork();
   // The status line's bytes when it differs from what the terminal shows; below usedRows, from
-  // column firstCol on.
-  std::string statusBytes(const Frame& frame, int usedRows, int firstCol = 1);
+  // column firstCol on (or beside the screen whose first row is firstRow).
+  std::string statusBytes(const Frame& frame, int usedRows, int firstCol = 1, int firstRow = 1);
+  // The status line's parts for the frame, as the program waits now.
+  std::vector<std::string> statusPartsOf(const Frame& frame) const;
   void drawProgress();
   // Reads what the terminal has sent, waiting up to waitMs (kForever: until something comes).
   // then suspends the program if Ctrl+Z came.
@@ -101,6 +103,7 @@ class TerminalHost final : public Host {
   Frame workFrame_;
   std::string note_;            // the progress note shown under "Working ...."
   std::optional<int> noteRow_;  // the terminal row it goes on
+  Pos textOrigin_{1, 1};        // the terminal cell of the text screen's first cell
   std::string status_;          // the status line as last drawn
   std::chrono::steady_clock::time_point lastByte_{};
   std::chrono::steady_clock::time_point lastLook_{};  // the last look for keys

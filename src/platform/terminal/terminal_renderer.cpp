@@ -42,16 +42,19 @@ bool differs(const TextGrid& shown, const TextGrid& wanted, Pos p) {
   return cp437ToUnicode(shown.at(p)) != cp437ToUnicode(wanted.at(p));
 }
 
+// The terminal cell of a grid cell, the grid's first cell at origin.
+Pos onTerminal(Pos cell, Pos origin) { return Pos{cell.row + origin.row - 1, cell.col + origin.col - 1}; }
+
 // The runs of changed cells of one row; a gap of unchanged cells is bridged when re-sending it is
 // no longer than a fresh cursor address.
-std::vector<Run> changedRuns(const TextGrid& shown, const TextGrid& wanted, int row) {
+std::vector<Run> changedRuns(const TextGrid& shown, const TextGrid& wanted, int row, Pos origin) {
   std::vector<Run> runs;
   for (int c = 1; c <= kColumns; ++c) {
     if (!differs(shown, wanted, Pos{row, c})) continue;
     if (!runs.empty()) {
       std::size_t gapBytes = 0;
       for (int g = runs.back().last + 1; g < c; ++g) gapBytes += glyphBytes(wanted.at(Pos{row, g}));
-      if (gapBytes <= cursorAddressBytes(Pos{row, c})) {
+      if (gapBytes <= cursorAddressBytes(onTerminal(Pos{row, c}, origin))) {
         runs.back().last = c;
         continue;
       }
@@ -62,11 +65,11 @@ std::vector<Run> changedRuns(const TextGrid& shown, const TextGrid& wanted, int 
 }
 
 // Appends the changed cells; true when any were written.
-bool appendChanges(std::string& out, const TextGrid& shown, const TextGrid& wanted) {
+bool appendChanges(std::string& out, const TextGrid& shown, const TextGrid& wanted, Pos origin) {
   bool wrote = false;
   for (int r = 1; r <= wanted.rows(); ++r) {
-    for (const Run& run : changedRuns(shown, wanted, r)) {
-      appendCursorTo(out, Pos{r, run.first});
+    for (const Run& run : changedRuns(shown, wanted, r, origin)) {
+      appendCursorTo(out, onTerminal(Pos{r, run.first}, origin));
       appendCells(out, wanted, r, run.first, run.last);
       wrote = true;
     }
@@ -75,9 +78,9 @@ bool appendChanges(std::string& out, const TextGrid& shown, const TextGrid& want
 }
 
 // The whole grid after an erase: only the cells that are not blank are sent.
-void appendFullGrid(std::string& out, const TextGrid& grid) {
+void appendFullGrid(std::string& out, const TextGrid& grid, Pos origin) {
   out += kFullRedrawPrefix.view();
-  appendChanges(out, TextGrid(grid.rows()), grid);
+  appendChanges(out, TextGrid(grid.rows()), grid, origin);
 }
 
 // The cell the cursor is shown in: the column after the last (81) shows at 80.
@@ -105,20 +108,20 @@ std::string textWithReport(const TextGrid& grid, std::string_view report) {
   return out;
 }
 
-std::string TerminalRenderer::render(const TextGrid& grid, Pos cursor, bool cursorVisible) {
+std::string TerminalRenderer::render(const TextGrid& grid, Pos cursor, bool cursorVisible, Pos origin) {
   std::string out;
   bool cellsWritten = true;
   redrewAll_ = false;
-  if (!shown_ || shown_->rows() != grid.rows()) {
-    appendFullGrid(out, grid);
+  if (!shown_ || shown_->rows() != grid.rows() || origin != origin_) {
+    appendFullGrid(out, grid, origin);
     redrewAll_ = true;
     cursorShown_ = false;  // the redraw hid it
   } else {
-    cellsWritten = appendChanges(out, *shown_, grid);
+    cellsWritten = appendChanges(out, *shown_, grid, origin);
     // Mostly blanks where there was text (a cleared screen): an erase and the new text cost less.
     if (out.size() > kRedrawWorthTryingBytes) {
       std::string full;
-      appendFullGrid(full, grid);
+      appendFullGrid(full, grid, origin);
       if (full.size() < out.size()) {
         out = std::move(full);
         redrewAll_ = true;
@@ -127,13 +130,14 @@ std::string TerminalRenderer::render(const TextGrid& grid, Pos cursor, bool curs
     }
   }
   shown_ = grid;
+  origin_ = origin;
 
   if (!cursorVisible) {
     if (cursorShown_) out += seq::kHideCursor;
     cursorShown_ = false;
     return out;
   }
-  const Pos at = shownCursor(cursor, grid.rows());
+  const Pos at = onTerminal(shownCursor(cursor, grid.rows()), origin);
   if (cellsWritten || !cursorShown_ || at != cursorAt_) appendCursorTo(out, at);
   if (!cursorShown_) out += seq::kShowCursor;
   cursorShown_ = true;
