@@ -16,8 +16,8 @@
 namespace cw {
 namespace {
 
-// A step finer than this fraction of the times' size would let rounding merge neighbouring times.
-constexpr double kMinStepFraction = 1e-9;
+// A step finer than the times' size over this would let rounding merge neighbouring times.
+constexpr double kTimesPerFinestStep = 1e9;
 
 struct SweepArgs {
   std::optional<double> altitudeKm, x0Km, y0Km, fromMin, toMin, stepMin, pngScale;
@@ -152,9 +152,11 @@ std::optional<ArgError> checkArgs(const SweepArgs& a) {
   if (a.pngScale && !a.pngPath) return ArgError{"--png-scale needs --png FILE"};
   const double step = a.stepMin ? *a.stepMin : defaultSweepStepMin(*a.fromMin, *a.toMin);
   const std::string stepName = a.stepMin ? "--step" : "the default step";
-  if (step < kMinStepFraction * std::max(std::fabs(*a.fromMin), std::fabs(*a.toMin)))
+  const double finestStep = std::max(std::fabs(*a.fromMin), std::fabs(*a.toMin)) / kTimesPerFinestStep;
+  if (step < finestStep)
     return ArgError{stepName + " (" + shortestText(step) + ") is too fine for times up to --to (" +
-                    shortestText(*a.toMin) + "): it must be at least " + shortestText(kMinStepFraction) + " of them"};
+                    shortestText(*a.toMin) + "): it must be at least " + shortestText(finestStep) + " (" +
+                    shortestText(1 / kTimesPerFinestStep) + " of them)"};
   if (!sweepRowCount({*a.fromMin, *a.toMin, step}))
     return ArgError{stepName + " (" + shortestText(step) + ") gives more than " + std::to_string(kMaxSweepRows) +
                     " rows from --from to --to"};
