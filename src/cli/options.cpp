@@ -6,7 +6,6 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/notation/key_script.h"
 #include "platform/terminal/images/graphics_protocol.h"
 #include "work/long_work.h"
 
@@ -107,76 +106,30 @@ NamedArg readNamedArg(const std::vector<std::string>& args, std::size_t& i) {
   return {arg, args[++i]};
 }
 
-namespace {
-
-constexpr std::size_t kHelpWidth = 80;  // every line of --help fits an 80-column terminal
-
-// The words of text filled into lines of at most kHelpWidth columns, each starting with indent.
-std::string filled(const std::string& text, const std::string& indent) {
-  std::string out, line = indent;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find(' ', at), text.size());
-    const std::string word = text.substr(at, end - at);
-    at = end + 1;
-    if (word.empty()) continue;
-    if (line.size() > indent.size() && line.size() + 1 + word.size() > kHelpWidth) {
-      out += line + "\n";
-      line = indent;
-    }
-    line += (line.size() > indent.size() ? " " : "") + word;
-  }
-  return out + line + "\n";
-}
-
-}  // namespace
-
 std::string usageText() {
   return "Usage: cwtracer [OPTION]...\n"
          "   or: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [OPTION]...\n"
-         "Plots the motion of a satellite relative to a target in a circular Earth orbit\n"
-         "(free motion, a synchronous orbit, a two-impulse rendezvous). Ctrl+C quits at\n"
-         "any moment; so does the answer n to \"Another selection\".\n"
-         "\n"
-         "In a terminal of at least 80 x 20 it runs there interactively, wherever stdout\n"
-         "goes (when stdout is no terminal, it takes the transcript). With --keys, or when\n"
-         "stdin is not a terminal, it runs headless: keys come from the script and\n"
-         "snapshots of the screen go to the transcript. With --window it opens a desktop\n"
-         "window of its own (X11 or Wayland). 'cwtracer sweep' tabulates and charts the\n"
-         "rendezvous delta-V against the transfer time; 'cwtracer sweep --help' tells how.\n"
+         "Plots the motion of a satellite relative to a target in a circular Earth orbit:\n"
+         "in a terminal of at least 80 x 20, headless (with --keys, or when stdin is not\n"
+         "a terminal) or in a window of its own. Ctrl+C quits at any moment.\n"
          "\n"
          "  --window            run in a desktop window instead of the terminal\n"
          "  --keys FILE         read keystrokes from FILE ('-' = stdin)\n"
          "  --transcript FILE   write snapshots to FILE (default: stdout if no terminal)\n"
          "  --plots DIR         save every plot as DIR/plot-001.png, plot-002.png, ...\n"
-         "  --data DIR          save every plot's path as DIR/plot-001.csv, ... (below)\n"
+         "  --data DIR          save every plot's path as DIR/plot-001.csv, ...\n"
          "  --graphics MODE     how a terminal shows the plot: auto, kitty, sixel, symbols\n"
-         "  --font FILE         8x16 code page 437 font, PSF or unifont .hex (also\n"
-         "                      CWTRACER_FONT)\n"
+         "  --font FILE         8x16 code page 437 font, PSF or .hex (also CWTRACER_FONT)\n"
          "  --threads N         compute long paths on N threads (default: one per core)\n"
-         "  --truth[=FRAME]     draw the real (two-body) path beside each plot in light\n"
-         "                      red, reading x, y as cartesian (default) or curvilinear\n"
+         "  --truth[=FRAME]     draw the real path too (FRAME: cartesian or curvilinear)\n"
          "  -h, --help          show this help (also: cwtracer help)\n"
          "  --version           show the version\n"
          "\n"
-         "Key scripts: every UTF-8 character is one key, a line end is Enter, and these\n"
-         "names stand for keys:\n" +
-         filled(keyScriptNames(), "  ") +
-         "(<Scan N> is the key without a character of PC scan code N, <lt> a literal '<').\n"
-         "When the keys run out the program ends as after Ctrl+Break.\n"
-         "\n"
-         "Plot data: with --data, every plot shown writes DIR/plot-NNN.csv, a header\n"
-         "t_min,x_km,y_km,vx_mps,vy_mps and one row per dot drawn (its time, the very\n"
-         "position the plot used and the velocity there, each in the shortest form that\n"
-         "reads back as the same double); a rendezvous (mode 3) also writes\n"
-         "DIR/plot-NNN.json, its impulses in m/s. NNN is the number of the plot's PNG\n"
-         "when --plots is given, else the plot's place in the run (001 first); a file\n"
-         "of that name is replaced. Example:\n"
-         "  printf ' 3\\n400\\n10\\n0\\n30\\n0.5\\n kn\\n' | cwtracer --data data >/dev/null\n"
-         "\n"
-         "Exit status: 0 after 'N', Ctrl+C (Ctrl+Break) or the end of the keys; 1 after a\n"
-         "fatal error; 2 for a usage error (nothing ran); 3 when the run finished but a\n"
-         "plot, its data or the transcript could not be written (told on stderr).\n";
+         "Key scripts: each character a key, a line end Enter, and names such as <Esc>,\n"
+         "<F1>, <Break> or <Scan N> for the others.\n"
+         "Exit status: 0 after 'N', Ctrl+C or the end of the keys; 1 after a fatal error;\n"
+         "2 for a usage error; 3 when a plot, its data or the transcript was not written.\n"
+         "'cwtracer sweep --help' tells the sweep; the rest is in 'man cwtracer'.\n";
 }
 
 }  // namespace cw

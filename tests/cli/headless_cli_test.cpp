@@ -1,6 +1,7 @@
 // The real program run headless: transcripts, exit statuses, usage errors, saved plots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +92,8 @@ TEST_F(HeadlessCli, HelpAndVersion) {
   EXPECT_NE(help.out.find("<Break>"), std::string::npos);
   EXPECT_NE(help.out.find("--window"), std::string::npos);
   EXPECT_NE(help.out.find("--threads N"), std::string::npos);
+  EXPECT_NE(help.out.find("'man cwtracer'"), std::string::npos);
+  EXPECT_LE(std::count(help.out.begin(), help.out.end(), '\n'), 23) << "an 80 x 24 terminal holds it and a prompt";
   const Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("cwtracer ", 0), 0u);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks the manual page: groff formats it without a warning, and it says what `--help` says (the
-# same options, key names, environment variables and exit statuses, and the program's version),
-# so that a later change to one cannot leave the other behind.
+# Checks the manual page: groff formats it without a warning, and it says what the short `--help`
+# says (the same options and exit statuses, and every key name and environment variable the help
+# names, and the program's version), so that a later change to one cannot leave the other behind;
+# every key name it gives is one the program takes, and the help sends the reader to it.
 #   usage: manual_check.sh PROGRAM MANUAL
 set -euo pipefail
 program=$1 manual=$2
@@ -32,7 +33,15 @@ missing_short=$(comm -23 <(grep -E '^-[^-]' <<<"$help_options" | sort -u) <(sort
 [ -z "$missing_short" ] || fail "options in --help but not in the manual: $(echo $missing_short)"
 
 names() { grep -oE '<[A-Za-z0-9]+>' || true; }
-differ "key names" "$(names <<<"$help")" "$(section 'KEY SCRIPTS' | names)"
+manual_names=$(section 'KEY SCRIPTS' | names | sort -u)
+missing_names=$(comm -23 <(names <<<"$help" | sort -u) <(cat <<<"$manual_names"))
+[ -z "$missing_names" ] || fail "key names in --help but not under KEY SCRIPTS: $(echo $missing_names)"
+[ -n "$manual_names" ] || fail "no key names found under KEY SCRIPTS"
+for name in $manual_names; do
+  printf '%s' "$name" | "$program" --keys - --transcript /dev/null 2>/dev/null ||
+    fail "the manual's key name $name is not one the program takes"
+done
+grep -qF "man cwtracer" <<<"$help" || fail "--help does not name 'man cwtracer'"
 
 variables() { grep -oE '\b[A-Z][A-Z0-9]*_[A-Z0-9_]+\b' || true; }
 missing_vars=$(comm -23 <(variables <<<"$help" | sort -u) <(section ENVIRONMENT | variables | sort -u))

@@ -202,10 +202,4 @@ std::string keyScriptNotation(const std::vector<KeyEvent>& keys) {
   return out;
 }
 
-std::string keyScriptNames() {
-  std::string names;
-  for (const NamedKey& n : kNames) names += "<" + std::string(n.name) + "> ";
-  return names + "<Scan N> <lt>";
-}
-
 }  // namespace cw

@@ -48,7 +48,4 @@ ParsedScript parseKeyScript(std::string_view text);
 // The notation of keys: parsing it gives the same keys back.
 std::string keyScriptNotation(const std::vector<KeyEvent>& keys);
 
-// The names that may stand between < and >, for --help.
-std::string keyScriptNames();
-
 }  // namespace cw
