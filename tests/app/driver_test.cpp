@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -202,6 +203,36 @@ TEST(ScenarioEntry, Mode3ScreenC) {
   EXPECT_EQ(run.selection.timeChoice, TimeChoice::Rendezvous);
   EXPECT_DOUBLE_EQ(run.scenario.runTimeSec, 1800);
   EXPECT_DOUBLE_EQ(run.scenario.stepSec, 60);
+}
+
+// A rendezvous time within 1 % of a singular one is cautioned from the next question through the
+// delta-V table and the plot, until the closing question; a time away from them is not.
+TEST(ScenarioEntry, ARendezvousTimeNearASingularOneIsCautioned) {
+  const std::string caution = "near a singular transfer time: the delta-V grows without bound";
+  Session near(std::string(kTitleKey) + "3\n400\n10\n1\n92.56\n1\n kn\n");
+  EXPECT_EQ(near.waitShowing("rendezvous time").caution, "");
+  EXPECT_EQ(near.waitShowing("plot step").caution, caution);
+  EXPECT_EQ(near.waitShowing("Rendezvous Orbit").caution, caution);
+  const auto plot = std::find_if(near.host.waits.begin(), near.host.waits.end(),
+                                 [](const Snapshot& s) { return s.reason == WaitReason::PlotKey; });
+  ASSERT_NE(plot, near.host.waits.end());
+  EXPECT_EQ(plot->caution, caution);
+  EXPECT_EQ(near.waitShowing("Another selection").caution, "");
+  Session away(std::string(kTitleKey) + "3\n400\n10\n1\n30\n1\n kn\n");
+  for (const Snapshot& s : away.host.waits) EXPECT_EQ(s.caution, "");
+}
+
+// How an entry was read otherwise than typed reaches the frames of the next question; a refused
+// one is told with why it is asked again.
+TEST(ScenarioEntry, AnEntryReadOtherwiseIsToldAtTheNextQuestion) {
+  Session run(std::string(kTitleKey) + "1\n0,5\n400\n10km\n");
+  const Snapshot& again = run.waitShowing("altitude", 1);
+  EXPECT_EQ(again.hint, "the altitude must be greater than 0");
+  EXPECT_EQ(again.readAs, "“0,5” read as 0");
+  const Snapshot& y = run.waitShowing("Y-position");
+  EXPECT_EQ(y.hint, "");
+  EXPECT_EQ(y.readAs, "“10km” read as 10");
+  EXPECT_EQ(rowOf(y, 10), "? 10km") << "the screen as typed";
 }
 
 TEST(RendezvousReport, WorkedTable) {

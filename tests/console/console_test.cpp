@@ -245,6 +245,44 @@ TEST_F(EntryTest, PollKeyGivesOneOrTwoCharacters) {
   EXPECT_EQ(console.pollKey(), std::string("\0\x3b", 2));
 }
 
+// Where an entry was read otherwise than typed, the frames say how until the next entry is read;
+// the cells never do.
+TEST_F(EntryTest, AnEntryReadOtherwiseThanTypedIsToldUntilTheNext) {
+  const struct {
+    std::string typed;
+    std::string told;
+  } cases[] = {
+      {"1,5", "“1,5” read as 1"},
+      {"10km", "“10km” read as 10"},
+      {"1.5", ""},
+      {"", "nothing typed: read as 0"},
+      {"-2.5e-3x", "“-2.5e-3x” read as -0.0025"},
+      {std::string(30, '7') + "x", "“" + std::string(24, '7') + "…” read as 7.777777777777778e+29"},
+      {"\x01"
+       "5",
+       "“☺5” read as 0"},
+  };
+  int row = 1;
+  for (const auto& c : cases) {
+    host.type(c.typed + "\n");
+    readNumberAt(++row);
+    EXPECT_EQ(console.frame().readAs, c.told) << c.typed;
+    EXPECT_EQ(rowText(console, row), FakeHost::trimmed("? " + c.typed)) << "the screen as it was typed";
+  }
+  host.type("1");
+  host.press(Key::extended(scan::kRight));
+  host.type("5\n");
+  EXPECT_EQ(readNumberAt(++row), 1);
+  EXPECT_EQ(console.frame().readAs, "“1 5” read as 1") << "the cursor key shows as the blank it is";
+  host.type("7\n");
+  readNumberAt(++row);
+  EXPECT_EQ(console.frame().readAs, "");
+  host.type("y,n\n");
+  console.locate(++row, 1, ReportPlace::kLine);
+  EXPECT_EQ(console.inputString(), "y");
+  EXPECT_EQ(console.frame().readAs, "“y,n” read as “y”");
+}
+
 TEST_F(EntryTest, OverflowingEntryIsARecordedFault) {
   host.type("1e400\n");
   EXPECT_TRUE(std::isinf(readNumberAt(2)));

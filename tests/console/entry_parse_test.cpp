@@ -163,6 +163,45 @@ TEST(EntryNumber, ArbitraryEntriesAreAlwaysRead) {
   }
 }
 
+// An entry is read as typed where the number takes every character but the blanks around it (and
+// code 0, a key without a character, shown as a blank); otherwise where a character ends it or
+// no digit was typed.
+TEST(EntryNumber, SaysWhetherItWasReadAsTyped) {
+  const std::string nul(1, '\0');
+  const struct {
+    std::string entry;
+    EntryReading reading;
+  } cases[] = {
+      {"1.5", EntryReading::AsTyped},
+      {"  -2.5E3 \t", EntryReading::AsTyped},
+      {"&H1F", EntryReading::AsTyped},
+      {"1" + nul, EntryReading::AsTyped},
+      {"1e400", EntryReading::AsTyped},
+      {"1234567890123456789", EntryReading::AsTyped},
+      {"1,5", EntryReading::Otherwise},
+      {"10km", EntryReading::Otherwise},
+      {"1" + nul + "5", EntryReading::Otherwise},
+      {"1 5", EntryReading::Otherwise},
+      {"2E", EntryReading::Otherwise},
+      {"3.5.1", EntryReading::Otherwise},
+      {"&H1G", EntryReading::Otherwise},
+      {"", EntryReading::Otherwise},
+      {"   ", EntryReading::Otherwise},
+      {"-", EntryReading::Otherwise},
+      {"&H", EntryReading::Otherwise},
+      {"abc", EntryReading::Otherwise},
+      {nul + "5", EntryReading::Otherwise},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseEntryNumber(c.entry).reading, c.reading) << "entry \"" << c.entry << "\"";
+}
+
+TEST(EntryText, SaysWhetherItWasReadAsTyped) {
+  for (const std::string entry : {"y", " n ", "", "a b"})
+    EXPECT_EQ(entryTextReading(entry), EntryReading::AsTyped) << entry;
+  for (const std::string entry : {"y,n", "\"n\"", " \"y", ","})
+    EXPECT_EQ(entryTextReading(entry), EntryReading::Otherwise) << entry;
+}
+
 TEST(EntryText, BlanksQuotesAndCommas) {
   const struct {
     std::string entry;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/checked_arithmetic.h"
 #include "support/scenarios.h"
 
 namespace cw {
@@ -166,6 +167,37 @@ TEST(RendezvousSweepTest, SingularTimesAreTheDeterminantsRoots) {
     ASSERT_EQ(found.size(), want.size()) << c.altitudeKm << " " << c.fromMin << ".." << c.toMin;
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(found[i], want[i], 2 * kSingularTimeToleranceMin) << i;
   }
+}
+
+// Near a singular time is within 1 % of one the sweep lists: just inside and just outside that
+// share of each listed time, and the first listed time at one period.
+TEST(RendezvousSweepTest, NearASingularTimeIsWithinOnePercentOfOneTheSweepLists) {
+  const Scenario s = orbitAt(400, 10, 1);
+  const std::vector<double> listed = summarizeSweep(sweepOf(s, 1, 300)).singularTimesMin;
+  ASSERT_EQ(listed.size(), 5u);
+  for (const double t : listed) {
+    EXPECT_TRUE(nearSingularTime(s, t)) << t;
+    EXPECT_TRUE(nearSingularTime(s, t * 1.0099)) << t;
+    EXPECT_TRUE(nearSingularTime(s, t * 0.9901)) << t;
+    EXPECT_FALSE(nearSingularTime(s, t * 1.0101)) << t;
+    EXPECT_FALSE(nearSingularTime(s, t * 0.9899)) << t;
+  }
+  EXPECT_TRUE(nearSingularTime(s, 92.56));
+  for (const double t : {30.0, 46.28, 160.0, 250.0}) EXPECT_FALSE(nearSingularTime(s, t)) << t;
+  EXPECT_TRUE(nearSingularTime(s, 100 * s.periodSec / kSecondsPerMinute + 40)) << "1 % spans a period there";
+}
+
+// A time or an orbit no sweep can take is never near, and the question leaves no fault behind.
+TEST(RendezvousSweepTest, NearASingularTimeTakesAnyValue) {
+  const Scenario s = orbitAt(400, 10, 1);
+  const Scenario unusable = orbitAt(1e300, 10, 1);  // its period overflows
+  setCheckedFaults(0);
+  for (const double t : {0.0, -92.56, std::numeric_limits<double>::infinity(), std::nan(""), 5e-324, 1e-310,
+                         std::numeric_limits<double>::max()})
+    EXPECT_FALSE(nearSingularTime(s, t)) << t;
+  EXPECT_TRUE(nearSingularTime(s, 1e300));
+  EXPECT_FALSE(nearSingularTime(unusable, 92.56));
+  EXPECT_EQ(checkedFaults(), 0);
 }
 
 }  // namespace

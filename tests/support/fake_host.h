@@ -16,6 +16,7 @@ struct Snapshot {
   std::vector<std::string> rows;  // UTF-8, trailing blanks kept
   Pos cursor;
   bool cursorVisible;
+  std::string hint, readAs, caution;  // what the frame tells beside the screen
 };
 
 inline std::vector<std::string> rowsOf(const Frame& f) {
@@ -35,7 +36,9 @@ class FakeHost final : public Host {
 
   void show(const Frame& f) override { shown.push_back(rowsOf(f)); }
   KeyEvent waitKey(const Frame& f, WaitReason reason) override {
-    if (reason != WaitReason::EntryKey) waits.push_back(Snapshot{reason, f.mode, rowsOf(f), f.cursor, f.cursorVisible});
+    if (reason != WaitReason::EntryKey)
+      waits.push_back(Snapshot{reason, f.mode, rowsOf(f), f.cursor, f.cursorVisible, std::string(f.hint),
+                               std::string(f.readAs), std::string(f.caution)});
     if (reason == WaitReason::PlotKey && f.pixels.indices != nullptr)
       plotPixels.assign(f.pixels.indices, f.pixels.indices + f.pixels.width * f.pixels.height);
     return next();

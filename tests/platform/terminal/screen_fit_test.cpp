@@ -60,6 +60,49 @@ TEST(RowFit, MoreRowsOfTextThanTheTerminalHasDoNotFit) {
   EXPECT_FALSE(RowFit::of(gridWithText(all), 20, 25)) << "the cursor's row counts";
 }
 
+// Rows left free below the screen for the status words: its last rows where they are blank (the
+// rest of the screen stays where it is), else the fit for the fewer rows; nothing where that fails.
+TEST(RowFit, LeavingRowsBelowGivesUpTheLastBlankRowsFirst) {
+  struct Case {
+    const char* screen;
+    std::vector<int> text;
+    std::optional<int> cursor;
+    int rows, spare;
+    std::optional<std::vector<int>> leftOut;  // nullopt: it does not fit
+  };
+  const std::vector<Case> cases = {
+      {"entry", {5}, 6, 30, 3, std::vector<int>{}},  // room below the whole screen
+      {"entry", {5}, 6, 26, 3, std::vector<int>{24, 25}},
+      {"entry", {5}, 6, 25, 1, std::vector<int>{25}},
+      {"entry", {5, 6, 9, 10, 13, 14, 17, 18, 21}, 22, 24, 2, std::vector<int>{4, 24, 25}},  // as on 24, then 2 more
+      {"title", {5, 7, 25}, std::nullopt, 25, 1, std::vector<int>{24}},  // the last row holds text: a fit for 24
+      {"title", {5, 7, 25}, std::nullopt, 24, 2, std::vector<int>{22, 23, 24}},
+      {"cursor", {5}, 25, 25, 1, std::vector<int>{24}},  // the cursor's blank row stays
+      {"full", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, std::nullopt, 20, 1,
+       std::nullopt},
+      {"full", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, std::nullopt, 20, 0,
+       std::vector<int>{21, 22, 23, 24, 25}},
+  };
+  for (const Case& c : cases) {
+    const auto fit = RowFit::leaving(gridWithText(c.text), c.rows, c.spare, c.cursor);
+    ASSERT_EQ(fit.has_value(), c.leftOut.has_value()) << c.screen << " on " << c.rows;
+    if (!fit) continue;
+    EXPECT_EQ(fit->shownRows(), std::min(kTextRows, c.rows - c.spare)) << c.screen << " on " << c.rows;
+    EXPECT_EQ(leftOut(*fit, kTextRows), *c.leftOut) << c.screen << " on " << c.rows << " leaving " << c.spare;
+  }
+}
+
+// The text screen goes where the plot's 80 x 30 grid goes: centred, from the top-left corner where
+// the terminal is not larger.
+TEST(ScreenOrigin, ThatOfThePlotsGridCentred) {
+  EXPECT_EQ(screenOrigin(80, 24), (Pos{1, 1}));
+  EXPECT_EQ(screenOrigin(80, 30), (Pos{1, 1}));
+  EXPECT_EQ(screenOrigin(120, 40), (Pos{6, 21}));
+  EXPECT_EQ(screenOrigin(81, 31), (Pos{1, 1}));
+  EXPECT_EQ(screenOrigin(200, 60), (Pos{16, 61}));
+  EXPECT_EQ(screenOrigin(60, 20), (Pos{1, 1}));
+}
+
 // Random screens: every row with text, and the cursor's, is kept, in order, and the rows shown are
 // those rows' cells.
 TEST(RowFit, KeepsEveryTextRowInOrder) {

@@ -53,12 +53,36 @@ TEST(StatusLine, GoesWhereThereIsRoomAndFitsIt) {
     const StatusPlace place = statusPlace(c.cols, c.rows, c.usedRows);
     EXPECT_EQ(place.row, c.place.row) << c.cols << " x " << c.rows;
     EXPECT_EQ(place.col, c.place.col) << c.cols << " x " << c.rows;
-    EXPECT_EQ(statusLines(kParts, true, place, c.cols, c.rows, c.usedRows), c.lines) << c.cols << " x " << c.rows;
+    EXPECT_EQ(statusLines(kParts, 1, place, c.cols, c.rows, c.usedRows), c.lines) << c.cols << " x " << c.rows;
   }
   // Under a centred plot, from its left edge; cut to the terminal's width.
   EXPECT_EQ(statusPlace(200, 60, 45, 37).col, 37);
-  for (const std::string& line : statusLines(kParts, true, StatusPlace{26, 60}, 80, 30, 25))
+  for (const std::string& line : statusLines(kParts, 1, StatusPlace{26, 60}, 80, 30, 25))
     EXPECT_LE(line.size(), 21u + 2u);
+}
+
+// How the last entry was read and a caution come after why the input is asked again, as sentences;
+// on one row all the notes come first, the keys after them as far as they fit.
+TEST(StatusLine, TheNotesOnTheInputComeFirstOnOneRow) {
+  const std::vector<std::string> parts =
+      statusParts(WaitReason::Entry, "the altitude must be greater than 0", "", "“0,5” read as 0",
+                  "near a singular transfer time: the delta-V grows without bound");
+  EXPECT_EQ(parts, (std::vector<std::string>{"Esc clears · Enter accepts · Ctrl+C quits",
+                                             "Asked again: the altitude must be greater than 0.", "“0,5” read as 0.",
+                                             "Near a singular transfer time: the delta-V grows without bound."}));
+  EXPECT_EQ(statusNotes("the altitude must be greater than 0", "“0,5” read as 0", "near"), 3);
+  EXPECT_EQ(statusNotes("", "“0,5” read as 0", ""), 1);
+  EXPECT_EQ(statusLines(parts, 3, StatusPlace{25, 1}, 80, 25, 24),
+            std::vector<std::string>{"Asked again: the altitude must be greater than 0.   “0,5” read as 0."});
+  const std::vector<std::string> read = statusParts(WaitReason::Entry, "", "plot-001.png in plots/", "“1,5” read as 1");
+  EXPECT_EQ(statusLines(read, 1, StatusPlace{25, 1}, 80, 25, 24),
+            std::vector<std::string>{"“1,5” read as 1.   Esc clears · Enter accepts · Ctrl+C quits"});
+  EXPECT_EQ(statusLines(read, 1, StatusPlace{22, 1}, 80, 24, 21),
+            (std::vector<std::string>{"Esc clears · Enter accepts · Ctrl+C quits", "“1,5” read as 1.",
+                                      "Saved: plot-001.png in plots/."}));
+  // Beside a screen centred on a wide terminal: from its first row, right of its 80 columns.
+  EXPECT_EQ(statusPlace(140, 20, 20, 11, 1).col, 93);
+  EXPECT_EQ(statusPlace(115, 20, 20, 11, 1).row, 0) << "no 24 columns beside it";
 }
 
 TEST(StatusLine, TheTooSmallMessageSaysWhatToDo) {

@@ -22,10 +22,10 @@ constexpr char32_t kGarbage = U'#';
 // Anything else the renderer writes is a failure.
 class ScreenModel {
  public:
-  ScreenModel() { fill(kGarbage); }
+  explicit ScreenModel(int cols = kColumns) : cols_(cols) { fill(kGarbage); }
 
   void fill(char32_t c) {
-    for (auto& row : cells_) row.assign(kColumns, c);
+    for (auto& row : cells_) row.assign(static_cast<std::size_t>(cols_), c);
   }
 
   void apply(std::string_view bytes) {
@@ -69,7 +69,7 @@ class ScreenModel {
     if (final == 'H') {
       int row = 1, col = 1;
       ASSERT_EQ(std::sscanf(params.c_str(), "%d;%d", &row, &col), 2) << params;
-      ASSERT_TRUE(row >= 1 && row <= kModelRows && col >= 1 && col <= kColumns) << params;
+      ASSERT_TRUE(row >= 1 && row <= kModelRows && col >= 1 && col <= cols_) << params;
       cursor_ = Pos{row, col};
     } else if (final == 'J' && params == "2") {
       fill(U' ');
@@ -96,14 +96,15 @@ class ScreenModel {
 
   void put(char32_t ch) {
     EXPECT_FALSE(autowrap_) << "cells written with autowrap on";
-    if (cursor_.col > kColumns) {
-      ADD_FAILURE() << "written past column 80 on row " << cursor_.row;
+    if (cursor_.col > cols_) {
+      ADD_FAILURE() << "written past column " << cols_ << " on row " << cursor_.row;
       return;
     }
     cells_[static_cast<std::size_t>(cursor_.row - 1)][static_cast<std::size_t>(cursor_.col - 1)] = ch;
     ++cursor_.col;  // stricter than a terminal without autowrap: a second write at the edge fails
   }
 
+  int cols_;
   std::vector<std::u32string> cells_ = std::vector<std::u32string>(kModelRows);
   Pos cursor_;
   bool cursorVisible_ = true;
@@ -111,10 +112,12 @@ class ScreenModel {
   std::string colours_;
 };
 
-void expectShows(const ScreenModel& model, const TextGrid& grid) {
+// The grid shown with its first cell at origin.
+void expectShows(const ScreenModel& model, const TextGrid& grid, Pos origin = Pos{1, 1}) {
   for (int r = 1; r <= grid.rows(); ++r) {
     for (int c = 1; c <= kColumns; ++c) {
-      ASSERT_EQ(model.at(Pos{r, c}), cp437ToUnicode(grid.at(Pos{r, c}))) << "row " << r << " col " << c;
+      ASSERT_EQ(model.at(Pos{r + origin.row - 1, c + origin.col - 1}), cp437ToUnicode(grid.at(Pos{r, c})))
+          << "row " << r << " col " << c;
     }
   }
 }
@@ -222,6 +225,30 @@ TEST(TerminalRenderer, InvalidateAndANewRowCountRedrawAll) {
 
   model.apply(renderer.render(text, Pos{1, 1}, false));
   expectShows(model, text);
+}
+
+// A screen drawn from an origin (centred on a larger terminal): its cells and its cursor where the
+// origin puts them, changes sent there too, and the whole screen drawn again where the origin moves.
+TEST(TerminalRenderer, AnOriginPlacesTheCellsAndTheCursorAndAMoveRedrawsAll) {
+  TextGrid grid(kTextRows);
+  putText(grid, Pos{5, 1}, "Please");
+  putText(grid, Pos{25, 75}, "corner");
+  TerminalRenderer renderer;
+  ScreenModel model(120);
+  model.apply(renderer.render(grid, Pos{6, 3}, true, Pos{6, 21}));
+  expectShows(model, grid, Pos{6, 21});
+  EXPECT_EQ(model.at(Pos{1, 1}), U' ') << "cleared around it";
+  EXPECT_EQ(model.cursor(), (Pos{11, 23}));
+  putText(grid, Pos{6, 3}, "4");
+  const std::string typed = renderer.render(grid, Pos{6, 4}, true, Pos{6, 21});
+  EXPECT_EQ(typed, "\x1b[11;23H4\x1b[11;24H");
+  model.apply(typed);
+  expectShows(model, grid, Pos{6, 21});
+  model.apply(renderer.render(grid, Pos{6, 4}, true, Pos{1, 1}));
+  EXPECT_TRUE(renderer.redrewAll());
+  expectShows(model, grid);
+  EXPECT_EQ(model.at(Pos{29, 100}), U' ') << "nothing left where it was";
+  EXPECT_EQ(model.cursor(), (Pos{6, 4}));
 }
 
 // Removes the renderer's CSI sequences; what is left must be the cells' characters only.
