@@ -841,6 +841,109 @@ TEST(TerminalEndToEnd, AStatusLineBelowTheScreenAndTheFilesNamedAtTheEnd) {
   EXPECT_NE(screen.find("cwtracer: 1 plot in " + plots + "/ (plot-001.png)\n"), std::string::npos) << screen;
 }
 
+// At 80 x 24 and 80 x 20 the status line takes rows the screen's blank rows give up: the keys, why
+// an input is asked again, and how an entry was read where it was read otherwise than typed (a
+// comma, a cursor key) or a caution near a singular transfer time; the screen keeps all its text.
+TEST(TerminalEndToEnd, TheStatusLineTellsWhyAndHowOn24And20Rows) {
+  const std::string keys = "Esc clears · Enter accepts · Ctrl+C quits";
+  using Rows = std::vector<std::string>;
+  for (const int rows : {24, 20}) {
+    Terminal t({"--graphics", "symbols"}, rows, kCols);
+    EXPECT_TRUE(t.waitFor([&] { return t.statusRows() == Rows{"Any key continues · Ctrl+C quits"}; })) << rows;
+    t.send(" 0\r");
+    EXPECT_TRUE(t.waitFor([&] {
+      return t.statusRows() == Rows{keys, "Asked again: the selection must be 1, 2 or 3."};
+    })) << rows
+        << ": " << t.row(rows);
+    EXPECT_EQ(t.screenRows().back(), "?") << "the menu's entry line above it";
+    t.send("1\r400\r1,5\r");
+    EXPECT_TRUE(t.waitFor([&] { return t.statusRows() == Rows{keys, "“1,5” read as 1."}; })) << rows;
+    t.send("0\r1\x1b[C5\r");  // 1, Right, 5: the cursor key is a character of code 0
+    EXPECT_TRUE(t.waitFor([&] { return t.statusRows() == Rows{keys, "“1 5” read as 1."}; })) << rows;
+    const Rows screen = t.screenRows();
+    EXPECT_NE(std::find(screen.begin(), screen.end(), "? 1 5"), screen.end()) << "the entry as typed";
+    EXPECT_EQ(screen.back(), "?");
+    t.send("\x03");
+    EXPECT_EQ(t.waitExit(), 0);
+
+    Terminal r({"--graphics", "symbols"}, rows, kCols);
+    ASSERT_TRUE(r.waitForText(rows - 1, "Press any key"));
+    r.send(" 3\r400\r10\r1\r92.56\r");
+    const std::string caution = "Near a singular transfer time: the delta-V grows without bound.";
+    EXPECT_TRUE(r.waitFor([&] { return r.statusRows() == Rows{keys, caution}; })) << rows << ": " << r.row(rows);
+    r.send("1\r");
+    EXPECT_TRUE(r.waitFor([&] {
+      return r.statusRows() == Rows{"Any key continues · Ctrl+C quits", caution};
+    })) << rows
+        << ": " << r.row(rows);
+    EXPECT_TRUE(r.waitFor([&] { return r.screenRows().back() == at(25, "< Press any key to continue >"); }));
+    r.send("\x03");
+    EXPECT_EQ(r.waitExit(), 0);
+  }
+}
+
+// The same in a real tmux pane of 80 x 24 (tmux's own server, its socket in the test's folder).
+TEST(TerminalEndToEnd, InATmuxPaneOf80x24TheStatusLineSaysWhyAnInputIsAskedAgain) {
+  const cw::test::TempDir temp;
+  const std::string tmux =
+      "tmux -S '" + (temp.path() / "socket").string() + "' -f '" + (temp.path() / "tmux.conf").string() + "' ";
+  std::ofstream(temp.path() / "tmux.conf") << "set -g status off\n";
+  ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 24 '" CW_BINARY "'").c_str()), 0);
+  const auto pane = [&] {
+    std::vector<std::string> rows;
+    FILE* p = popen((tmux + "capture-pane -p -t 0").c_str(), "r");
+    if (p == nullptr) return rows;
+    char line[1024];
+    while (std::fgets(line, sizeof line, p) != nullptr) {
+      std::string row(line);
+      row.erase(row.find_last_not_of(" \n") + 1);
+      rows.push_back(row);
+    }
+    pclose(p);
+    return rows;
+  };
+  const auto waitForRow = [&](int row, const std::string& text) {
+    for (int i = 0; i < 250; ++i) {
+      const std::vector<std::string> rows = pane();
+      if (static_cast<int>(rows.size()) >= row && rows[static_cast<std::size_t>(row - 1)] == text) return true;
+      usleep(20000);
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitForRow(24, "Any key continues · Ctrl+C quits"));
+  EXPECT_TRUE(waitForRow(23, at(25, "< Press any key to continue >")));
+  EXPECT_EQ(std::system((tmux + "send-keys -t 0 -l ' 4' \\; send-keys -t 0 Enter").c_str()), 0);
+  EXPECT_TRUE(waitForRow(24, "Asked again: the selection must be 1, 2 or 3."));
+  EXPECT_TRUE(waitForRow(23, "Esc clears · Enter accepts · Ctrl+C quits"));
+  EXPECT_TRUE(waitForRow(16, "?"));
+  EXPECT_EQ(std::system((tmux + "kill-server").c_str()), 0);
+}
+
+// On a larger terminal the text screens are centred as the plot is, from the same origin (here
+// row 6, column 21: the plot's 80 x 30 grid centred on 120 x 40), the cursor and the status line
+// with them.
+TEST(TerminalEndToEnd, TextScreensAreCentredFromThePlotsOrigin) {
+  Terminal t({"--graphics", "symbols"}, 40, 120);
+  ASSERT_TRUE(t.waitForText(30, "Press any key"));
+  EXPECT_EQ(t.row(5 + 5), at(20 + 32, "Program CWTRACER"));
+  EXPECT_EQ(t.row(25 + 5), at(20 + 25, "< Press any key to continue >"));
+  EXPECT_EQ(t.row(31), at(21, "Any key continues · Ctrl+C quits"));
+  EXPECT_EQ(t.row(5), "");
+  t.send(" 9\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(32) == at(21, "Asked again: the selection must be 1, 2 or 3."); }));
+  EXPECT_EQ(t.row(16 + 5), at(21, "?"));
+  EXPECT_TRUE(t.cursorVisible());
+  EXPECT_EQ(t.cursor(), std::make_pair(21, 23));
+  t.send("2\r400\r0\r1\r2\r0.5\r");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(6) == at(21 + 20, "Relative Motion Between Two Satellites"); }))
+      << "the plot's first row at the same origin";
+  t.send("k");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(5 + 5) == at(21, "Another selection ( y = yes, n = no )"); }));
+  EXPECT_EQ(t.cursor(), std::make_pair(11, 23));
+  t.send("n\r");
+  EXPECT_EQ(t.waitExit(), 0);
+}
+
 // Output lost while the terminal shows the program is told once, on the screen given back.
 TEST(TerminalEndToEnd, LostOutputIsToldAfterTheTerminalIsGivenBack) {
   const std::string folder = cw::test::folderNobodyMayWrite();
