@@ -54,14 +54,14 @@ RowFit RowFit::whole(int rows) {
 std::optional<RowFit> RowFit::leaving(const TextGrid& grid, int rows, int spare, std::optional<int> keep) {
   const std::optional<RowFit> all = rows >= grid.rows() ? whole(grid.rows()) : of(grid, rows, keep);
   if (!all) return std::nullopt;
-  const int over = all->shownRows() - (rows - spare);
-  if (over <= 0) return all;
   std::vector<int> kept = all->kept_;
-  for (int i = 0; i < over && !kept.empty(); ++i) {
-    const int r = kept.back();
-    if (rowHoldsText(grid, r) || keep == r) return of(grid, rows - spare, keep);
-    kept.pop_back();
+  int over = all->shownRows() - (rows - spare);
+  for (std::size_t i = kept.size(); i-- > 0 && over > 0;) {
+    if (rowHoldsText(grid, kept[i]) || keep == kept[i]) continue;
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+    --over;
   }
+  if (over > 0) return std::nullopt;
   return RowFit(std::move(kept));
 }
 

@@ -22,9 +22,9 @@ class RowFit {
   // All rows kept.
   static RowFit whole(int rows);
   // The rows of grid kept on a terminal of `rows` rows so that its last `spare` rows stay free:
-  // the fit for all of them with its last rows given up where they are blank (not the cursor's:
-  // the screen then stays where it is, however many rows the words below it take), else the fit
-  // for rows - spare; nullopt when that does not fit either.
+  // the fit for all of them, then as many more of its blank rows (not the cursor's) given up as
+  // that needs, the lowest first, so that as few rows move as can (the top of the screen stays
+  // where it is however many rows the words below it take); nullopt when they do not suffice.
   static std::optional<RowFit> leaving(const TextGrid& grid, int rows, int spare,
                                        std::optional<int> keep = std::nullopt);
 

@@ -60,8 +60,8 @@ TEST(RowFit, MoreRowsOfTextThanTheTerminalHasDoNotFit) {
   EXPECT_FALSE(RowFit::of(gridWithText(all), 20, 25)) << "the cursor's row counts";
 }
 
-// Rows left free below the screen for the status words: its last rows where they are blank (the
-// rest of the screen stays where it is), else the fit for the fewer rows; nothing where that fails.
+// Rows left free below the screen for the status words: blank rows of the fit for all the rows,
+// the lowest first, so that the top stays where it is.
 TEST(RowFit, LeavingRowsBelowGivesUpTheLastBlankRowsFirst) {
   struct Case {
     const char* screen;
@@ -77,10 +77,26 @@ TEST(RowFit, LeavingRowsBelowGivesUpTheLastBlankRowsFirst) {
       {"entry", {5, 6, 9, 10, 13, 14, 17, 18, 21}, 22, 24, 2, std::vector<int>{4, 24, 25}},  // as on 24, then 2 more
       {"title", {5, 7, 25}, std::nullopt, 25, 1, std::vector<int>{24}},  // the last row holds text: a fit for 24
       {"title", {5, 7, 25}, std::nullopt, 24, 2, std::vector<int>{22, 23, 24}},
+      {"time menu", {5, 8, 10, 13, 14, 16, 17, 19, 25}, 20, 24, 3, std::vector<int>{21, 22, 23, 24}},
+      {"report", {3, 6, 9, 10, 12, 15, 16, 18, 21, 25}, std::nullopt, 24, 3, std::vector<int>{20, 22, 23, 24}},
+      {"report",
+       {3, 6, 9, 10, 12, 15, 16, 18, 21, 25},
+       std::nullopt,
+       20,
+       2,
+       std::vector<int>{8, 14, 19, 20, 22, 23, 24}},
       {"cursor", {5}, 25, 25, 1, std::vector<int>{24}},  // the cursor's blank row stays
-      {"full", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, std::nullopt, 20, 1,
+      {"full",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+       std::nullopt,
+       20,
+       1,
        std::nullopt},
-      {"full", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, std::nullopt, 20, 0,
+      {"full",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+       std::nullopt,
+       20,
+       0,
        std::vector<int>{21, 22, 23, 24, 25}},
   };
   for (const Case& c : cases) {
