@@ -113,7 +113,7 @@ TEST(ReadmeAccuracy, TheCommandsGiveTheTablesFigures) {
            std::string("off by -2.7 and -7.9 km along-track after one and three orbits, and by 0.047 and 0.42 km "
                        "radially"),
            "a half-orbit transfer by 0.12 km and a 30-minute one by 0.039 km, and the transfer of least total "
-           "delta-V over 1 to 300 minutes (277.4 minutes, three orbits) by " +
+           "delta-V over 1 to 300 minutes (277.4 minutes, just short of three orbits) by " +
                sweepMiss(printed[9]) + " km",
            "read as curvilinear, by 0.0057 km, 0.0077 km and " + sweepMiss(printed[10]) + " km",
        })
