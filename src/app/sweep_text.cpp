@@ -1,14 +1,20 @@
 // Formats the sweep's CSV rows in the shortest round-trip form and its summary for people.
 #include "app/sweep_text.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "base/portable_math.h"
 #include "base/shortest_number.h"
+#include "mechanics/truth_motion.h"
+#include "mechanics/units.h"
 
 namespace cw {
 namespace {
 
 constexpr std::size_t kMaxListedSingularTimes = 100;  // the summary lists the first ones, then counts the rest
+constexpr int kMissDigitsAtMost = 7;                  // the summary's miss: its significant digits at most
 
 template <typename... Args>
 std::string formatted(const char* format, Args... args) {
@@ -17,7 +23,34 @@ std::string formatted(const char* format, Args... args) {
   return buf;
 }
 
+// The exponent of v's first digit once it is rounded to `digits` significant ones, as printf
+// writes it (%.*e).
+int roundedExponent(double v, int digits) {
+  const std::string text = formatted("%.*e", digits - 1, v);
+  return std::atoi(text.c_str() + text.find('e') + 1);
+}
+
 }  // namespace
+
+std::string sweepMissText(double missKm, double precisionKm) {
+  if (!std::isfinite(missKm) || !(precisionKm > 0.0)) return formatted("%.*g km", kMissDigitsAtMost, missKm);
+  for (int digits = kMissDigitsAtMost; missKm > 0.0 && digits >= 1; --digits) {
+    const int lastDigit = roundedExponent(missKm, digits) - digits + 1;
+    if (libm::pow(10.0, lastDigit) >= precisionKm) {
+      // Its trailing zeros kept, which are right too; a point that ends the digits is not.
+      std::string text = formatted("%#.*g", digits, missKm);
+      const std::size_t point = text.find('.');
+      if (point != std::string::npos && (point + 1 == text.size() || text[point + 1] == 'e')) text.erase(point, 1);
+      return text + " km";
+    }
+  }
+  // Not even the first digit: the most the miss can be, one digit rounded up.
+  const double most = missKm + precisionKm;
+  const int exponent = roundedExponent(most, 1);
+  const double unit = libm::pow(10.0, exponent);
+  const double digit = std::ceil(most / unit);
+  return formatted("at most %.0e km, the precision of the two-body motion there", digit * unit);
+}
 
 std::string_view sweepCsvHeader(const RendezvousSweep& sweep) {
   return sweep.truth() ? kSweepTruthCsvHeader : kSweepCsvHeader;
@@ -49,9 +82,12 @@ std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& s
                      shortestText(r.stepMin) + formatted(" (orbital period %.6f minutes).\n", sweep.periodMin());
   if (summary.least) {
     text += formatted("Least total delta-V: %.7g m/s at %.6f minutes.\n", summary.least->totalMps, summary.least->tMin);
-    if (summary.least->missKm && sweep.truth())
-      text += formatted("Flown in two-body motion (%s), that transfer misses the target by %.7g km.\n",
-                        std::string(truthFrameName(*sweep.truth())).c_str(), *summary.least->missKm);
+    if (summary.least->missKm && sweep.truth()) {
+      const double precisionKm = truthPrecisionKm(sweep.scenario(), summary.least->tMin * kSecondsPerMinute);
+      text += formatted("Flown in two-body motion (%s), that transfer misses the target by %s.\n",
+                        std::string(truthFrameName(*sweep.truth())).c_str(),
+                        sweepMissText(*summary.least->missKm, precisionKm).c_str());
+    }
   } else
     text += "Least total delta-V: none, no time in the range has a two-impulse solution.\n";
   const auto& singular = summary.singularTimesMin;

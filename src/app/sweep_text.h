@@ -20,7 +20,13 @@ std::string_view sweepCsvHeader(const RendezvousSweep& sweep);
 // miss column is there when the sweep has the truth.
 void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss = false);
 
-// The lines for the user: the times swept, the least total delta-V and the singular times.
+// A miss for the summary, with its unit: the significant digits (seven at most) down to the last
+// whose unit is not below the truth's precision there, which leaves them right; where not even the
+// first is, the most it can be ("at most 4e-10 km, the precision ...").
+std::string sweepMissText(double missKm, double precisionKm);
+
+// The lines for the user: the times swept, the least total delta-V (with the truth, its miss) and
+// the singular times.
 std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& summary);
 
 }  // namespace cw

@@ -10,6 +10,7 @@ enum class ReportPlace : int {
   kPlotPanelLine = 57,   // a line of the plot's side panels
   kPlotFont = 181,       // the plot's font: without one the plot cannot be drawn
   kPlotDirection = 213,  // a direction label of the plot's axes
+  kPlotLegend = 229,     // the plot's legend of the two paths (with the truth)
 };
 
 constexpr int placeNumber(ReportPlace place) { return static_cast<int>(place); }

@@ -18,9 +18,11 @@ constexpr double kBoundSlackKm = 1.0;
 // the radius); half of a generous 9 bounds the remainder of its linearisation: 4.5 mu |d|^2 / rho^4.
 constexpr double kGravityRemainderFactor = 4.5;
 constexpr double kBoundWiden = 1.0 + 0x1p-30;  // covers the rounding of the bound's own arithmetic
-// at() is off by a few units of 2^-53 of the orbit's radius a turn (the anomalies' rounding grows
-// with the turns); this is far more.
-constexpr double kTruthRoundingShare = 0x1p-46;
+// at() is off by a few units of 2^-53 of the orbit's radius times 1 + n t (a difference of two
+// inertial states, whose anomalies' rounding grows with the turns): at most 7.2 of them measured,
+// truthPrecisionKm's share 16 of them; the bound of the blocks takes 8 times that, far more.
+constexpr double kTruthPrecisionShare = 0x1p-49;
+constexpr double kTruthRoundingShare = 8.0 * kTruthPrecisionShare;
 constexpr double kTinyKm = 1e-300;
 
 // The target's radial and along-track directions at tSec: u = (cos, sin), e = (-sin, cos).
@@ -73,6 +75,10 @@ std::optional<TruthFrame> truthFrameNamed(std::string_view name) {
   for (TruthFrame f : {TruthFrame::Cartesian, TruthFrame::Curvilinear})
     if (name == truthFrameName(f)) return f;
   return std::nullopt;
+}
+
+double truthPrecisionKm(const Scenario& s, double tSec) {
+  return kTruthPrecisionShare * s.orbitRadiusKm * (1.0 + s.meanMotionRadS * std::fabs(tSec));
 }
 
 InertialState targetStateAt(const Scenario& s, double tSec) {

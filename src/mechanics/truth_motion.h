@@ -21,6 +21,14 @@ enum class TruthFrame { Cartesian, Curvilinear };
 std::string_view truthFrameName(TruthFrame frame);  // "cartesian", "curvilinear"
 std::optional<TruthFrame> truthFrameNamed(std::string_view name);
 
+// How closely TruthMotion::at gives the exact two-body motion at tSec, km, in either reading: the
+// rounding of a difference of two inertial states of the orbit's size, which grows with the turns,
+// 16 units of 2^-53 of the orbit's radius times 1 + n |t|. Below it a distance of the truth is its
+// rounding, and a distance above it has its digits down to it right. (Against a propagation in more
+// precision, separations up to 1000 km, 400 km to 150 000 km up and up to a hundred orbits, the
+// error came to at most 7.2 units.)
+double truthPrecisionKm(const Scenario& s, double tSec);
+
 // The target's circular orbit of a scenario (orbitRadiusKm, meanMotionRadS): at t = 0 on the inertial x
 // axis, moving counterclockwise, at angle meanMotionRadS * t.
 InertialState targetStateAt(const Scenario& s, double tSec);

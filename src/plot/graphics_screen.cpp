@@ -267,4 +267,15 @@ void GraphicsScreen::overlay(const GraphicsScreen& layer, std::uint8_t colour, L
     if (layer.pixels_[i] != kColourBlack && !(under && pixels_[i] != kColourBlack)) pixels_[i] = colour;
 }
 
+void GraphicsScreen::widen() {
+  const std::vector<std::uint8_t> set = pixels_;
+  for (int row = 0; row < kPixelHeight; ++row)
+    for (int col = 0; col < kPixelWidth; ++col) {
+      if (set[indexOf({col, row})] == kColourBlack) continue;
+      for (int r = std::max(row - 1, 0); r <= std::min(row + 1, kPixelHeight - 1); ++r)
+        for (int c = std::max(col - 1, 0); c <= std::min(col + 1, kPixelWidth - 1); ++c)
+          if (pixels_[indexOf({c, r})] == kColourBlack) pixels_[indexOf({c, r})] = kColourWhite;
+    }
+}
+
 }  // namespace cw

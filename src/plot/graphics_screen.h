@@ -114,6 +114,9 @@ class GraphicsScreen {
   // Every pixel that layer (a screen of the same size) has set, not colour 0, becomes colour; under,
   // only where this screen's pixel is colour 0.
   void overlay(const GraphicsScreen& layer, std::uint8_t colour, Layering layering = Layering::Over);
+  // A layer's dots drawn three pixels wide: every pixel next to one not colour 0 (across, down or
+  // corner to corner) that is colour 0 itself takes colour 15.
+  void widen();
 
   void setPixel(int col, int row) {
     if (col >= 0 && col < kPixelWidth && row >= 0 && row < kPixelHeight) pixels_[indexOf({col, row})] = ink_;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/checked_arithmetic.h"
@@ -60,11 +61,93 @@ void writePanelLine(Console& console, const PanelLine& line) {
   console.printText(line.unit);
 }
 
+// A distance of the truth's panel rows: in metres below 1 km, where the field's two decimals of a
+// km would hide what it is.
+PanelLine truthDistanceLine(int row, std::string_view label, double km) {
+  if (km < 1.0) return {row, 62, label, km * kMetresPerKm, " m"};
+  return {row, 62, label, km, " km"};
+}
+
 // The right panel's rows below the extent: the truth's largest distance from the path and the
 // rendezvous's miss.
 void writeTruthPanel(Console& console, const TruthSummary& truth) {
-  writePanelLine(console, {9, 62, "Err  = ", truth.maxErrKm, " km"});
-  if (truth.arrival) writePanelLine(console, {10, 62, "Miss = ", truth.arrivalMissKm(), " km"});
+  writePanelLine(console, truthDistanceLine(9, "Err  = ", truth.maxErrKm));
+  if (truth.arrival) writePanelLine(console, truthDistanceLine(10, "Miss = ", truth.arrivalMissKm()));
+}
+
+// The legend of the two paths, one text row: a sample stroke of each (two cells of pixels, so that
+// a terminal of characters shows it in its dots) and its name, the truth's with its frame.
+constexpr std::string_view kLegendPathName = "CW";
+constexpr std::string_view kLegendTruthName = "two-body, ";
+constexpr int kLegendPathNameCol = 3;   // from the legend's first column: the CW stroke, a blank, its name
+constexpr int kLegendTruthMarkCol = 8;  // then three blanks, the truth's stroke and a blank
+constexpr int kLegendTruthNameCol = 11;
+constexpr int kLegendMarkCells = 2;
+
+struct LegendPlace {
+  int row;
+  int col;
+};
+
+std::string legendTruthName(TruthFrame frame) {
+  return std::string(kLegendTruthName) + std::string(truthFrameName(frame));
+}
+
+int legendWidthCells(TruthFrame frame) { return kLegendTruthNameCol + static_cast<int>(legendTruthName(frame).size()); }
+
+// The path pixels in the cells of a legend row at place, width cells wide: the CW layer's, and the
+// truth layer's with the pixel round each that its widening adds.
+int pathPixelsUnder(const GraphicsScreen& pathLayer, const GraphicsScreen& truthLayer, LegendPlace place, int width) {
+  const int top = (place.row - 1) * kCellHeightPx;
+  const int left = (place.col - 1) * kCellWidthPx;
+  const int bottom = top + kCellHeightPx - 1;
+  const int right = left + width * kCellWidthPx - 1;
+  int count = 0;
+  for (int row = std::max(top - 1, 0); row <= std::min(bottom + 1, kPixelHeight - 1); ++row)
+    for (int col = std::max(left - 1, 0); col <= std::min(right + 1, kPixelWidth - 1); ++col) {
+      const bool inside = row >= top && row <= bottom && col >= left && col <= right;
+      if ((inside && pathLayer.pixel(col, row) != kColourBlack) || truthLayer.pixel(col, row) != kColourBlack) ++count;
+    }
+  return count;
+}
+
+// Where the legend goes: the first of the plot's free corners (the bottom row, then the row under
+// the title; left, then right) that no path crosses, else the one that the fewest path pixels cross
+// (the paths are drawn over it).
+LegendPlace chooseLegendPlace(const GraphicsScreen& pathLayer, const GraphicsScreen& truthLayer, int width) {
+  const int right = kColumns + 1 - width;
+  const std::array<LegendPlace, 4> places = {{{kGraphicsRows, 1}, {kGraphicsRows, right}, {2, 1}, {2, right}}};
+  LegendPlace best = places[0];
+  int fewest = -1;
+  for (const LegendPlace& place : places) {
+    const int count = pathPixelsUnder(pathLayer, truthLayer, place, width);
+    if (count == 0) return place;
+    if (fewest < 0 || count < fewest) {
+      fewest = count;
+      best = place;
+    }
+  }
+  return best;
+}
+
+// A sample stroke across two cells from the cell at (row, col), on a layer: one pixel high through
+// the cells' middle, a pixel short of either end (the truth's layer widens it to their edges).
+void drawLegendStroke(GraphicsScreen& layer, int row, int col) {
+  const int y = (row - 1) * kCellHeightPx + kCellHeightPx / 2;
+  const int left = (col - 1) * kCellWidthPx;
+  for (int x = left + 1; x < left + kLegendMarkCells * kCellWidthPx - 1; ++x) layer.setPixel(x, y);
+}
+
+// The legend's names on the text grid (under everything drawn), its strokes on the two layers.
+void writeLegend(Console& console, GraphicsScreen& pathLayer, GraphicsScreen& truthLayer, TruthFrame frame) {
+  const int width = legendWidthCells(frame);
+  const LegendPlace at = chooseLegendPlace(pathLayer, truthLayer, width);
+  drawLegendStroke(pathLayer, at.row, at.col);
+  console.locate(at.row, at.col + kLegendPathNameCol, ReportPlace::kPlotLegend);
+  console.printText(kLegendPathName);
+  drawLegendStroke(truthLayer, at.row, at.col + kLegendTruthMarkCol);
+  console.locate(at.row, at.col + kLegendTruthNameCol, ReportPlace::kPlotLegend);
+  console.printText(legendTruthName(frame));
 }
 
 // The left panel: the scenario's altitude and start; the right one: the plot scale's extent and DX.
@@ -190,9 +273,10 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
   setWindow(screen);
   writeTitle(console);
   writePanels(console, s, scale);
-  // The truth's dots wait on a layer of their own, laid over the finished plot (its panel rows are
-  // written with the others, under everything drawn); where the path's own arithmetic can raise no
-  // fault, the truth's pass draws its dots too, onto a layer of their own, at no second cost.
+  // The truth's dots wait on a layer of their own, laid over the finished frame and under the
+  // path's dots (its panel rows and the legend are written with the others, under everything
+  // drawn); where the path's own arithmetic can raise no fault, the truth's pass draws the path's
+  // dots too, onto a layer of their own, at no second cost.
   std::optional<GraphicsScreen> truthLayer;
   std::optional<GraphicsScreen> pathLayer;
   if (truth != nullptr) {
@@ -213,8 +297,18 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
     console.printText(label.text);
   }
   drawTicks(screen, r);
-  drawPath(screen, s, r, dots, work, pathLayer ? &*pathLayer : nullptr);
-  if (truthLayer) screen.overlay(*truthLayer, kColourLightRed);
+  if (!truthLayer) {
+    drawPath(screen, s, r, dots, work);
+  } else {
+    // The truth's dots widened under the path's, so that either shows where the two coincide.
+    GraphicsScreen path(*font);
+    setWindow(path);
+    drawPath(path, s, r, dots, work, pathLayer ? &*pathLayer : nullptr);
+    writeLegend(console, path, *truthLayer, truth->frame);
+    truthLayer->widen();
+    screen.overlay(*truthLayer, kColourLightRed);
+    screen.overlay(path, kColourWhite);
+  }
   console.collectFaults();
   if (beforeKeyWait) beforeKeyWait();
 

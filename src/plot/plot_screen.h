@@ -23,8 +23,10 @@ constexpr double kPlotAspect = 1.32;
 // and returns with the text screen blank. Without a font the graphics screen cannot be shown:
 // fatal error 5. dots are the path's (PathSteps); work runs the path's pass. beforeKeyWait, if set, runs once
 // the plot is drawn, before the key wait (the plot's data is written then). truth, if set, adds the
-// real path in light red over the plot and, in the right panel, its largest distance from the CW
-// path ("Err") and a rendezvous's miss at arrival ("Miss"); its summary is filled in.
+// real path in light red, each dot widened to its 3 x 3 square under the CW path's own (so that
+// both show where they coincide), a legend naming the two and the truth's frame, and in the right
+// panel its largest distance from the CW dots ("Err") and a rendezvous's miss at arrival ("Miss"),
+// in metres below 1 km; its summary is filled in.
 void drawPlot(Console& console, const Scenario& scenario, const PlotScale& scale, const Font* font,
               const PathTimes& dots, LongWork& work, const std::function<void()>& beforeKeyWait = {},
               PlotTruth* truth = nullptr);

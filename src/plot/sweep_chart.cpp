@@ -295,9 +295,14 @@ void drawTexts(GraphicsScreen& screen, const ChartBox& box, const RendezvousSwee
   drawCentredText(screen, kTimeTitleTop, kTimeTitle);
   const int legendRight = kPixelWidth - kTextMarginPx;
   if (withMissAxis) {
-    // On the inputs' row, above the miss axis: the row below keeps its room for the least's label.
+    // On the inputs' row, above the miss axis: the row below keeps its room for the least's label;
+    // above it, on the title's row, the frame the start is read in.
     screen.setInk(kInkMiss);
     drawText(screen, {legendRight - textWidthPx(kMissTitle), kInputsTop}, kMissTitle);
+    if (sweep.truth()) {
+      const std::string_view frame = truthFrameName(*sweep.truth());
+      drawText(screen, {legendRight - textWidthPx(frame), kTitleTop}, frame);
+    }
   }
 
   if (summary.singularTimesMin.empty()) return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,42 @@ TEST(SweepTextTest, TheSingularTimesListIsCutWithItsCount) {
   EXPECT_EQ(text.find("101.000000000"), std::string::npos);
   summary.singularTimesMin.resize(100);
   EXPECT_EQ(sweepSummaryText(spec400KmSweep(), summary).find("more"), std::string::npos);
+}
+
+// The summary's miss keeps the digits down to the last whose unit reaches the truth's precision,
+// seven at most, its trailing zeros with them; below the precision, the most it can be.
+TEST(SweepTextTest, TheMissKeepsTheDigitsThePrecisionLeavesRight) {
+  struct Case {
+    double missKm;
+    double precisionKm;
+    const char* want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0.835236812345, 2.4e-10, "0.8352368 km"},
+           {3.453255e-07, 1.09e-09, "3.5e-07 km"},
+           {3.453255e-07, 5e-10, "3.45e-07 km"},
+           {3.453255e-07, 1e-9, "3.45e-07 km"},  // the last digit's unit is the precision itself
+           {9.996e-07, 2e-09, "1.00e-06 km"},    // rounding up carries into a new first digit
+           {0.12, 1e-12, "0.1200000 km"},        // its zeros are right
+           {8.33e-09, 1.2e-10, "8e-09 km"},      // one digit: no point
+           {2.9e-12, 6.4e-12, "at most 1e-11 km, the precision of the two-body motion there"},
+           {3.1e-10, 2.4e-10, "at most 6e-10 km, the precision of the two-body motion there"},
+           {0.0, 2e-11, "at most 2e-11 km, the precision of the two-body motion there"},
+           {std::numeric_limits<double>::infinity(), 1e-10, "inf km"},
+       })
+    EXPECT_EQ(sweepMissText(c.missKm, c.precisionKm), c.want) << c.missKm << " " << c.precisionKm;
+}
+
+// The summary's line of the miss takes the precision at the least's time and place: the 150 000 km
+// sweep's miss, 3.4548e-07 km computed exactly, of which two digits stand above the precision.
+TEST(SweepTextTest, TheSummaryMissIsThatOfItsPrecision) {
+  const RendezvousSweep far(test::orbitAt(150000, 0.1, 0.05), {100, 20000, defaultSweepStepMin(100, 20000)},
+                            TruthFrame::Cartesian);
+  SweepSummary summary;
+  summary.least = SweepLeast{4782.625214, 0.001, 3.453255e-07};
+  EXPECT_NE(sweepSummaryText(far, summary).find("(cartesian), that transfer misses the target by 3.5e-07 km.\n"),
+            std::string::npos)
+      << sweepSummaryText(far, summary);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ constexpr int kRows = 25;
 constexpr int kCols = 80;
 // The title's last line at 80 x 25: its screen gives a blank row up for the status line below it.
 constexpr int kTitleKeyRow = 24;
+constexpr int kLeastRows = 20;  // the program's least, as the notice names it
 
 using cw::test::PtyStart;
 
@@ -549,12 +550,14 @@ std::vector<std::string> rowsWithText(const Terminal& t) {
   return rows;
 }
 
+// At 80 x 25 the braille is shrunk to scale into 24 rows: the panels' runs stand where the picture
+// puts them, each row of them on a row of its own, the status line on the last row.
 TEST(TerminalEndToEnd, SymbolsPlotAt80x25ShowsThePanelsAsText) {
   Terminal t({});  // left to detection: this terminal speaks neither kitty nor sixel
   ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
   t.send(" 2\r400\r0\r1\r2\r0.5\r");
-  ASSERT_TRUE(t.waitFor([&] { return t.row(1) == at(21, "Relative Motion Between Two Satellites"); }));
-  ASSERT_TRUE(t.waitFor([&] { return t.row(23) == at(40, "-Y"); }));  // drawn last; text row 28 of 30
+  ASSERT_TRUE(t.waitForText(25, "Any key goes on · Ctrl+C quits"));  // drawn after the plot
+  EXPECT_NE(t.row(1).find("Relative Motion Between Two Satellites"), std::string::npos) << t.row(1);
   const std::vector<std::pair<std::string, std::string>> panels = {{"Alt   =   400.00 km", "Xmin =    -2.00 km"},
                                                                    {"X(0)  =     0.00 km", "Xmax =     2.00 km"},
                                                                    {"Y(0)  =     1.00 km", "Ymin =    -1.00 km"},
@@ -564,7 +567,7 @@ TEST(TerminalEndToEnd, SymbolsPlotAt80x25ShowsThePanelsAsText) {
   for (const auto& [left, right] : panels) {
     int found = 0;
     for (int r = previous + 1; r <= kRows && found == 0; ++r)
-      if (t.row(r).rfind(left, 0) == 0) found = r;
+      if (t.row(r).find(left) != std::string::npos) found = r;
     ASSERT_GT(found, 0) << left;
     const std::string row = t.row(found);  // UTF-8: the braille before it takes three bytes a cell
     EXPECT_EQ(row.substr(row.size() - std::min(row.size(), right.size())), right) << row;
@@ -572,7 +575,7 @@ TEST(TerminalEndToEnd, SymbolsPlotAt80x25ShowsThePanelsAsText) {
   }
   bool labels = false;
   for (const std::string& row : rowsWithText(t))
-    labels = labels || (row.find("-X") == 5 && row.find("+X") != std::string::npos);
+    labels = labels || (row.find("-X") != std::string::npos && row.find("+X") > row.find("-X"));
   EXPECT_TRUE(labels);
   EXPECT_FALSE(t.cursorVisible());
   EXPECT_EQ(t.cursor(), std::make_pair(1, 1)) << "the hidden cursor rests on row 1";
@@ -618,7 +621,7 @@ TEST(TerminalEndToEnd, InsideTmuxNothingIsAskedAndTheKittyQueryNeverSent) {
 // On a terminal narrower than the notice, the notice wraps at its blanks instead of being cut.
 TEST(TerminalEndToEnd, TheSizeNoticeWrapsToANarrowTerminal) {
   Terminal t({}, 5, 20);
-  const std::string notice = "Enlarge the terminal to 80 × 25 (now 20 × 5), or run cwtracer --window. Ctrl+C quits.";
+  const std::string notice = "Enlarge the terminal to 80 × 20 (now 20 × 5), or run cwtracer --window. Ctrl+C quits.";
   std::string joined;
   ASSERT_TRUE(t.waitFor([&] {
     joined.clear();
@@ -639,7 +642,7 @@ TEST(TerminalEndToEnd, TheSizeNoticeWrapsToANarrowTerminal) {
 
 TEST(TerminalEndToEnd, SmallTerminalShowsANoticeAndBadBytesAreHarmless) {
   Terminal t({}, 20, 60);
-  ASSERT_TRUE(t.waitForText(1, "Enlarge the terminal to 80 × 25 (now 60 × 20), or run"));
+  ASSERT_TRUE(t.waitForText(1, "Enlarge the terminal to 80 × 20 (now 60 × 20), or run"));
   t.send("\x1b[999;999R\xff\xfe\x1b[\x1bO");
   t.send("\x03");
   EXPECT_EQ(t.waitExit(), 0);
@@ -668,6 +671,29 @@ std::vector<Snapshot> snapshotsOf(const std::string& transcript) {
   return out;
 }
 
+std::vector<std::string> nonEmpty(const std::vector<std::string>& rows) {
+  std::vector<std::string> out;
+  for (const std::string& r : rows)
+    if (!r.empty()) out.push_back(r);
+  return out;
+}
+
+// The runs of a row of text: its characters with fewer than 8 blanks between them (as the plot's
+// text is placed on a terminal that cannot hold it pixel for pixel).
+std::vector<std::string> runsOf(const std::string& row) {
+  std::vector<std::string> runs;
+  std::size_t at = row.find_first_not_of(' ');
+  while (at != std::string::npos) {
+    std::size_t end = row.find("        ", at);
+    if (end == std::string::npos) end = row.size();
+    std::string run = row.substr(at, end - at);
+    run.erase(run.find_last_not_of(' ') + 1);
+    runs.push_back(run);
+    at = row.find_first_not_of(' ', end);
+  }
+  return runs;
+}
+
 std::u32string toU32(const std::string& text) {
   std::u32string out;
   for (std::size_t i = 0; i < text.size();) {
@@ -678,24 +704,38 @@ std::u32string toU32(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> nonEmpty(const std::vector<std::string>& rows) {
-  std::vector<std::string> out;
-  for (const std::string& r : rows)
-    if (!r.empty()) out.push_back(r);
-  return out;
+// Where run stands in have from `from` on, its blanks standing for any character (braille shows
+// through them); npos when nowhere.
+std::size_t findRun(const std::u32string& have, const std::u32string& run, std::size_t from) {
+  for (std::size_t at = from; at + run.size() <= have.size(); ++at) {
+    bool match = true;
+    for (std::size_t k = 0; match && k < run.size(); ++k) match = run[k] == U' ' || have[at + k] == run[k];
+    if (match) return at;
+  }
+  return std::u32string::npos;
 }
 
-// Whether every character of the text rows stands at its column in rows of the screen, the rows in order
-// (the plot's symbols put braille in the cells between).
-bool showsTextInOrder(const Terminal& t, const std::vector<std::string>& text) {
-  int r = 1;
+// Whether every run of the text rows stands on the screen, the runs of one row on one row in
+// order, each row below the one before (braille may stand between and around them, and in the
+// blanks inside a run).
+bool showsRunsInOrder(const Terminal& t, const std::vector<std::string>& text) {
+  int r = 0;
   for (const std::string& wanted : nonEmpty(text)) {
-    const std::u32string want = toU32(wanted);
+    const std::vector<std::string> runs = runsOf(wanted);
     bool found = false;
-    for (; r <= t.rows() && !found; ++r) {
+    while (!found && ++r <= t.rows()) {
       const std::u32string have = toU32(t.row(r));
-      found = have.size() >= want.size();
-      for (std::size_t c = 0; found && c < want.size(); ++c) found = want[c] == U' ' || have[c] == want[c];
+      std::size_t at = 0;
+      found = true;
+      for (const std::string& run : runs) {
+        const std::u32string want = toU32(run);
+        at = findRun(have, want, at);
+        if (at == std::u32string::npos) {
+          found = false;
+          break;
+        }
+        at += want.size();
+      }
     }
     if (!found) return false;
   }
@@ -704,7 +744,8 @@ bool showsTextInOrder(const Terminal& t, const std::vector<std::string>& text) {
 
 // At 80 x 24 (xterm's default, a tmux pane under its status bar) and 80 x 20, every screen of the
 // three modes shows all its text in order, as the headless run's snapshots have it, and a status
-// line below it in a row its blank rows gave up; the plot its panels and labels among the braille.
+// line below it in a row its blank rows gave up; the plot its panels and labels among the braille,
+// each run of them verbatim.
 TEST(TerminalEndToEnd, EveryScreenOfTheThreeModesRunsOn24And20Rows) {
   const std::vector<std::vector<std::string>> sessions = {
       {" ", "1\r", "400\r", "0\r", "-1\r", "0\r", "0\r", "2\r", "0.5\r", "k", "n\r"},
@@ -727,7 +768,7 @@ TEST(TerminalEndToEnd, EveryScreenOfTheThreeModesRunsOn24And20Rows) {
       for (std::size_t i = 0; i < steps.size(); ++i) {
         const Snapshot& snap = snapshots[i];
         if (snap.heading.find("graphics") != std::string::npos) {
-          EXPECT_TRUE(t.waitFor([&] { return showsTextInOrder(t, snap.rows); })) << rows << " rows, " << snap.heading;
+          EXPECT_TRUE(t.waitFor([&] { return showsRunsInOrder(t, snap.rows); })) << rows << " rows, " << snap.heading;
         } else {
           EXPECT_TRUE(t.waitFor([&] { return t.screenRows() == nonEmpty(snap.rows) && !t.statusRows().empty(); }))
               << rows << " rows, " << snap.heading << "\n"
@@ -741,8 +782,9 @@ TEST(TerminalEndToEnd, EveryScreenOfTheThreeModesRunsOn24And20Rows) {
 }
 
 // A sixel plot that must be shrunk (xterm's default 6 x 13 font on 80 x 25): its text is the
-// terminal's own, every row of it verbatim in the emulated cells, in order (the picture, which
-// libvterm does not show, carries the drawing alone); the status line below it.
+// terminal's own, every run of it verbatim in the emulated cells, in order (the picture, which
+// libvterm does not show, carries the drawing alone, to scale: 640 x 480 at 312 / 480); the status
+// line below it.
 TEST(TerminalEndToEnd, AShrunkSixelPlotHasItsTextInTheTerminalsCells) {
   const cw::test::TempDir temp;
   const std::string keys = " 3\n400\n10\n0\n30\n0.5\n ";
@@ -757,14 +799,50 @@ TEST(TerminalEndToEnd, AShrunkSixelPlotHasItsTextInTheTerminalsCells) {
   for (char& c : typed)
     if (c == '\n') c = '\r';
   t.send(typed);
-  const std::vector<std::string> panels = nonEmpty(snapshots[8].rows);
   EXPECT_TRUE(t.waitFor([&] {
-    std::vector<std::string> rows = t.textRows();
-    if (rows.empty() || rows.back() != "Any key goes on · Ctrl+C quits") return false;
-    rows.pop_back();
-    return rows == panels;
+    return t.row(25).find("Any key goes on · Ctrl+C quits") != std::string::npos &&
+           showsRunsInOrder(t, snapshots[8].rows);
   })) << t.row(3);
-  EXPECT_NE(t.output().find("\x1bP0;1;0q\"1;1;480;312"), std::string::npos) << "the drawing: 80 x 24 cells of 6 x 13";
+  EXPECT_NE(t.output().find("\x1bP0;1;0q\"1;1;416;312"), std::string::npos) << "the drawing: 24 rows of 13 pixels";
+  t.send("kn\r");
+  EXPECT_EQ(t.waitExit(), 0);
+}
+
+// Below 80 x 20 (a small tmux pane) no screen is squashed: the notice names the size needed, and
+// the program goes on once the terminal has it.
+TEST(TerminalEndToEnd, Below80x20TheNoticeNamesTheSizeNeeded) {
+  Terminal t({"--graphics", "symbols"}, 8, kCols);
+  ASSERT_TRUE(t.waitForText(1, "Enlarge the terminal to 80 × 20 (now 80 × 8), or run cwtracer --window. Ctrl+C"));
+  t.resize(kLeastRows, kCols);
+  ASSERT_TRUE(t.waitFor([&] { return t.row(5).find("Program CWTRACER") != std::string::npos; }));
+  t.send(" 2\r400\r0\r1\r2\r0.5\r");
+  ASSERT_TRUE(t.waitForText(kLeastRows, "Any key goes on · Ctrl+C quits"));
+  t.resize(kLeastRows - 1, kCols);  // the plot too
+  ASSERT_TRUE(t.waitForText(1, "Enlarge the terminal to 80 × 20 (now 80 × 19)"));
+  t.send("\x03");
+  EXPECT_EQ(t.waitExit(), 0);
+}
+
+// xterm answers its largest sixel image from its window's size when asked: after a resize it is
+// asked again before the next plot.
+TEST(TerminalEndToEnd, TheLargestSixelImageIsAskedAgainAfterAResize) {
+  const auto asked = [](const Terminal& t) {
+    std::size_t n = 0;
+    for (std::size_t at = t.output().find("\x1b[?2;1;0S"); at != std::string::npos;
+         at = t.output().find("\x1b[?2;1;0S", at + 1))
+      ++n;
+    return n;
+  };
+  Terminal t({"--graphics", "sixel"});
+  t.setCellPixels(6, 13);
+  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
+  EXPECT_EQ(asked(t), 1u) << "with the first questions";
+  t.send(" 2\r400\r0\r1\r2\r0.5\r");
+  ASSERT_TRUE(t.waitForText(25, "Any key goes on · Ctrl+C quits"));
+  EXPECT_EQ(asked(t), 1u) << "the size has not changed";
+  t.resize(40, 120);
+  t.setCellPixels(6, 13);
+  ASSERT_TRUE(t.waitFor([&] { return asked(t) == 2u; }));
   t.send("kn\r");
   EXPECT_EQ(t.waitExit(), 0);
 }
@@ -775,7 +853,7 @@ TEST(TerminalEndToEnd, TooNarrowItSaysWhatToDoAndDropsTheKeysTyped) {
   Terminal t({"--graphics", "symbols"}, kRows, 79);
   ASSERT_TRUE(t.waitFor([&] {
     return t.textRows() ==
-           std::vector<std::string>{"Enlarge the terminal to 80 × 25 (now 79 × 25), or run cwtracer --window. Ctrl+C",
+           std::vector<std::string>{"Enlarge the terminal to 80 × 20 (now 79 × 25), or run cwtracer --window. Ctrl+C",
                                     "quits."};
   })) << t.row(1);
   t.send(" 3\r");  // dropped: the title's pause and the altitude prompt never see them

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "mechanics/units.h"
@@ -25,6 +27,99 @@ struct PropagationCase {
   Scenario start;
   double orbits;
 };
+
+// The relative motion in long double precision (64 bits of mantissa on x86, 11 more than a double):
+// the start turned inertial, carried on by Lagrange's f and g from Kepler's equation in the
+// eccentric anomaly's change (sound however small the eccentricity, as relative motion has it),
+// read back in the frame. The curvilinear x takes the turn nearest nearX.
+struct ExactReading {
+  long double r0, n, mu;
+  long double ix0, iy0, ivx0, ivy0;  // the start, inertial
+  long double rStart, a, meanMotion, c0, s0;
+  TruthFrame frame;
+
+  ExactReading(const Scenario& s, TruthFrame f)
+      : r0(s.orbitRadiusKm), n(s.meanMotionRadS), mu(kEarthMuKm3PerS2), frame(f) {
+    const long double x0 = s.x0Km, y0 = s.y0Km, vx0 = s.vx0KmS, vy0 = s.vy0KmS;
+    if (frame == TruthFrame::Cartesian) {
+      ix0 = r0 + y0;
+      iy0 = x0;
+      ivx0 = vy0 - n * x0;
+      ivy0 = n * (r0 + y0) + vx0;
+    } else {
+      const long double radius = r0 + y0, angle = x0 / r0, tangential = radius * (n + vx0 / r0);
+      ix0 = radius * cosl(angle);
+      iy0 = radius * sinl(angle);
+      ivx0 = vy0 * cosl(angle) - tangential * sinl(angle);
+      ivy0 = vy0 * sinl(angle) + tangential * cosl(angle);
+    }
+    rStart = hypotl(ix0, iy0);
+    const long double v2 = ivx0 * ivx0 + ivy0 * ivy0, rv = ix0 * ivx0 + iy0 * ivy0;
+    a = 1 / (2 / rStart - v2 / mu);
+    meanMotion = sqrtl(mu / (a * a * a));
+    c0 = 1 - rStart / a;      // e cos E0
+    s0 = rv / sqrtl(mu * a);  // e sin E0
+  }
+
+  PositionAndVelocity at(double tSec, double nearX) const {
+    const long double t = tSec;
+    const long double m = meanMotion * t;
+    long double d = m;  // the eccentric anomaly's change: d - c0 sin d + s0 (1 - cos d) = m
+    for (int i = 0; i < 50; ++i) d -= (d - c0 * sinl(d) + s0 * (1 - cosl(d)) - m) / (1 - c0 * cosl(d) + s0 * sinl(d));
+    const long double f = 1 - a / rStart * (1 - cosl(d));
+    const long double g = t - (d - sinl(d)) / meanMotion;
+    const long double ix = f * ix0 + g * ivx0, iy = f * iy0 + g * ivy0;
+    const long double c = cosl(n * t), sn = sinl(n * t);
+    const long double pu = ix * c + iy * sn, pe = iy * c - ix * sn;
+    if (frame == TruthFrame::Cartesian) return {static_cast<double>(pe), static_cast<double>(pu - r0), 0, 0};
+    long double angle = atan2l(pe, pu);
+    const long double turn = 2 * 3.14159265358979323846264338327950288L;
+    angle += turn * nearbyintl((nearX / r0 - angle) / turn);
+    return {static_cast<double>(r0 * angle), static_cast<double>(hypotl(pu, pe) - r0), 0, 0};
+  }
+};
+
+// The truth keeps within its stated precision of the motion computed in more precision, in both
+// readings, from 400 km up to 150 000 km, separations up to 1000 km, rendezvous transfers among
+// them, up to a hundred orbits: a difference of two inertial states, so the precision is a share
+// of the orbit's radius and grows with the turns. The largest error found is a good part of it
+// (0.45 of it: 7.2 units of 2^-53 of the radius times 1 + n t, near the start; about 5.5 of them
+// a radian of the turns from there on).
+TEST(TruthMotionTest, TheTruthKeepsWithinItsPrecision) {
+  if (std::numeric_limits<long double>::digits < 64) GTEST_SKIP() << "long double is no more precise than double";
+  std::vector<PropagationCase> cases;
+  for (double altitude : {400.0, kGeoAltitudeKm, 150000.0}) {
+    for (double orbits : {1.0, 10.0, 100.0}) {
+      cases.push_back({"10 km along-track", startAt(altitude, 10, 0), orbits});
+      cases.push_back({"10 km radial", startAt(altitude, 0, 10), orbits});
+      cases.push_back({"100 km along-track", startAt(altitude, 100, 0), orbits});
+      cases.push_back({"1000 km along-track", startAt(altitude, 1000, 0), orbits});
+      cases.push_back({"1 km radial with speed", startAt(altitude, 0, 1, -2, 3), orbits});
+      cases.push_back({"synchronous 10 km", test::mode2(altitude, 0, 10, 0, 0, 1), orbits});
+    }
+    const double period = circularOrbitAt(altitude).periodSec;
+    cases.push_back({"rendezvous over half an orbit", test::mode3(altitude, 10, 0, period / 2, 1), 0.5});
+    cases.push_back({"rendezvous over 2.75 orbits", test::mode3(altitude, 0.1, 0.05, 2.75 * period, 1), 2.75});
+  }
+  double largestShare = 0;
+  for (const PropagationCase& c : cases) {
+    for (TruthFrame frame : {TruthFrame::Cartesian, TruthFrame::Curvilinear}) {
+      const TruthMotion truth(c.start, frame);
+      const ExactReading exact(c.start, frame);
+      const double end = c.orbits * c.start.periodSec;
+      for (int k = 1; k <= 100; ++k) {
+        const double t = end * k / 100.0;
+        const PositionAndVelocity got = truth.at(t);
+        const double err = distanceKm(got, exact.at(t, got.xKm));
+        const double precision = truthPrecisionKm(c.start, t);
+        ASSERT_LE(err, precision) << c.name << ", " << truthFrameName(frame) << ", " << c.start.altitudeKm << " km up, "
+                                  << c.orbits << " orbits, at " << t << " s";
+        largestShare = std::max(largestShare, err / precision);
+      }
+    }
+  }
+  EXPECT_GT(largestShare, 0.3);
+}
 
 // Positions within 1e-7 km of the integration (itself good to about 1e-11 km here), from 0.01 to
 // 1000 km, radial and along-track, LEO and GEO, a quarter to a hundred orbits, bound or escaping.

@@ -502,5 +502,25 @@ TEST_F(GraphicsScreenTest, AnOverlayGoesOverOrUnderWhatIsDrawn) {
   }
 }
 
+// Widening sets the 3 x 3 square round every lit pixel (cut at the screen's edges) in colour 15,
+// and keeps the colours already there; a square widens once, never from the pixels it adds.
+TEST_F(GraphicsScreenTest, WideningSetsTheSquareRoundEachLitPixel) {
+  screen_.setInk(kColourLightCyan);
+  screen_.setPixel(100, 200);
+  screen_.setPixel(101, 200);  // a neighbour keeps its colour
+  screen_.setPixel(0, 0);
+  screen_.setPixel(639, 479);
+  screen_.widen();
+  PixelSet want;
+  for (const auto& [col, row] : PixelSet{{100, 200}, {101, 200}, {0, 0}, {639, 479}})
+    for (int r = row - 1; r <= row + 1; ++r)
+      for (int c = col - 1; c <= col + 1; ++c)
+        if (c >= 0 && c < kPixelWidth && r >= 0 && r < kPixelHeight) want.insert({c, r});
+  EXPECT_EQ(litPixels(screen_), want);
+  EXPECT_EQ(screen_.pixel(101, 200), kColourLightCyan);
+  EXPECT_EQ(screen_.pixel(102, 201), kColourWhite);
+  EXPECT_EQ(screen_.pixel(1, 1), kColourWhite);
+}
+
 }  // namespace
 }  // namespace cw

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,30 @@ TEST(SweepChartTest, TheMissStandsOnAnAxisOfItsOwn) {
                 truth.summary.least->tMin);
   EXPECT_TRUE(truth.shows(label));
   EXPECT_TRUE(plain.shows(label));
+}
+
+// The miss axis names the frame its start is read in, over its title, where the frame's word does
+// not reach the chart's title.
+TEST(SweepChartTest, TheMissAxisNamesTheFrame) {
+  for (TruthFrame frame : {TruthFrame::Cartesian, TruthFrame::Curvilinear}) {
+    const Chart truth(10, 0, 1, 300, std::nullopt, frame);
+    const std::string_view name = truthFrameName(frame);
+    const std::optional<PixelPoint> at = truth.find(name);
+    const std::optional<PixelPoint> title = truth.find("Miss (km)");
+    ASSERT_TRUE(at && title) << name;
+    EXPECT_EQ(at->row + kCellHeightPx, title->row) << name;
+    EXPECT_EQ(at->col + static_cast<int>(name.size()) * kCellWidthPx, title->col + 9 * kCellWidthPx) << name;
+    std::set<std::uint8_t> inks;
+    for (int r = at->row; r < at->row + kCellHeightPx; ++r)
+      for (int c = at->col; c < at->col + static_cast<int>(name.size()) * kCellWidthPx; ++c)
+        inks.insert(truth.screen.pixel(c, r));
+    EXPECT_EQ(inks, (std::set<std::uint8_t>{kColourBlack, kColourLightMagenta})) << name << ": in the miss's colour";
+    const std::optional<PixelPoint> chartTitle = truth.find("Rendezvous Delta-V against Transfer Time");
+    ASSERT_TRUE(chartTitle);
+    EXPECT_LT(chartTitle->col + 40 * kCellWidthPx, at->col) << name;
+  }
+  const Chart plain(10, 0, 1, 300);
+  EXPECT_FALSE(plain.shows("cartesian"));
 }
 
 }  // namespace

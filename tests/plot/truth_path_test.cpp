@@ -1,11 +1,15 @@
 // The real path beside the plot: the split pass against the one-thread reference bit for bit, and
-// the plot with and without it differing only by light-red dots and the two panel rows.
+// the plot with and without it differing only by the light-red dots under the path's, the two
+// panel rows and the legend.
 #include "plot/truth_path.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,43 +153,145 @@ Shown show(const PlotCase& c, std::optional<TruthFrame> frame) {
   return out;
 }
 
-bool inTruthPanelRows(std::size_t i) {
-  const int col = static_cast<int>(i % kPixelWidth);
-  const int row = static_cast<int>(i / kPixelWidth);
-  return row >= 8 * kCellHeightPx && row < 10 * kCellHeightPx && col >= 61 * kCellWidthPx;
+// The truth's dots as the plot lays them: each widened to its 3 x 3 square.
+std::vector<std::uint8_t> widenedTruth(const PlotCase& c, TruthFrame frame) {
+  GraphicsScreen layer(font());
+  setPlotWindow(layer, c.scale.halfRangeKm);
+  drawTruthPathOneThread(layer, c.s, frame, c.rendezvous);
+  layer.widen();
+  return layer.pixels();
 }
 
-TEST(TruthPath, ThePlotChangesOnlyByLightRedDotsAndTwoPanelRows) {
+// A panel distance as the plot shows it: metres below 1 km, km from there on.
+std::string panelDistance(const char* label, double km) {
+  char text[40];
+  if (km < 1.0)
+    std::snprintf(text, sizeof text, "%s%8.2f m  ", label, km * 1000.0);
+  else
+    std::snprintf(text, sizeof text, "%s%8.2f km ", label, km);
+  return text;
+}
+
+// The legend's row and first column from its text: "CW" three cells on from its start.
+struct LegendAt {
+  std::size_t row = 0;  // from 0
+  int col = 0;          // from 1
+  int width = 0;
+};
+
+std::optional<LegendAt> legendOf(const std::vector<std::string>& rows, TruthFrame frame) {
+  const std::string name = "two-body, " + std::string(truthFrameName(frame));
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::size_t at = rows[r].find(name);
+    if (at == std::string::npos) continue;
+    const std::size_t cw = rows[r].find("CW");
+    if (cw == std::string::npos || cw + 8 != at) return std::nullopt;
+    return LegendAt{r, static_cast<int>(cw) - 2, static_cast<int>(11 + name.size())};
+  }
+  return std::nullopt;
+}
+
+bool inRows(std::size_t i, int firstRow, int rows, int firstCol = 1, int cols = kColumns) {
+  const int col = static_cast<int>(i % kPixelWidth) / kCellWidthPx + 1;
+  const int row = static_cast<int>(i / kPixelWidth) / kCellHeightPx + 1;
+  return row >= firstRow && row < firstRow + rows && col >= firstCol && col < firstCol + cols;
+}
+
+// With the truth the plot gains its dots, widened, in light red under the path's own (which stay
+// white wherever the two coincide, so that both show), the panel's two rows and the legend's row;
+// everything else is as without it.
+TEST(TruthPath, ThePlotGainsTheTruthUnderThePathItsPanelRowsAndTheLegend) {
   for (const PlotCase& c :
        {scaled(mode1(400, 10, 0, 0, 0, 5553, 30)), scaled(mode3(400, 10, 0, 30 * 60, 30), kRendezvous),
         scaled(mode2(400, 0, 1, 0, 0, 20)), scaled(mode1(400, 0, -1, 0, 0, 3 * 5553, 5))}) {
     const Shown plain = show(c, std::nullopt);
-    const Shown truth = show(c, TruthFrame::Cartesian);
-    GraphicsScreen layer(font());
-    setPlotWindow(layer, c.scale.halfRangeKm);
-    drawTruthPathOneThread(layer, c.s, TruthFrame::Cartesian, c.rendezvous);
-    std::size_t red = 0;
-    for (std::size_t i = 0; i < plain.pixels.size(); ++i) {
-      if (layer.pixels()[i] != kColourBlack) {
-        ++red;
-        EXPECT_EQ(truth.pixels[i], kColourLightRed) << i;
-      } else if (!inTruthPanelRows(i)) {
-        EXPECT_EQ(truth.pixels[i], plain.pixels[i]) << i;
+    const std::vector<std::uint8_t> path = pathOneThread(c);
+    for (TruthFrame frame : {TruthFrame::Cartesian, TruthFrame::Curvilinear}) {
+      const std::string where = std::string(truthFrameName(frame)) + " " + std::to_string(c.s.x0Km);
+      const Shown truth = show(c, frame);
+      const std::vector<std::uint8_t> red = widenedTruth(c, frame);
+      const std::optional<LegendAt> legend = legendOf(truth.rows, frame);
+      ASSERT_TRUE(legend) << where;
+      std::size_t redShown = 0, pathShown = 0;
+      for (std::size_t i = 0; i < plain.pixels.size(); ++i) {
+        if (path[i] != kColourBlack) {
+          ++pathShown;
+          ASSERT_EQ(truth.pixels[i], kColourWhite) << where << ": the path's pixel " << i;
+        } else if (red[i] != kColourBlack) {
+          ++redShown;
+          ASSERT_EQ(truth.pixels[i], kColourLightRed) << where << ": the truth's pixel " << i;
+        } else if (!inRows(i, 9, 2, 62) && !inRows(i, static_cast<int>(legend->row) + 1, 1)) {
+          ASSERT_EQ(truth.pixels[i], plain.pixels[i]) << where << ": pixel " << i;
+        }
+      }
+      EXPECT_GT(redShown, 0u) << where;
+      EXPECT_GT(pathShown, 0u) << where;
+      for (std::size_t r = 0; r < plain.rows.size(); ++r)
+        if (r != 8 && r != 9 && r != legend->row) {
+          EXPECT_EQ(truth.rows[r], plain.rows[r]) << where << " row " << r;
+        }
+      EXPECT_EQ(truth.rows[8].substr(61), panelDistance("Err  = ", truth.truth.summary.maxErrKm)) << where;
+      if (c.rendezvous) {
+        EXPECT_EQ(truth.rows[9].substr(61), panelDistance("Miss = ", truth.truth.summary.arrivalMissKm())) << where;
+      } else {
+        EXPECT_EQ(truth.rows[9].find_first_not_of(' '), std::string::npos) << where;
       }
     }
-    EXPECT_GT(red, 0u);
-    for (std::size_t r = 0; r < plain.rows.size(); ++r)
-      if (r != 8 && r != 9) {
-        EXPECT_EQ(truth.rows[r], plain.rows[r]) << r;
+  }
+}
+
+// The panel's distances: two decimals of a metre below 1 km (35 m and 44 m tell apart), of a km
+// from there on, within the panel's columns.
+TEST(TruthPath, ThePanelShowsMetresBelowOneKm) {
+  struct Case {
+    PlotCase c;
+    const char* want;  // the Err row, from column 62
+  };
+  for (const auto& [c, want] : std::vector<Case>{
+           {scaled(mode3(400, 10, 0, 30 * 60, 30), kRendezvous), "Err  =    38.88 m"},
+           {scaled(mode1(400, 10, 0, 0, 0, 5553, 30)), "Err  =   278.10 m"},
+           {scaled(mode1(400, 0, -1, 0, 0, 3 * 5553, 5)), "Err  =   947.84 m"},
+           {scaled(mode1(400, 0, 10, 0, 0, 3 * 5553, 60)), "Err  =    95.39 km"},
+       }) {
+    const Shown truth = show(c, TruthFrame::Cartesian);
+    EXPECT_EQ(truth.rows[8].substr(61), std::string(want) + std::string(kColumns - 61 - std::strlen(want), ' '));
+  }
+}
+
+// The legend goes to a corner no path crosses: the bottom row at the left, else at the right, else
+// the row under the title; its cells hold none of the paths' pixels, and it names the frame.
+TEST(TruthPath, TheLegendTakesACornerThatNoPathCrosses) {
+  struct Case {
+    Scenario s;
+    std::size_t row;  // from 0
+    bool left;
+  };
+  for (const auto& [s, row, left] : std::vector<Case>{
+           {mode1(400, 10, 0, 0, 0, 5553, 30), 29, true},
+           {mode1(400, -10, -9.5, 0, 0, 60, 6), 29, false},  // through the bottom-left corner
+           {mode1(400, 10, -9.5, 0, 0, 60, 6), 29, true},
+       }) {
+    const PlotCase c = scaled(s);
+    for (TruthFrame frame : {TruthFrame::Cartesian, TruthFrame::Curvilinear}) {
+      const Shown truth = show(c, frame);
+      const std::optional<LegendAt> legend = legendOf(truth.rows, frame);
+      ASSERT_TRUE(legend);
+      EXPECT_EQ(legend->row, row);
+      EXPECT_EQ(legend->col, left ? 1 : kColumns + 1 - legend->width);
+      const std::vector<std::uint8_t> path = pathOneThread(c);
+      const std::vector<std::uint8_t> red = widenedTruth(c, frame);
+      for (std::size_t i = 0; i < path.size(); ++i) {
+        if (inRows(i, static_cast<int>(legend->row) + 1, 1, legend->col, legend->width)) {
+          ASSERT_TRUE(path[i] == kColourBlack && red[i] == kColourBlack) << i;
+        }
       }
-    char err[32];
-    std::snprintf(err, sizeof err, "%8.2f", truth.truth.summary.maxErrKm);
-    EXPECT_EQ(truth.rows[8].substr(61, 18), std::string("Err  = ") + err + " km");
-    if (c.rendezvous) {
-      std::snprintf(err, sizeof err, "%8.2f", truth.truth.summary.arrivalMissKm());
-      EXPECT_EQ(truth.rows[9].substr(61, 18), std::string("Miss = ") + err + " km");
-    } else {
-      EXPECT_EQ(truth.rows[9].find_first_not_of(' '), std::string::npos);
+      // Its two strokes: the path's white, one pixel high; the truth's light red, three.
+      const int y = static_cast<int>(legend->row) * kCellHeightPx + kCellHeightPx / 2;
+      const int x = (legend->col - 1) * kCellWidthPx;
+      auto at = [&](int col, int r) { return truth.pixels[static_cast<std::size_t>(r * kPixelWidth + col)]; };
+      EXPECT_EQ(at(x + 8, y), kColourWhite);
+      EXPECT_EQ(at(x + 8, y + 1), kColourBlack);
+      for (int dy : {-1, 0, 1}) EXPECT_EQ(at(x + 8 * kCellWidthPx + 8, y + dy), kColourLightRed);
     }
   }
 }

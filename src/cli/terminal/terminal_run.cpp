@@ -52,7 +52,7 @@ int runTerminalInModule(const Options& options, const Font* font, const std::str
   const GraphicsChoice graphics = chooseGraphics(parseGraphicsProtocol(options.graphics), environmentMap());
   std::optional<TerminalHost> host;
   try {
-    host.emplace(STDIN_FILENO, stdoutIsTerminal ? STDOUT_FILENO : STDIN_FILENO, graphics, outputs->record());
+    host.emplace(STDIN_FILENO, stdoutIsTerminal ? STDOUT_FILENO : STDIN_FILENO, graphics, outputs->record(), font);
   } catch (const TerminalUnavailable& e) {
     std::cerr << "cwtracer: " << e.what() << '\n';
     return kExitUsage;

@@ -73,9 +73,9 @@ std::vector<std::string> wrapWords(std::string_view text, int width) {
   return lines;
 }
 
-std::string tooSmallMessage(int cols, int rows) {
-  return "Enlarge the terminal to 80 × 25 (now " + std::to_string(cols) + " × " + std::to_string(rows) +
-         "), or run cwtracer --window. Ctrl+C quits.";
+std::string tooSmallMessage(int cols, int rows, int neededRows) {
+  return "Enlarge the terminal to " + std::to_string(kColumns) + " × " + std::to_string(neededRows) + " (now " +
+         std::to_string(cols) + " × " + std::to_string(rows) + "), or run cwtracer --window. Ctrl+C quits.";
 }
 
 std::vector<std::string> statusParts(std::optional<WaitReason> reason, std::string_view hint,

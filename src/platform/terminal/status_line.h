@@ -11,8 +11,9 @@
 
 namespace cw {
 
-// "Enlarge the terminal to 80 × 25 (now 79 × 25), or run cwtracer --window. Ctrl+C quits."
-std::string tooSmallMessage(int cols, int rows);
+// "Enlarge the terminal to 80 × 20 (now 79 × 25), or run cwtracer --window. Ctrl+C quits.", with
+// neededRows for the 20.
+std::string tooSmallMessage(int cols, int rows, int neededRows);
 
 // Text broken into lines of at most width characters (of UTF-8), at blanks where it can.
 std::vector<std::string> wrapWords(std::string_view text, int width);

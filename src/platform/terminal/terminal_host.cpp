@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <stdexcept>
 
@@ -35,11 +36,12 @@ constexpr auto kNoticeScreen = seq::join<seq::kResetAttributes, seq::kClearScree
 
 }  // namespace
 
-TerminalHost::TerminalHost(int inFd, int screenFd, const GraphicsChoice& graphics, RunRecord& record)
-    : in_(inFd), graphics_(graphics), protocol_(graphics.forced), record_(record) {
+TerminalHost::TerminalHost(int inFd, int screenFd, const GraphicsChoice& graphics, RunRecord& record, const Font* font)
+    : in_(inFd), graphics_(graphics), protocol_(graphics.forced), record_(record), font_(font) {
   if (!terminal::take(inFd, screenFd)) throw TerminalUnavailable("stdin is not a terminal");
   screen_ = terminal::screenFd();
   write(std::string(terminal::enterSequence()) + probeQuestionsFor(graphics));  // the answers come back with the keys
+  sixelAsked_ = graphics.forced == GraphicsProtocol::Sixel;                     // with the questions above
   refreshSize();
 }
 
@@ -52,8 +54,17 @@ GraphicsProtocol TerminalHost::protocol() {
     // the question).
     write(TerminalProbe::query(ProbeQuestions::LargestSixel));
     awaitAnswers(probe_.attributeReplies() + 1);
+    sixelAsked_ = true;
   }
   return *protocol_;
+}
+
+void TerminalHost::askLargestSixel() {
+  if (sixelAsked_ || protocol_ != GraphicsProtocol::Sixel) return;
+  sixelAsked_ = true;
+  probe_.forgetLargestImage();  // an answer that is no size leaves it unknown, not as it was
+  write(TerminalProbe::query(ProbeQuestions::LargestSixel));
+  awaitAnswers(probe_.attributeReplies() + 1);
 }
 
 void TerminalHost::awaitAnswers(int replies) {
@@ -84,6 +95,9 @@ void TerminalHost::write(std::string_view bytes) {
 void TerminalHost::refreshSize() {
   struct winsize ws {};
   if (ioctl(screen_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    const std::array<int, 4> size{ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
+    if (windowSize_ && *windowSize_ != size) sixelAsked_ = false;
+    windowSize_ = size;
     cols_ = ws.ws_col;
     rows_ = ws.ws_row;
     const bool pixelsKnown = ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row;
@@ -97,7 +111,7 @@ void TerminalHost::refreshSize() {
   status_.clear();
 }
 
-void TerminalHost::presentTooSmall() {
+void TerminalHost::presentTooSmall(int neededRows) {
   tooSmall_ = true;
   queue_.clear();  // typed before the message: for a screen nobody saw
   if (noticeShown_) return;
@@ -107,7 +121,7 @@ void TerminalHost::presentTooSmall() {
   // Where the screen would go: centred as it is on a wider terminal.
   const Pos origin = screenOrigin(cols_, rows_);
   int row = origin.row;
-  for (const std::string& line : wrapWords(tooSmallMessage(cols_, rows_), std::min(cols_, kColumns))) {
+  for (const std::string& line : wrapWords(tooSmallMessage(cols_, rows_, neededRows), std::min(cols_, kColumns))) {
     if (row > rows_) break;
     notice += cursorTo(Pos{row++, origin.col}) + line;
   }
@@ -121,15 +135,16 @@ void TerminalHost::presentImage(const Frame& frame) {
   if (imageShown_) return;
   const GraphicsProtocol chosen = protocol();
   refreshSize();
+  askLargestSixel();
   ImageArea area;
   area.cols = cols_;
   area.rows = rows_;
   area.cellWidthPx = cellWidthPx_;
   area.cellHeightPx = cellHeightPx_;
   area.largestImage = probe_.largestImage();
-  const EncodedFrame image = encodePlot(chosen, frame, area);
+  const EncodedFrame image = encodePlot(chosen, frame, area, font_);
   if (!image.fits) {
-    presentTooSmall();
+    presentTooSmall(kLeastPlotRows);
     return;
   }
   tooSmall_ = false;
@@ -152,8 +167,9 @@ void TerminalHost::presentText(const Frame& frame) {
   std::optional<RowFit> fit;
   for (const int spare : {parts, 1, 0})
     if ((fit = RowFit::leaving(grid, rows_ - origin.row + 1, spare, keep))) break;
-  if (cols_ < kColumns || !fit) {
-    presentTooSmall();
+  if (cols_ < kColumns || rows_ < kLeastPlotRows || !fit) {
+    presentTooSmall(rows_ < kLeastPlotRows || cols_ < kColumns ? kLeastPlotRows
+                                                               : grid.rows());  // the plot's least, else all
     return;
   }
   tooSmall_ = false;

@@ -2,6 +2,7 @@
 // the plot shown as an image, and the terminal restored at every end.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/terminal/screen_fit.h"
 #include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_renderer.h"
+#include "plot/font.h"
 
 namespace cw {
 
@@ -30,8 +32,9 @@ class TerminalHost final : public Host {
   // Takes over the terminal: keys from inFd, the screen on screenFd's terminal (the same one, or
   // another when stdout is no terminal); throws TerminalUnavailable when inFd is not a terminal.
   // Without a forced protocol the terminal is asked what it can show; the choice's fallback is what
-  // its environment suggests when it does not say.
-  TerminalHost(int inFd, int screenFd, const GraphicsChoice& graphics, RunRecord& record);
+  // its environment suggests when it does not say. font: the plot's, so that a shrunk plot keeps
+  // what is drawn through its text cells (none: those cells are left dark).
+  TerminalHost(int inFd, int screenFd, const GraphicsChoice& graphics, RunRecord& record, const Font* font = nullptr);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -50,8 +53,9 @@ class TerminalHost final : public Host {
   void present(const Frame& frame);
   void presentText(const Frame& frame);
   void presentImage(const Frame& frame);
-  // The message that the screen does not fit, once; keys typed while it is up are dropped.
-  void presentTooSmall();
+  // The message that the screen does not fit (it names neededRows), once; keys typed while it is up
+  // are dropped.
+  void presentTooSmall(int neededRows);
   // The status line below the screen (or beside it) where the terminal has room: the keys that
   // matter, why an input is asked again, where the last plot went. shownRows: the rows the screen takes.
   void presentStatus(const Frame& frame, std::optional<WaitReason> reason, int shownRows);
@@ -68,6 +72,9 @@ class TerminalHost final : public Host {
   void readInput(int waitMs);
   void readOnce(int waitMs);
   GraphicsProtocol protocol();
+  // The largest sixel image asked again, where sixel is chosen and the size changed since it was
+  // asked: a terminal such as xterm answers from its window's size at the time.
+  void askLargestSixel();
   // Reads the terminal's bytes until the device attributes have come back `replies` times, for at
   // most the probe's wait.
   void awaitAnswers(int replies);
@@ -97,7 +104,10 @@ class TerminalHost final : public Host {
   bool noticeShown_ = false;  // the too-small message is on the screen
   bool tooSmall_ = false;     // the screen last presented did not fit: keys are dropped
   bool imageShown_ = false;
-  bool stale_ = false;                // resized or resumed since the last frame
+  bool stale_ = false;                            // resized or resumed since the last frame
+  bool sixelAsked_ = false;                       // the largest sixel image was asked at the terminal's present size
+  std::optional<std::array<int, 4>> windowSize_;  // cells and pixels across and down, as last taken
+  const Font* font_ = nullptr;
   std::optional<WaitReason> reason_;  // why the program waits (none: it works)
   std::optional<TextGrid> workGrid_;  // the text screen shown while the program works
   Frame workFrame_;

@@ -33,6 +33,8 @@ class TerminalProbe {
   std::optional<std::pair<int, int>> cellPixels() const { return cell_; }
   // The largest sixel image the terminal takes, when it told it (XTSMGRAPHICS).
   std::optional<PixelSize> largestImage() const { return largest_; }
+  // Before the largest image is asked again: until an answer comes, it is not known.
+  void forgetLargestImage() { largest_.reset(); }
 
  private:
   void scanSequence(std::string_view reply);

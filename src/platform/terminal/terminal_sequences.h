@@ -22,6 +22,10 @@ inline constexpr char kSt[] = "\x1b\\";  // string terminator
 inline constexpr char kResetAttributes[] = "\x1b[0m";
 inline constexpr char kGreyOnBlack[] = "\x1b[0;37;40m";
 inline constexpr char kBrightWhiteOnBlack[] = "\x1b[0;97;40m";
+// The plot's braille where the two-body path is: light red on black where it is alone, bright
+// white on red where the other path (or an axis) shares the cell.
+inline constexpr char kLightRedOnBlack[] = "\x1b[0;91;40m";
+inline constexpr char kBrightWhiteOnRed[] = "\x1b[0;97;41m";
 // Bright white on the terminal's own background: kitty shows an image placed under the text
 // through such cells only.
 inline constexpr char kBrightWhiteOnDefault[] = "\x1b[0;97m";

@@ -86,10 +86,12 @@ TEST(StatusLine, TheNotesOnTheInputComeFirstOnOneRow) {
 }
 
 TEST(StatusLine, TheTooSmallMessageSaysWhatToDo) {
-  EXPECT_EQ(tooSmallMessage(79, 25),
-            "Enlarge the terminal to 80 × 25 (now 79 × 25), or run cwtracer --window. Ctrl+C quits.");
-  EXPECT_EQ(wrapWords(tooSmallMessage(60, 20), 40),
-            (std::vector<std::string>{"Enlarge the terminal to 80 × 25 (now 60",
+  EXPECT_EQ(tooSmallMessage(79, 25, 20),
+            "Enlarge the terminal to 80 × 20 (now 79 × 25), or run cwtracer --window. Ctrl+C quits.");
+  EXPECT_EQ(tooSmallMessage(80, 21, 25),
+            "Enlarge the terminal to 80 × 25 (now 80 × 21), or run cwtracer --window. Ctrl+C quits.");
+  EXPECT_EQ(wrapWords(tooSmallMessage(60, 20, 20), 40),
+            (std::vector<std::string>{"Enlarge the terminal to 80 × 20 (now 60",
                                       "× 20), or run cwtracer --window. Ctrl+C", "quits."}));
   EXPECT_EQ(wrapWords("abcdefgh", 3), (std::vector<std::string>{"abc", "def", "gh"}));
   EXPECT_TRUE(wrapWords("abc", 0).empty());

@@ -1,5 +1,6 @@
 // Chooses the encoding of the graphics frame for a terminal (kitty, sixel or symbols) and lays the
-// plot out: whole multiples pixel for pixel, else the drawing shrunk under the terminal's own text; centred.
+// plot out to scale: whole multiples pixel for pixel, else the drawing shrunk by one factor under
+// the terminal's own text; centred.
 #include "platform/terminal/images/image_encoder.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include "console/cp437.h"
 #include "platform/terminal/images/image_scaling.h"
 #include "platform/terminal/images/kitty_encoder.h"
+#include "platform/terminal/images/plot_drawing.h"
+#include "platform/terminal/images/plot_layout.h"
 #include "platform/terminal/images/sixel_encoder.h"
 #include "platform/terminal/images/symbol_encoder.h"
 #include "platform/terminal/terminal_sequences.h"
@@ -65,73 +68,141 @@ WholePlacement placeWhole(PixelSize image, const CellBox& box, int rows) {
   return {origin, origin.row + spanRows - 1};
 }
 
-// The plot on 80 columns and plotRows rows of cells (rows joined as for symbols): the drawing
-// without the text cells, each row group of the frame averaged to one row of cells, in greys.
-IndexImage drawingOnCells(const Frame& frame, int plotRows, const CellBox& box) {
-  const PixelView px = frame.pixels;
-  const int sourceRows = frame.text->rows();
-  const int cellPxHigh = px.height / sourceRows, cellPxWide = px.width / kColumns;
-  std::vector<std::uint8_t> drawing(
-      px.indices, px.indices + static_cast<std::size_t>(px.width) * static_cast<std::size_t>(px.height));
-  for (int r = 1; r <= sourceRows; ++r)
-    for (int c = 1; c <= kColumns; ++c) {
-      if (cp437ToUnicode(frame.text->at(Pos{r, c})) == U' ') continue;
-      for (int y = (r - 1) * cellPxHigh; y < r * cellPxHigh; ++y)
-        std::fill_n(drawing.begin() + static_cast<std::ptrdiff_t>(y) * px.width + (c - 1) * cellPxWide, cellPxWide,
-                    std::uint8_t{0});
-    }
-  const std::vector<int> target = mapTextRows(rowsHoldingText(frame.text, sourceRows), plotRows);
-  IndexImage out{{kColumns * box.cellWidthPx, plotRows * box.cellHeightPx}, {}};
-  out.indices.resize(static_cast<std::size_t>(out.size.width) * static_cast<std::size_t>(out.size.height));
-  for (int first = 0; first < sourceRows;) {
-    int last = first;
-    while (last + 1 < sourceRows &&
-           target[static_cast<std::size_t>(last + 1)] == target[static_cast<std::size_t>(first)])
-      ++last;
-    const PixelView band{
-        drawing.data() + static_cast<std::size_t>(first * cellPxHigh) * static_cast<std::size_t>(px.width), px.width,
-        (last - first + 1) * cellPxHigh};
-    const IndexImage row = averageToGreys(band, {out.size.width, box.cellHeightPx});
-    std::copy(row.indices.begin(), row.indices.end(),
-              out.indices.begin() + static_cast<std::ptrdiff_t>(target[static_cast<std::size_t>(first)] - 1) *
-                                        box.cellHeightPx * out.size.width);
-    first = last + 1;
+// Where the shrunk plot goes: the picture centred above the area's last row, which stays for the
+// status line; its text within the 80 columns centred in the area, or the picture's columns where
+// it is wider, on any row but that last.
+PictureCells shrunkCells(PixelSize picture, int unitsAcross, int unitsDown, const CellBox& box) {
+  const int spanCols = (picture.width + unitsAcross - 1) / unitsAcross;
+  const int spanRows = (picture.height + unitsDown - 1) / unitsDown;
+  PictureCells cells;
+  cells.unitsAcross = unitsAcross;
+  cells.unitsDown = unitsDown;
+  cells.origin = centred(spanCols, spanRows, box.cols, box.rows - 1);
+  const int textCol = centred(kColumns, 0, box.cols, 0).col;
+  cells.firstCol = std::max(1, std::min(textCol, cells.origin.col));
+  cells.lastCol = std::min(box.cols, std::max(textCol + kColumns - 1, cells.origin.col + spanCols - 1));
+  cells.firstRow = 1;
+  cells.lastRow = box.rows - 1;
+  return cells;
+}
+
+// The picture's units that hold something.
+LitUnits litOf(const std::vector<std::uint8_t>& units, PixelSize size) {
+  LitUnits lit{size.width, size.height, {}};
+  lit.lit.reserve(units.size());
+  for (const std::uint8_t u : units) lit.lit.push_back(u != 0 ? 1 : 0);
+  return lit;
+}
+
+// The last terminal row the plot takes, and its first column.
+int lastRowOf(const PictureCells& cells, int spanRows, const std::vector<PlacedRun>& runs) {
+  int last = cells.origin.row + spanRows - 1;
+  for (const PlacedRun& p : runs) last = std::max(last, p.at.row);
+  return last;
+}
+int firstColOf(const PictureCells& cells, const std::vector<PlacedRun>& runs) {
+  int first = cells.origin.col;
+  for (const PlacedRun& p : runs) first = std::min(first, p.at.col);
+  return first;
+}
+
+// Each run of the text at its cell, every character of it (the blanks inside too).
+void appendRuns(std::string& out, const TextGrid& text, const std::vector<PlacedRun>& runs) {
+  for (const PlacedRun& p : runs) {
+    appendCursorTo(out, p.at);
+    for (int c = p.run.firstCol; c <= p.run.lastCol; ++c) appendUtf8(out, cp437ToUnicode(text.at(Pos{p.run.row, c})));
   }
-  return out;
 }
 
-// Whether the plot's text fits plotRows rows (and the frame has a grid of text on 80 columns).
-bool textFits(const Frame& frame, const CellBox& box, int plotRows) {
-  if (box.cols < kColumns || frame.text == nullptr || plotRows <= 0) return false;
-  const std::vector<bool> holds = rowsHoldingText(frame.text, frame.text->rows());
-  return std::count(holds.begin(), holds.end(), true) <= plotRows;
+// The runs' cells left dark in a picture of pixels.
+void darkenUnderRuns(IndexImage& image, const PictureCells& cells, const std::vector<PlacedRun>& runs) {
+  for (const PlacedRun& p : runs) {
+    const int top = (p.at.row - cells.origin.row) * cells.unitsDown;
+    const int left = (p.at.col - cells.origin.col) * cells.unitsAcross;
+    for (int y = std::max(0, top); y < std::min(image.size.height, top + cells.unitsDown); ++y)
+      for (int x = std::max(0, left); x < std::min(image.size.width, left + p.run.length() * cells.unitsAcross); ++x)
+        image.indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.size.width) +
+                      static_cast<std::size_t>(x)] = 0;
+  }
 }
 
-EncodedFrame encodeSymbols(const Frame& frame, const CellBox& box) {
-  const int plotRows = std::min(box.rows, frame.text != nullptr ? frame.text->rows() : kGraphicsRows);
-  if (frame.text != nullptr ? !textFits(frame, box, plotRows) : box.cols < kColumns) return {};
-  const Pos origin = centred(kColumns, plotRows, box.cols, box.rows);
-  return {encodeSymbolFrame(frame.pixels, frame.text, kColumns, plotRows, origin), true, origin.row + plotRows - 1,
-          origin.col};
+// The drawing shrunk into the area's pixels above its last row, in shades of its colours, and its
+// text placed; none where the text cannot be placed.
+struct ShrunkPlot {
+  ShadedImage picture;
+  PictureCells cells;
+  std::vector<PlacedRun> runs;
+};
+std::optional<ShrunkPlot> shrunkPlot(const Frame& frame, const CellBox& box, const Font* font) {
+  const PixelSize source{frame.pixels.width, frame.pixels.height};
+  const PixelSize room{std::min(box.cols * box.cellWidthPx, kMaxBoxPx),
+                       std::min((box.rows - 1) * box.cellHeightPx, kMaxBoxPx)};
+  const Ratio ratio = fittingRatio(source, room);
+  const Drawing drawing = drawingWithoutText(frame, font);
+  ShrunkPlot plot{shadesOf(drawing.view(), ratio), {}, {}};
+  plot.cells = shrunkCells(plot.picture.image.size, box.cellWidthPx, box.cellHeightPx, box);
+  if (frame.text != nullptr) {
+    auto runs =
+        placeRuns(*frame.text, source, ratio, plot.cells, litOf(plot.picture.image.indices, plot.picture.image.size));
+    if (!runs) return std::nullopt;
+    plot.runs = std::move(*runs);
+  }
+  return plot;
 }
 
-// The kitty form of the plot where it must be shrunk: the drawing under the text cells.
-EncodedFrame encodeKittyOnCells(const Frame& frame, const CellBox& box) {
-  const int plotRows = std::min(box.rows, frame.text != nullptr ? frame.text->rows() : 0);
-  if (!textFits(frame, box, plotRows)) return {};
-  const Pos origin = centred(kColumns, plotRows, box.cols, box.rows);
-  // Cells of the default background: kitty shows an image under text only through those.
-  std::string out = std::string(seq::kResetAttributes) + seq::kClearScreen + cursorTo(origin);
-  out += kittyImage(drawingOnCells(frame, plotRows, box), kGreyPalette, {kColumns, plotRows, true});
-  out += encodeTextCells(*frame.text, plotRows, origin, seq::kBrightWhiteOnDefault);
-  return {out, true, origin.row + plotRows - 1, origin.col};
+EncodedFrame encodeSymbols(const Frame& frame, const CellBox& box, const Font* font) {
+  const PixelSize source{frame.pixels.width, frame.pixels.height};
+  const int sourceRows = frame.text != nullptr ? frame.text->rows() : kGraphicsRows;
+  // The frame's own grid where the rows are there (each cell of the drawing 2 x 4 dots), else the
+  // drawing shrunk.
+  const bool ownGrid = box.rows >= sourceRows;
+  const Ratio ratio =
+      ownGrid ? Ratio{kDotsAcross * kColumns, source.width}
+              : fittingRatio(source, {kDotsAcross * std::min(box.cols, kMaxAreaCells), kDotsDown * (box.rows - 1)});
+  const Drawing drawing = drawingWithoutText(frame, font);
+  const BrailleDots dots = brailleDots(drawing.view(), ratio);
+  SymbolPicture picture;
+  picture.text = frame.text;
+  if (ownGrid) {
+    picture.spanRows = sourceRows;
+    picture.origin = centred(kColumns, sourceRows, box.cols, box.rows);
+    if (frame.text != nullptr)
+      for (const TextRun& run : textRuns(*frame.text))
+        picture.runs.push_back({run, Pos{picture.origin.row + run.row - 1, picture.origin.col + run.firstCol - 1}});
+  } else {
+    const PictureCells cells = shrunkCells({dots.width, dots.height}, kDotsAcross, kDotsDown, box);
+    picture.origin = cells.origin;
+    picture.spanCols = (dots.width + kDotsAcross - 1) / kDotsAcross;
+    picture.spanRows = (dots.height + kDotsDown - 1) / kDotsDown;
+    if (frame.text != nullptr) {
+      auto runs = placeRuns(*frame.text, source, ratio, cells, litOf(dots.dots, {dots.width, dots.height}));
+      if (!runs) return {};
+      picture.runs = std::move(*runs);
+    }
+  }
+  if (const auto start = findStartCircle(drawing.view(), frame.text))
+    picture.startDot = PixelPoint{ratio.unitOf(start->col), ratio.unitOf(start->row)};
+  const PictureCells placed{1, 1, picture.origin, 1, 1, 1, 1};
+  return {encodeSymbolPicture(dots, picture), true, lastRowOf(placed, picture.spanRows, picture.runs),
+          firstColOf(placed, picture.runs)};
 }
 
-// Whole multiples, pixel for pixel, where one fits the area's pixels; else the plot on the cells.
-EncodedFrame encodeKitty(const Frame& frame, const CellBox& box) {
+// Whole multiples, pixel for pixel, where one fits the area's pixels; else the shrunk plot, its
+// picture under the text.
+EncodedFrame encodeKitty(const Frame& frame, const CellBox& box, const Font* font) {
   const PixelSize source{frame.pixels.width, frame.pixels.height};
   const int scale = wholeScale(source, box.pixels());
-  if (scale < 1) return encodeKittyOnCells(frame, box);
+  if (scale < 1) {
+    const std::optional<ShrunkPlot> plot = shrunkPlot(frame, box, font);
+    if (!plot) return {};
+    // Cells of the default background: kitty shows an image under text only through those.
+    std::string out = std::string(seq::kResetAttributes) + seq::kClearScreen + cursorTo(plot->cells.origin);
+    out += kittyImage(plot->picture.image, plot->picture.palette, {0, 0, true});
+    out += seq::kBrightWhiteOnDefault;
+    if (frame.text != nullptr) appendRuns(out, *frame.text, plot->runs);
+    const int spanRows = (plot->picture.image.size.height + box.cellHeightPx - 1) / box.cellHeightPx;
+    return {out, true, lastRowOf(plot->cells, spanRows, plot->runs), firstColOf(plot->cells, plot->runs)};
+  }
   const IndexImage image = enlarged(frame.pixels, scale);
   const WholePlacement at = placeWhole(image.size, box, box.rows);
   const std::string escapes = kittyImage(image, kVgaPalette, {});
@@ -145,7 +216,8 @@ bool within(PixelSize image, const std::optional<PixelSize>& limit) {
 
 // Sixel draws in bands of six pixel rows. The image keeps off the area's last row, where the
 // cursor lands below it, so the terminal never scrolls; it never exceeds the terminal's largest.
-EncodedFrame encodeSixel(const Frame& frame, const CellBox& box, const std::optional<PixelSize>& largest) {
+EncodedFrame encodeSixel(const Frame& frame, const CellBox& box, const std::optional<PixelSize>& largest,
+                         const Font* font) {
   const PixelSize area = box.pixels();
   const int rows = box.rows - 1;  // the last row stays free
   const PixelSize source{frame.pixels.width, frame.pixels.height};
@@ -156,34 +228,36 @@ EncodedFrame encodeSixel(const Frame& frame, const CellBox& box, const std::opti
     const WholePlacement at = placeWhole(image.size, box, rows);
     return {cursorTo(at.origin) + sixelImage(image, kVgaPalette), true, at.lastRow, at.origin.col};
   }
-  const int plotRows = std::min(rows, frame.text != nullptr ? frame.text->rows() : 0);
-  if (!textFits(frame, box, plotRows)) return {};
-  const IndexImage drawing = drawingOnCells(frame, plotRows, box);
-  if (!within(drawing.size, largest)) return encodeSymbols(frame, box);  // not even the cells' worth: characters then
-  const Pos origin = centred(kColumns, plotRows, box.cols, rows);
-  return {cursorTo(origin) + sixelImage(drawing, kGreyPalette) +
-              encodeTextCells(*frame.text, plotRows, origin, seq::kBrightWhiteOnBlack),
-          true, origin.row + plotRows - 1, origin.col};
+  std::optional<ShrunkPlot> plot = shrunkPlot(frame, box, font);
+  if (!plot) return {};
+  if (!within(plot->picture.image.size, largest)) return encodeSymbols(frame, box, font);  // characters then
+  darkenUnderRuns(plot->picture.image, plot->cells, plot->runs);
+  std::string out = cursorTo(plot->cells.origin) + sixelImage(plot->picture.image, plot->picture.palette);
+  out += seq::kBrightWhiteOnBlack;
+  if (frame.text != nullptr) appendRuns(out, *frame.text, plot->runs);
+  const int spanRows = (plot->picture.image.size.height + box.cellHeightPx - 1) / box.cellHeightPx;
+  return {out, true, lastRowOf(plot->cells, spanRows, plot->runs), firstColOf(plot->cells, plot->runs)};
 }
 
 }  // namespace
 
-EncodedFrame encodePlot(GraphicsProtocol protocol, const Frame& frame, const ImageArea& area) {
+EncodedFrame encodePlot(GraphicsProtocol protocol, const Frame& frame, const ImageArea& area, const Font* font) {
   const CellBox box = clampArea(area);
-  if (!usable(frame.pixels) || box.empty() || box.cols < kColumns) return {};  // the program's screens take 80 columns
+  // The program's screens take 80 columns; the plot, to scale, kLeastPlotRows rows.
+  if (!usable(frame.pixels) || box.empty() || box.cols < kColumns || box.rows < kLeastPlotRows) return {};
   switch (protocol) {
     case GraphicsProtocol::Kitty:
-      return encodeKitty(frame, box);
+      return encodeKitty(frame, box, font);
     case GraphicsProtocol::Sixel:
-      return encodeSixel(frame, box, area.largestImage);
+      return encodeSixel(frame, box, area.largestImage, font);
     case GraphicsProtocol::Symbols:
-      return encodeSymbols(frame, box);
+      return encodeSymbols(frame, box, font);
   }
   return {};
 }
 
-std::string encodeFrame(GraphicsProtocol protocol, const Frame& frame, const ImageArea& area) {
-  return encodePlot(protocol, frame, area).bytes;
+std::string encodeFrame(GraphicsProtocol protocol, const Frame& frame, const ImageArea& area, const Font* font) {
+  return encodePlot(protocol, frame, area, font).bytes;
 }
 
 std::string clearImages(GraphicsProtocol protocol) {

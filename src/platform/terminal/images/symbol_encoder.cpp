@@ -1,189 +1,150 @@
-// Shows the graphics frame with characters: text cells as text, the rest as braille, rows mapped to fit.
+// Shows the graphics frame with characters: text runs as text, the rest as braille in the colours
+// of the paths it holds.
 #include "platform/terminal/images/symbol_encoder.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "console/cp437.h"
 #include "platform/terminal/terminal_sequences.h"
+#include "plot/vga_palette.h"
 
 namespace cw {
 namespace {
 
 constexpr char32_t kBrailleBlank = U'\u2800';  // the pattern with no dot; dots are its low 8 bits
-constexpr int kDotCols = 2;
-constexpr int kDotRows = 4;
+constexpr char32_t kStartMark = U'\u25CB';     // ○, code page 437's 9
 // The bit of each dot, by dot row then dot column (Unicode's braille numbering: 1 2 3 7 down the
 // left, 4 5 6 8 down the right).
-constexpr int kDotBit[kDotRows][kDotCols] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
+constexpr int kDotBit[kDotsDown][kDotsAcross] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
 // Up to this many blank cells between two runs of a row are sent as blanks, not skipped with an address.
 constexpr std::size_t kBridgedBlanks = 5;
 
-// Text rows joined into one terminal row (0-based, inclusive), and how many of them hold text.
-struct RowGroup {
-  int first = 0;
-  int last = 0;
-  int textRows = 0;
+// The colours of a cell, as the paths in it ask.
+enum class Colours : std::uint8_t { Plain, Truth, Both };
+
+std::string_view coloursOf(Colours c) {
+  switch (c) {
+    case Colours::Plain:
+      return seq::kBrightWhiteOnBlack;
+    case Colours::Truth:
+      return seq::kLightRedOnBlack;
+    case Colours::Both:
+      return seq::kBrightWhiteOnRed;
+  }
+  return seq::kBrightWhiteOnBlack;
+}
+
+struct Cell {
+  char32_t ch = U' ';
+  Colours colours = Colours::Plain;
 };
-
-enum class JoinRule { SingleRowsOneText, OneText, Any };
-
-bool joinAllowed(const RowGroup& a, const RowGroup& b, JoinRule rule) {
-  switch (rule) {
-    case JoinRule::SingleRowsOneText:
-      return a.first == a.last && b.first == b.last && a.textRows + b.textRows <= 1;
-    case JoinRule::OneText:
-      return a.textRows + b.textRows <= 1;
-    case JoinRule::Any:
-      return true;
-  }
-  return true;
-}
-
-// The group after which to join, nearest the ideal boundary under the strictest rule that allows one.
-std::size_t joinNear(const std::vector<RowGroup>& groups, double idealBoundary) {
-  for (const JoinRule rule : {JoinRule::SingleRowsOneText, JoinRule::OneText, JoinRule::Any}) {
-    std::size_t best = groups.size();
-    double bestDistance = 0;
-    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
-      if (!joinAllowed(groups[g], groups[g + 1], rule)) continue;
-      const double distance = std::fabs(groups[g].last + 1 - idealBoundary);
-      if (best == groups.size() || distance < bestDistance) {
-        best = g;
-        bestDistance = distance;
-      }
-    }
-    if (best < groups.size()) return best;
-  }
-  return 0;
-}
-
-std::vector<RowGroup> groupRows(const std::vector<bool>& holdsText, int rows) {
-  std::vector<RowGroup> groups;
-  for (std::size_t i = 0; i < holdsText.size(); ++i)
-    groups.push_back({static_cast<int>(i), static_cast<int>(i), holdsText[i] ? 1 : 0});
-  const int sourceRows = static_cast<int>(holdsText.size());
-  const int joins = sourceRows - std::max(rows, 1);
-  for (int k = 0; k < joins; ++k) {
-    const std::size_t g = joinNear(groups, (k + 0.5) * sourceRows / joins);
-    groups[g].last = groups[g + 1].last;
-    groups[g].textRows += groups[g + 1].textRows;
-    groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(g) + 1);
-  }
-  return groups;
-}
-
-bool isBlank(std::uint8_t code) { return cp437ToUnicode(code) == U' '; }
-
-// The character of column col (1-based) in the group's rows, the upper one first; 0 when none.
-char32_t textAt(const TextGrid* text, const RowGroup& group, int col) {
-  if (text == nullptr) return 0;
-  for (int r = group.first; r <= group.last; ++r) {
-    const std::uint8_t code = text->at(Pos{r + 1, col});
-    if (!isBlank(code)) return cp437ToUnicode(code);
-  }
-  return 0;
-}
-
-// The pixels [from, to) along one axis under part `index` of `parts` of the span [spanFrom, spanTo).
-struct Span {
-  int from;
-  int to;
-};
-Span part(int spanFrom, int spanTo, int index, int parts) {
-  const int length = spanTo - spanFrom;
-  return {spanFrom + length * index / parts, spanFrom + length * (index + 1) / parts};
-}
-
-bool anyLit(PixelView pixels, Span across, Span down) {
-  for (int y = down.from; y < down.to; ++y) {
-    const std::uint8_t* row = pixels.indices + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width);
-    if (std::any_of(row + across.from, row + across.to, [](std::uint8_t p) { return p != 0; })) return true;
-  }
-  return false;
-}
-
-// The braille character of one cell's pixels, or a blank when no dot is lit.
-char32_t brailleAt(PixelView pixels, Span across, Span down) {
-  unsigned bits = 0;
-  for (int j = 0; j < kDotRows; ++j)
-    for (int i = 0; i < kDotCols; ++i)
-      if (anyLit(pixels, part(across.from, across.to, i, kDotCols), part(down.from, down.to, j, kDotRows)))
-        bits |= 1u << kDotBit[j][i];
-  return bits == 0 ? U' ' : kBrailleBlank + bits;
-}
 
 // Sends one terminal row's cells that are not blank: a cursor address before each run, short gaps
-// as blanks; the row's first cell goes to column firstCol.
-void appendRow(std::string& out, int row, const std::u32string& cells, int firstCol = 1) {
-  const std::size_t end = cells.find_last_not_of(U' ') + 1;  // 0 when every cell is blank
+// as blanks, the colours set where they change; the row's first cell goes to column firstCol.
+void appendRow(std::string& out, Colours& current, int row, const std::vector<Cell>& cells, int firstCol) {
+  std::size_t end = cells.size();
+  while (end > 0 && cells[end - 1].ch == U' ') --end;
+  const auto put = [&](const Cell& cell) {
+    if (cell.colours != current) {
+      out += coloursOf(cell.colours);
+      current = cell.colours;
+    }
+    appendUtf8(out, cell.ch);
+  };
   std::size_t c = 0;
   while (c < end) {
-    if (cells[c] == U' ') {
+    if (cells[c].ch == U' ') {
       ++c;
       continue;
     }
     appendCursorTo(out, Pos{row, static_cast<int>(c) + firstCol});
     while (c < end) {
       std::size_t gap = 0;
-      while (cells[c + gap] == U' ') ++gap;  // a cell that is not blank comes before end
+      while (cells[c + gap].ch == U' ') ++gap;  // a cell that is not blank comes before end
       if (gap > kBridgedBlanks) break;
-      out.append(gap, ' ');
+      for (std::size_t g = 0; g < gap; ++g) put(Cell{});
       c += gap;
-      appendUtf8(out, cells[c++]);
+      put(cells[c++]);
     }
   }
 }
 
 }  // namespace
 
-std::vector<bool> rowsHoldingText(const TextGrid* text, int sourceRows) {
-  std::vector<bool> holds(static_cast<std::size_t>(sourceRows), false);
-  for (int r = 1; text != nullptr && r <= sourceRows; ++r) {
-    const std::string codes = text->row(r);
-    holds[static_cast<std::size_t>(r - 1)] =
-        !std::all_of(codes.begin(), codes.end(), [](char c) { return isBlank(static_cast<std::uint8_t>(c)); });
-  }
-  return holds;
-}
-
-std::vector<int> mapTextRows(const std::vector<bool>& holdsText, int rows) {
-  std::vector<int> target(holdsText.size());
-  const std::vector<RowGroup> groups = groupRows(holdsText, rows);
-  for (std::size_t g = 0; g < groups.size(); ++g)
-    for (int r = groups[g].first; r <= groups[g].last; ++r)
-      target[static_cast<std::size_t>(r)] = static_cast<int>(g) + 1;
-  return target;
-}
-
-std::string encodeSymbolFrame(PixelView pixels, const TextGrid* text, int cols, int rows, Pos origin) {
-  const int sourceRows = text != nullptr ? text->rows() : kGraphicsRows;
-  const std::vector<RowGroup> groups = groupRows(rowsHoldingText(text, sourceRows), rows);
-  const int shownCols = std::min(cols, kColumns);
-  std::string out(seq::kBrightWhiteOnBlack);
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const Span down{groups[g].first * pixels.height / sourceRows, (groups[g].last + 1) * pixels.height / sourceRows};
-    std::u32string cells(static_cast<std::size_t>(shownCols), U' ');
-    for (int c = 0; c < shownCols; ++c) {
-      const char32_t ch = textAt(text, groups[g], c + 1);
-      cells[static_cast<std::size_t>(c)] = ch != 0 ? ch : brailleAt(pixels, part(0, pixels.width, c, kColumns), down);
+BrailleDots brailleDots(PixelView drawing, Ratio ratio) {
+  BrailleDots out;
+  const PixelSize size = pictureSize({drawing.width, drawing.height}, ratio);
+  out.width = size.width;
+  out.height = size.height;
+  out.dots.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), 0);
+  for (int y = 0; y < drawing.height; ++y) {
+    const std::uint8_t* row = drawing.indices + static_cast<std::size_t>(y) * static_cast<std::size_t>(drawing.width);
+    const std::size_t dotRow = static_cast<std::size_t>(ratio.unitOf(y)) * static_cast<std::size_t>(size.width);
+    for (int x = 0; x < drawing.width; ++x) {
+      const std::uint8_t c = paletteIndex(row[x]);
+      if (c == kColourBlack) continue;
+      out.dots[dotRow + static_cast<std::size_t>(ratio.unitOf(x))] |=
+          c == kColourLightRed ? BrailleDots::kTruthDot : BrailleDots::kOtherDot;
     }
-    appendRow(out, origin.row + static_cast<int>(g), cells, origin.col);
   }
   return out;
 }
 
-std::string encodeTextCells(const TextGrid& text, int rows, Pos origin, std::string_view colours) {
-  const std::vector<RowGroup> groups = groupRows(rowsHoldingText(&text, text.rows()), rows);
-  std::string out(colours);
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    std::u32string cells(static_cast<std::size_t>(kColumns), U' ');
-    for (int c = 0; c < kColumns; ++c) {
-      const char32_t ch = textAt(&text, groups[g], c + 1);
-      if (ch != 0) cells[static_cast<std::size_t>(c)] = ch;
+std::string encodeSymbolPicture(const BrailleDots& dots, const SymbolPicture& picture) {
+  std::vector<std::vector<Cell>> cells(static_cast<std::size_t>(std::max(picture.spanRows, 0)),
+                                       std::vector<Cell>(static_cast<std::size_t>(std::max(picture.spanCols, 0))));
+  int firstCol = picture.origin.col;
+  for (const PlacedRun& p : picture.runs) firstCol = std::min(firstCol, p.at.col);
+  for (int r = 0; r < picture.spanRows; ++r)
+    for (int c = 0; c < picture.spanCols; ++c) {
+      unsigned bits = 0;
+      std::uint8_t kinds = 0;
+      for (int j = 0; j < kDotsDown; ++j)
+        for (int i = 0; i < kDotsAcross; ++i) {
+          const std::uint8_t dot = dots.at(c * kDotsAcross + i, r * kDotsDown + j);
+          if (dot != 0) bits |= 1u << kDotBit[j][i];
+          kinds |= dot;
+        }
+      if (bits == 0) continue;
+      Cell& cell = cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      cell.ch = kBrailleBlank + bits;
+      cell.colours = kinds == BrailleDots::kTruthDot         ? Colours::Truth
+                     : (kinds & BrailleDots::kTruthDot) != 0 ? Colours::Both
+                                                             : Colours::Plain;
     }
-    appendRow(out, origin.row + static_cast<int>(g), cells, origin.col);
+  if (picture.startDot) {
+    const int r = picture.startDot->row / kDotsDown, c = picture.startDot->col / kDotsAcross;
+    if (r >= 0 && c >= 0 && r < picture.spanRows && c < picture.spanCols)
+      cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = Cell{kStartMark, Colours::Plain};
   }
+  // The text over the picture; its runs may reach past the picture's sides, above or below it.
+  int topRow = picture.origin.row, lastRow = picture.origin.row + picture.spanRows - 1;
+  int width = picture.origin.col - firstCol + picture.spanCols;
+  for (const PlacedRun& p : picture.runs) {
+    topRow = std::min(topRow, p.at.row);
+    lastRow = std::max(lastRow, p.at.row);
+    width = std::max(width, p.at.col - firstCol + p.run.length());
+  }
+  std::vector<std::vector<Cell>> rows(static_cast<std::size_t>(lastRow - topRow + 1),
+                                      std::vector<Cell>(static_cast<std::size_t>(width)));
+  for (std::size_t r = 0; r < cells.size(); ++r)
+    std::copy(cells[r].begin(), cells[r].end(),
+              rows[r + static_cast<std::size_t>(picture.origin.row - topRow)].begin() +
+                  static_cast<std::ptrdiff_t>(picture.origin.col - firstCol));
+  for (const PlacedRun& p : picture.runs) {
+    if (picture.text == nullptr) break;
+    for (int k = 0; k < p.run.length(); ++k) {
+      const std::uint8_t code = picture.text->at(Pos{p.run.row, p.run.firstCol + k});
+      if (cp437ToUnicode(code) == U' ') continue;
+      rows[static_cast<std::size_t>(p.at.row - topRow)][static_cast<std::size_t>(p.at.col - firstCol + k)] =
+          Cell{cp437ToUnicode(code), Colours::Plain};
+    }
+  }
+  std::string out(seq::kBrightWhiteOnBlack);
+  Colours current = Colours::Plain;
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    appendRow(out, current, topRow + static_cast<int>(r), rows[r], firstCol);
+  if (current != Colours::Plain) out += seq::kBrightWhiteOnBlack;
   return out;
 }
 

@@ -1,31 +1,55 @@
 // The plot in any terminal: the graphics screen's text as text, its drawing as braille dots.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/host.h"
+#include "platform/terminal/images/image_scaling.h"
+#include "platform/terminal/images/plot_layout.h"
+#include "plot/graphics_screen.h"
 
 namespace cw {
 
-// For each text row of the graphics screen (holdsText[i]: row i + 1 has a character), the terminal
-// row (from 1) it goes to when only `rows` rows are there. With as many rows or more, each row keeps
-// its own; with fewer, rows are joined with a neighbour, the joins spread down the screen and made
-// where no two rows with text meet, so every row that holds text keeps a row of its own.
-std::vector<int> mapTextRows(const std::vector<bool>& holdsText, int rows);
+constexpr int kDotsAcross = 2;  // braille dots of one cell
+constexpr int kDotsDown = 4;
 
-// Bytes that show the frame in the top-left cols x rows cells of a just-erased screen: each cell
-// of text as its character, every other cell as the braille pattern of its 2 x 4 dots (a dot is lit
-// when any pixel under it is), blank cells not sent. text may be null (no text cells). origin: the
-// terminal cell of the frame's top-left corner.
-std::string encodeSymbolFrame(PixelView pixels, const TextGrid* text, int cols, int rows, Pos origin = Pos{1, 1});
+// The drawing's braille dots at one scale: every pixel of the drawing falls in one dot, which is lit
+// where any of its pixels is. A dot's bits: kOtherDot where one of them is of any colour but the
+// truth's (light red), kTruthDot where one is of the truth's.
+struct BrailleDots {
+  static constexpr std::uint8_t kOtherDot = 1;
+  static constexpr std::uint8_t kTruthDot = 2;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> dots;  // row-major
+  std::uint8_t at(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height
+               ? dots[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]
+               : std::uint8_t{0};
+  }
+};
+BrailleDots brailleDots(PixelView drawing, Ratio ratio);
 
-// Bytes that write only the text cells of the grid in the colours SGR `colours` sets, its rows
-// mapped to `rows` terminal rows as mapTextRows does, from the terminal cell origin on.
-std::string encodeTextCells(const TextGrid& text, int rows, Pos origin, std::string_view colours);
+// Where the braille picture goes: the terminal cell of its top-left dot and the cells it takes; the
+// text's runs where they go (only their characters that are not blank are sent; braille shows in
+// the blanks between); the cell holding the dot at `startDot`, when given, shows the start circle
+// (○) however few dots its outline makes.
+struct SymbolPicture {
+  Pos origin;
+  int spanCols = kColumns;
+  int spanRows = kGraphicsRows;
+  const TextGrid* text = nullptr;
+  std::vector<PlacedRun> runs;
+  std::optional<PixelPoint> startDot;
+};
 
-// Which rows of the grid hold a character that is not blank.
-std::vector<bool> rowsHoldingText(const TextGrid* text, int sourceRows);
+// Bytes that show the picture on a just-erased screen: each cell of text as its character, every
+// other cell as the braille pattern of its 2 x 4 dots in bright white on black; a cell with dots of
+// the truth alone in light red, one with the truth's dots and others in white on red. Blank cells
+// are not sent.
+std::string encodeSymbolPicture(const BrailleDots& dots, const SymbolPicture& picture);
 
 }  // namespace cw
