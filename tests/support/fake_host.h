@@ -16,6 +16,7 @@ struct Snapshot {
   std::vector<std::string> rows;  // UTF-8, trailing blanks kept
   Pos cursor;
   bool cursorVisible;
+  std::string hint;  // why the input is asked again, beside the screen
 };
 
 inline std::vector<std::string> rowsOf(const Frame& f) {
@@ -35,7 +36,8 @@ class FakeHost final : public Host {
 
   void show(const Frame& f) override { shown.push_back(rowsOf(f)); }
   KeyEvent waitKey(const Frame& f, WaitReason reason) override {
-    if (reason != WaitReason::EntryKey) waits.push_back(Snapshot{reason, f.mode, rowsOf(f), f.cursor, f.cursorVisible});
+    if (reason != WaitReason::EntryKey)
+      waits.push_back(Snapshot{reason, f.mode, rowsOf(f), f.cursor, f.cursorVisible, std::string(f.hint)});
     if (reason == WaitReason::PlotKey && f.pixels.indices != nullptr)
       plotPixels.assign(f.pixels.indices, f.pixels.indices + f.pixels.width * f.pixels.height);
     return next();
@@ -44,6 +46,12 @@ class FakeHost final : public Host {
   // Ctrl+Break during work when asked for, or once the clock has passed breakAfterSec (an
   // impatient user).
   bool breakRequested() override { return breakDuringWork || clockSec > breakAfterSec; }
+  // The abandon key typed during work, once for each of abandonsDuringWork.
+  bool abandonRequested() override {
+    if (abandonsDuringWork == 0) return false;
+    --abandonsDuringWork;
+    return true;
+  }
   // A clock that moves on by clockTickSec at every reading.
   double steadySec() override { return clockSec += clockTickSec; }
   void showProgress(std::string_view note) override { progress.emplace_back(note); }
@@ -67,6 +75,7 @@ class FakeHost final : public Host {
   std::vector<std::vector<std::string>> shown;
   std::vector<std::uint8_t> plotPixels;
   bool breakDuringWork = false;
+  int abandonsDuringWork = 0;
   double clockSec = 0.0;
   double clockTickSec = 0.0;
   double breakAfterSec = INFINITY;

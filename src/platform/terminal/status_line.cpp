@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/abandon_key.h"
 #include "console/geometry.h"
 
 namespace cw {
@@ -71,10 +72,10 @@ std::string tooSmallMessage(int cols, int rows, int neededRows) {
 }
 
 std::vector<std::string> statusParts(std::optional<WaitReason> reason, std::string_view hint,
-                                     std::string_view lastWritten) {
+                                     std::string_view lastWritten, std::string_view dataRefusal) {
   std::vector<std::string> parts;
   if (!reason) {
-    parts.emplace_back("Ctrl+C quits");
+    parts.push_back(std::string(kAbandonKeyWords) + " · Ctrl+C quits");
   } else if (*reason == WaitReason::Entry || *reason == WaitReason::EntryKey) {
     parts.emplace_back("Esc clears · Enter accepts · Ctrl+C quits");
   } else {
@@ -82,6 +83,7 @@ std::vector<std::string> statusParts(std::optional<WaitReason> reason, std::stri
                                                       : "Any key continues · Ctrl+C quits");
   }
   if (!hint.empty()) parts.push_back("Asked again: " + std::string(hint) + ".");
+  if (!dataRefusal.empty()) parts.push_back("Data not written: " + std::string(dataRefusal) + ".");
   if (!lastWritten.empty()) parts.push_back("Saved: " + std::string(lastWritten) + ".");
   return parts;
 }

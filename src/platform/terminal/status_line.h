@@ -19,9 +19,10 @@ std::string tooSmallMessage(int cols, int rows, int neededRows);
 std::vector<std::string> wrapWords(std::string_view text, int width);
 
 // The status line's parts: the keys that matter while the program waits for reason (none: it
-// works), why the input is asked again (hint), and where the last plot went.
+// works, and the abandon key is named), why the input is asked again (hint), why the data of the
+// plot is not written (dataRefusal), and where the last plot went.
 std::vector<std::string> statusParts(std::optional<WaitReason> reason, std::string_view hint,
-                                     std::string_view lastWritten);
+                                     std::string_view lastWritten, std::string_view dataRefusal = {});
 
 // Where the status words go: the row below the rows the screen takes (from column firstCol), else
 // a band of columns beside the 80 columns; row 0 where there is no room.

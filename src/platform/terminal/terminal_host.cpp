@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "console/abandon_key.h"
 #include "console/progress_note.h"
 #include "platform/terminal/status_line.h"
 #include "platform/terminal/terminal_sequences.h"
@@ -114,6 +115,7 @@ void TerminalHost::refreshSize() {
 void TerminalHost::presentTooSmall(int neededRows) {
   tooSmall_ = true;
   queue_.clear();  // typed before the message: for a screen nobody saw
+  workKeysFrom_ = 0;
   if (noticeShown_) return;
   // A kitty image outlives a cleared screen: it goes too (the request is harmless where none is).
   std::string notice = protocol_ ? clearImages(*protocol_) : std::string{};
@@ -189,12 +191,15 @@ void TerminalHost::presentText(const Frame& frame) {
 }
 
 std::string TerminalHost::statusBytes(const Frame& frame, int usedRows, int firstCol) {
-  const std::vector<std::string> parts = statusParts(reason_, frame.hint, record_.lastWritten());
+  const std::string refusal = record_.dataRefusal();
+  const std::vector<std::string> parts = statusParts(reason_, frame.hint, record_.lastWritten(), refusal);
   const StatusPlace place = statusPlace(cols_, rows_, usedRows, firstCol);
   const bool below = place.row > usedRows;
   std::string out;
   if (place.row == 0) return out;
-  const std::vector<std::string> lines = statusLines(parts, !frame.hint.empty(), place, cols_, rows_, usedRows);
+  // The refusal of the data comes first on one row, as a hint does (it stands where a hint would).
+  const bool hinted = !frame.hint.empty() || !refusal.empty();
+  const std::vector<std::string> lines = statusLines(parts, hinted, place, cols_, rows_, usedRows);
   std::string wanted;
   for (const std::string& line : lines) wanted += line + '\n';
   if (wanted == status_) return out;
@@ -304,6 +309,8 @@ std::optional<KeyEvent> TerminalHost::takeQueued() {
 
 void TerminalHost::show(const Frame& frame) {
   reason_.reset();
+  readInput(0);  // what was typed before the work began is no abandon key
+  workKeysFrom_ = queue_.size();
   if (frame.mode == ScreenMode::Text) {
     workGrid_ = *frame.text;
     workFrame_ = frame;
@@ -353,12 +360,14 @@ bool TerminalHost::breakRequested() {
   return breakSeen_ || inputClosed_;
 }
 
+bool TerminalHost::abandonRequested() { return !breakSeen_ && takeAbandonKeys(queue_, workKeysFrom_); }
+
 double TerminalHost::steadySec() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void TerminalHost::showProgress(std::string_view note) {
-  note_ = note.substr(0, kColumns - kProgressNoteAt.col + 1);
+  note_ = withAbandonKey(note).substr(0, kColumns - kProgressNoteAt.col + 1);
   drawProgress();
 }
 

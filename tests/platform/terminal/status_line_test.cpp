@@ -15,7 +15,20 @@ TEST(StatusLine, TheKeysWhyAndWhereTheLastPlotWent) {
                                               "Saved: plot-001.png in plots/, its data in data/."}));
   EXPECT_EQ(statusParts(WaitReason::Pause, "", ""), std::vector<std::string>{"Any key continues · Ctrl+C quits"});
   EXPECT_EQ(statusParts(WaitReason::PlotKey, "", ""), std::vector<std::string>{"Any key goes on · Ctrl+C quits"});
-  EXPECT_EQ(statusParts(std::nullopt, "", ""), std::vector<std::string>{"Ctrl+C quits"});
+  EXPECT_EQ(statusParts(std::nullopt, "", ""),
+            std::vector<std::string>{"Esc twice abandons the plot · Ctrl+C quits"});  // while it works
+}
+
+// Data that would not fit is told right after the why (first on one row, as a hint is), before
+// where the last plot went: it is the news of the plot at hand.
+TEST(StatusLine, DataNotWrittenComesBeforeWhereTheLastPlotWent) {
+  const std::vector<std::string> parts =
+      statusParts(std::nullopt, "", "plot-001.png in plots/", "up to 1.3 TB would not fit in the 71 GB free in data/");
+  EXPECT_EQ(parts, (std::vector<std::string>{"Esc twice abandons the plot · Ctrl+C quits",
+                                             "Data not written: up to 1.3 TB would not fit in the 71 GB free in data/.",
+                                             "Saved: plot-001.png in plots/."}));
+  EXPECT_EQ(statusLines(parts, true, StatusPlace{26, 1}, 80, 26, 25),
+            std::vector<std::string>{"Data not written: up to 1.3 TB would not fit in the 71 GB free in data/."});
 }
 
 // Below the screen where there is a row, else beside it where 24 columns are left, else nowhere.
