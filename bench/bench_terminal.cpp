@@ -97,7 +97,8 @@ void timePaste(benchmark::State& state, const std::string& keysToEntry, const st
 
 // 1 MB of digits into the altitude entry (it keeps what fits), then Enter.
 void BM_PasteIntoAnEntry(benchmark::State& state) {
-  timePaste(state, " 1\r", "altitude", std::string(1 << 20, '7') + "\r", "X-position");
+  // 0.777... km: the entry keeps 255 of its characters, and the altitude they give is taken.
+  timePaste(state, " 1\r", "altitude", "0." + std::string((1 << 20) - 2, '7') + "\r", "X-position");
 }
 BENCHMARK(BM_PasteIntoAnEntry)->UseManualTime()->Unit(benchmark::kMillisecond);
 

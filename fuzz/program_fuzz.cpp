@@ -2,7 +2,8 @@
 // smallest doubles, infinities typed as huge numbers, zero altitudes, subnormal positions) and
 // raw bytes, run to the end. Every frame must stay within the screen and the palette. The host's
 // clock moves half a second at every look, so a long path shows its progress note at once,
-// and the note is answered with Ctrl+Break: every run stays short.
+// and the note is answered with Ctrl+Break, or with the abandon key (the session goes on): every
+// run stays short.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/driver.h"
@@ -127,7 +129,9 @@ void checkFrame(const cw::Frame& frame, bool snapshot) {
 
 class FuzzHost final : public cw::Host {
  public:
-  explicit FuzzHost(std::vector<cw::KeyEvent> keys) : keys_(std::move(keys)) {}
+  // A long path is broken off as Ctrl+Break would, or abandoned as Esc twice would.
+  enum class LongPath { Break, Abandon };
+  FuzzHost(std::vector<cw::KeyEvent> keys, LongPath longPath) : keys_(std::move(keys)), longPath_(longPath) {}
   void show(const cw::Frame& frame) override { checkFrame(frame, false); }
   cw::KeyEvent waitKey(const cw::Frame& frame, cw::WaitReason) override {
     checkFrame(frame, false);
@@ -135,8 +139,15 @@ class FuzzHost final : public cw::Host {
   }
   cw::KeyEvent pollKey(const cw::Frame&) override { return next(); }
   bool breakRequested() override { return breakPending_; }
+  bool abandonRequested() override { return std::exchange(abandonPending_, false); }
   double steadySec() override { return clockSec_ += kClockStepSec; }
-  void showProgress(std::string_view note) override { breakPending_ = breakPending_ || !note.empty(); }
+  void showProgress(std::string_view note) override {
+    if (note.empty()) return;
+    if (longPath_ == LongPath::Abandon)
+      abandonPending_ = true;
+    else
+      breakPending_ = true;
+  }
   void finish(const cw::Frame& frame, cw::EndReason, std::string_view) override {
     checkFrame(frame, true);
     finished_ = true;
@@ -147,8 +158,10 @@ class FuzzHost final : public cw::Host {
   cw::KeyEvent next() { return next_ < keys_.size() ? keys_[next_++] : cw::KeyEvent::brk(); }
   std::vector<cw::KeyEvent> keys_;
   std::size_t next_ = 0;
+  LongPath longPath_;
   double clockSec_ = 0.0;
   bool breakPending_ = false;
+  bool abandonPending_ = false;
   bool finished_ = false;
 };
 
@@ -166,8 +179,10 @@ const cw::Font* font() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  const int threads = in.ConsumeBool() ? 2 : 1;  // a path's passes split over threads or not
-  FuzzHost host(keysFrom(in));
+  const auto how = in.ConsumeIntegral<std::uint8_t>();
+  const int threads = (how & 1) != 0 ? 2 : 1;  // a path's passes split over threads or not
+  const auto longPath = (how & 2) != 0 ? FuzzHost::LongPath::Abandon : FuzzHost::LongPath::Break;
+  FuzzHost host(keysFrom(in), longPath);
   cw::Console console(host);
   cw::Program program(console, font(), threads);
   program.run();

@@ -71,6 +71,12 @@ int main(int argc, char** argv) {
   const std::string& fontError = font.error;
 
   if (options.frontEnd == cw::Options::FrontEnd::Window) return cw::runWindow(options, fontPtr, fontError);
+  // Every selection ends in a plot, drawn in the font: without one, the run ends now, before any
+  // question, rather than at the first plot (the window tells its own need of it).
+  if (fontPtr == nullptr) {
+    std::cerr << "cwtracer: " << fontError << '\n';
+    return cw::kExitFatal;
+  }
   // Keys typed at a terminal make the run interactive, wherever stdout goes.
   const bool headless = options.keysPath.has_value() || !isatty(STDIN_FILENO);
   if (!headless) return cw::runTerminal(options, fontPtr, fontError);

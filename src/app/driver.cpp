@@ -72,9 +72,24 @@ void Program::runSelection() {
   }
   console_.collectFaults();
   const PathSteps steps = planPathSteps(scenario_, console_.faults());
+  const std::int64_t dots = steps.dots.dotCount();
+  const std::uint64_t dataBytes = pathCsvBytesAtMost(dots, truth_.has_value()) + kRendezvousJsonBytesAtMost;
+  const PlotData data = data_ != nullptr && data_->wants(dots, dataBytes) ? PlotData::Kept : PlotData::None;
   console_.clearScreen();
   writeLine(console_, {5, 5, "Working ...."});
   console_.show();
+  try {
+    computeAndShowPlot(steps, data);
+  } catch (const WorkAbandoned&) {
+    // As if the plot had been shown and left, but nothing of it kept: the faults its work noted
+    // so far are dropped, and so is its data.
+    discardFloatingPointFaults();
+    if (data_ != nullptr) data_->dropPlot();
+  }
+}
+
+void Program::computeAndShowPlot(const PathSteps& steps, PlotData data) {
+  const bool rendezvous = selection_.mode == SelectionMode::RendezvousOrbit;
   std::optional<PlotTruth> truth;
   if (truth_) truth = PlotTruth{*truth_, rendezvous, {}};
   LongWork work(&console_, threads_, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
@@ -82,12 +97,15 @@ void Program::runSelection() {
   console_.collectFaults();
   PlotTruth* shown = truth ? &*truth : nullptr;
   drawPlot(
-      console_, scenario_, scale, font_, steps.dots, work, [&] { writePlotData(steps.dots, shown); }, shown);
+      console_, scenario_, scale, font_, steps.dots, work,
+      [&] {
+        if (data == PlotData::Kept) writePlotData(steps.dots, shown);
+      },
+      shown);
 }
 
 // The plot's path (and a rendezvous's solution) to the data sink, with a progress note of its own.
 void Program::writePlotData(const PathTimes& dots, const PlotTruth* truth) {
-  if (data_ == nullptr || !data_->wants(dots.dotCount())) return;
   FloatingPointFlagsGuard aside;  // records no fault of the program's
   data_->beginPlot();
   if (selection_.mode == SelectionMode::RendezvousOrbit) data_->writeJson(rendezvousJson(scenario_, solution_, truth));

@@ -9,6 +9,7 @@
 
 #include "mechanics/truth_motion.h"
 #include "plot/path_data.h"
+#include "plot/plot_scale.h"
 #include "plot/truth_path.h"
 
 namespace cw {
@@ -33,6 +34,11 @@ class Program {
   SelectionMode chooseMode();
   void runSelection();
   bool askAnotherSelection();
+  // Whether a plot's data goes to the sink (which wants it) or nowhere.
+  enum class PlotData { Kept, None };
+  // The path's pass, the plot and its key wait (the abandon key throws WorkAbandoned out of it).
+  void computeAndShowPlot(const PathSteps& steps, PlotData data);
+  // The data of the plot being shown, once its drawing is done; only when the sink wants it.
   void writePlotData(const PathTimes& dots, const PlotTruth* truth);
 
   Console& console_;

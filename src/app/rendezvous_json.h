@@ -1,6 +1,7 @@
 // The rendezvous solution of a mode-3 plot as a JSON document, for the plot's data files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "mechanics/scenario.h"
@@ -15,5 +16,7 @@ namespace cw {
 // target and the largest distance between the CW path and the real one.
 std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& solution,
                            const PlotTruth* truth = nullptr);
+// The most bytes that document can take, whatever its numbers.
+constexpr std::uint64_t kRendezvousJsonBytesAtMost = 4096;
 
 }  // namespace cw

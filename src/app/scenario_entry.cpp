@@ -2,10 +2,12 @@
 #include "app/scenario_entry.h"
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "app/screen_line.h"
 #include "base/checked_arithmetic.h"
+#include "base/faults.h"
 #include "mechanics/orbit.h"
 #include "mechanics/rendezvous_sweep.h"
 #include "mechanics/units.h"
@@ -35,12 +37,20 @@ double askPositiveInPlace(Console& console, const ScreenLine& prompt, std::strin
   }
 }
 
+// Whether the circular orbit at altitudeKm has a finite period (its radius cubed is a double); the
+// arithmetic of the question leaves no fault behind.
+bool periodIsFinite(double altitudeKm) {
+  FloatingPointFlagsGuard aside;
+  return std::isfinite(circularOrbitAt(altitudeKm).periodSec);
+}
+
 void enterAltitudeAndState(Console& console, Scenario& s, SelectionMode mode) {
   for (;;) {
     console.clearScreen();
     s.altitudeKm = ask(console, {5, 1, "Please input the altitude of the target satellite (kilometers)"});
-    if (s.altitudeKm > 0) break;
-    console.setHint("the altitude must be greater than 0");
+    if (s.altitudeKm > 0 && periodIsFinite(s.altitudeKm)) break;
+    console.setHint(s.altitudeKm > 0 ? "the altitude is too large for a finite orbital period"
+                                     : "the altitude must be greater than 0");
   }
   console.setHint({});
   computeOrbit(s);

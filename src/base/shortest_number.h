@@ -2,14 +2,18 @@
 // same double (as std::to_chars writes it), "inf", "-inf" and "nan" for the values that are not finite.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "base/float_chars.h"
 
 namespace cw {
 
+// The longest shortest form, "-2.2250738585072014e-308", has this many characters.
+constexpr std::size_t kShortestMaxChars = 24;
+
 inline void appendShortest(std::string& out, double v) {
-  char buf[32];  // the longest shortest form, "-2.2250738585072014e-308", has 24 characters
+  char buf[32];  // room for kShortestMaxChars
   const auto [end, ec] = toCharsShortest(buf, buf + sizeof buf, v);
   out.append(buf, ec == std::errc{} ? end : buf);
 }

@@ -199,6 +199,11 @@ void Console::checkBreak() {
   if (host_.breakRequested()) endByBreak();
 }
 
+void Console::checkAbandon() {
+  FloatingPointFlagsGuard keep;
+  if (host_.abandonRequested()) throw WorkAbandoned{};
+}
+
 double Console::steadySec() {
   FloatingPointFlagsGuard keep;
   return host_.steadySec();

@@ -24,6 +24,9 @@ struct ProgramEnd {
   EndReason reason;
 };
 
+// Thrown to unwind to the driver when the user abandons the long work of a plot (the abandon key).
+struct WorkAbandoned {};
+
 class Console {
  public:
   explicit Console(Host& host);
@@ -58,6 +61,8 @@ class Console {
   void show();
   // During long work: ends the program at once if Ctrl+Break is waiting.
   void checkBreak();
+  // During long work: abandons it at once (throws WorkAbandoned) if its abandon key was typed.
+  void checkAbandon();
   // During long work: the host's steady clock, and its progress note (empty: none).
   double steadySec();
   void showProgress(std::string_view note);

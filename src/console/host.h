@@ -63,6 +63,10 @@ class Host {
   virtual KeyEvent pollKey(const Frame& frame) = 0;
   // During long work: whether a Break waits. Keys typed meanwhile stay queued.
   virtual bool breakRequested() = 0;
+  // During long work: whether the key that abandons it (src/console/abandon_key.h) was typed since
+  // the work began; its keys are taken, every other key typed stays queued. A front-end whose keys
+  // are not typed at a moment (the headless one's script) never abandons.
+  virtual bool abandonRequested() { return false; }
   // Seconds on a clock that only moves forward, from any start: long work times its progress note
   // by it (the core keeps no clock of its own).
   virtual double steadySec() = 0;

@@ -1,6 +1,9 @@
 // Forms the CSV rows of a path in parallel chunks and hands them on in order.
 #include "plot/path_data.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "base/faults.h"
 #include "base/shortest_number.h"
 #include "mechanics/units.h"
@@ -32,6 +35,15 @@ void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& 
   out += ',';
   appendShortest(out, distanceKm(p, truth));
   out += '\n';
+}
+
+std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth) {
+  const std::uint64_t columns = truth ? 10 : 5;
+  const std::uint64_t rowBytes = columns * (kShortestMaxChars + 1);  // each number and a comma (the last: a line end)
+  const std::uint64_t header = (truth ? kPathTruthCsvHeader : kPathCsvHeader).size();
+  const auto rows = static_cast<std::uint64_t>(std::max<std::int64_t>(dots, 0));
+  if (rows > (UINT64_MAX - header) / rowBytes) return UINT64_MAX;
+  return header + rows * rowBytes;
 }
 
 // The chunks are taken in order and each runs to its end on the thread that took it, so the one

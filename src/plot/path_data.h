@@ -20,9 +20,10 @@ namespace cw {
 class PlotDataSink {
  public:
   virtual ~PlotDataSink() = default;
-  // Whether the data of a plot of this many dots is wanted at all (a sink may keep only the
-  // smaller ones); when not, no row is formed for it.
-  virtual bool wants(std::int64_t /*dots*/) { return true; }
+  // Whether the data of a plot of this many dots, of at most bytesAtMost bytes (its CSV and JSON),
+  // is wanted at all (a sink may keep only the smaller ones, or those that fit where it writes);
+  // asked before the plot's path is computed. When not, no row is formed for it.
+  virtual bool wants(std::int64_t /*dots*/, std::uint64_t /*bytesAtMost*/) { return true; }
   // A plot's data starts; what an earlier plot left unfinished is dropped.
   virtual void beginPlot() = 0;
   // The next piece of the path's CSV text, in order. Called one at a time, from any thread.
@@ -31,6 +32,9 @@ class PlotDataSink {
   virtual void writeJson(std::string_view text) = 0;
   // The plot's data is all given.
   virtual void endPlot() = 0;
+  // The plot that wants was last asked about is abandoned before it is shown: nothing of its data
+  // is kept (what was given is dropped at once) and nothing of it is told.
+  virtual void dropPlot() {}
 };
 
 inline constexpr std::string_view kPathCsvHeader = "t_min,x_km,y_km,vx_mps,vy_mps\n";
@@ -39,6 +43,10 @@ inline constexpr std::string_view kPathTruthCsvHeader =
     "t_min,x_km,y_km,vx_mps,vy_mps,x_true_km,y_true_km,vx_true_mps,vy_true_mps,err_km\n";
 // Rows formed by one thread before they are handed on: a few hundred kilobytes of text.
 constexpr std::int64_t kCsvChunkRows = 2048;
+
+// The most bytes the CSV of a path of `dots` dots can take, every number in its longest shortest
+// form, with the truth's columns or without; the largest value where that does not fit.
+std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth);
 
 // One row: the dot's time tSec in minutes (tSec / 60, rounded once), its position exactly as the
 // plot used it (km) and the velocity there (km/s, written in m/s), each in the shortest form.

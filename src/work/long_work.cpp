@@ -1,4 +1,4 @@
-// Chunks claimed from a shared counter by a few threads; a stop flag ends them all at Ctrl+Break.
+// Chunks claimed from a shared counter by a few threads; a stop flag ends them all at Ctrl+Break or the abandon key.
 #include "work/long_work.h"
 
 #include <atomic>
@@ -43,6 +43,7 @@ LongWork::LongWork(Console* console, int threads, std::int64_t totalItems)
 
 void LongWork::between(std::int64_t doneInRun) {
   console_->checkBreak();
+  console_->checkAbandon();
   if (totalItems_ > 0) note_->update(static_cast<double>(doneBefore_ + doneInRun) / static_cast<double>(totalItems_));
 }
 
@@ -65,7 +66,7 @@ void LongWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
     return true;
   };
   // The calling thread looks in once for every chunk finished, whichever thread ran it, so that
-  // the note and Ctrl+Break see the same steps however the threads are scheduled.
+  // the note, Ctrl+Break and the abandon key see the same steps however the threads are scheduled.
   std::int64_t seen = 0;
   const auto lookIn = [&] {
     if (console_ == nullptr) return;

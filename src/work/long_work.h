@@ -1,6 +1,6 @@
 // Long work (the passes over a path, the sweep's samples) split into chunks on several threads; the calling thread
-// takes chunks too, and once for every chunk finished (on any thread) it looks for Ctrl+Break and renews the progress
-// note.
+// takes chunks too, and once for every chunk finished (on any thread) it looks for Ctrl+Break and the abandon key and
+// renews the progress note.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ constexpr int kMaxThreads = 1024;
 
 class LongWork {
  public:
-  // threads from 1 to kMaxThreads. console may be null (no Ctrl+Break, no note); totalItems is all
+  // threads from 1 to kMaxThreads. console may be null (no Ctrl+Break, no abandon key, no note); totalItems is all
   // that the passes of this work will do, for the note's share done.
   LongWork(Console* console, int threads, std::int64_t totalItems);
 

@@ -143,6 +143,38 @@ TEST(ScenarioEntry, ScreenAAsksAgainOnAClearedScreen) {
                          {10, "?"}});
 }
 
+// An altitude whose orbit has no finite period (its radius cubed is beyond the doubles) is asked
+// again as an altitude of 0 is: the same screen, a reason of its own beside it. The largest
+// altitudes with a period are taken.
+TEST(ScenarioEntry, AnAltitudeOfNoFinitePeriodIsAskedAgainAsZeroIs) {
+  Session run(std::string(kTitleKey) + "1\n0\n1e300\n6e102\n1e400\n5e102\n");
+  constexpr std::string_view kTooLarge = "the altitude is too large for a finite orbital period";
+  const std::vector<std::string> expectedHints = {"", "the altitude must be greater than 0", std::string(kTooLarge),
+                                                  std::string(kTooLarge), std::string(kTooLarge)};
+  for (std::size_t ask = 0; ask < expectedHints.size(); ++ask) {
+    const Snapshot& s = run.waitShowing("altitude", static_cast<int>(ask));
+    EXPECT_EQ(s.hint, expectedHints[ask]) << "ask " << ask;
+    EXPECT_EQ(s.rows, run.waitShowing("altitude", 0).rows) << "ask " << ask;
+  }
+  const Snapshot& xPrompt = run.waitShowing("X-position");
+  EXPECT_EQ(rowOf(xPrompt, 6), "? 5e102");
+  EXPECT_EQ(xPrompt.hint, "");
+  EXPECT_EQ(run.scenario.altitudeKm, 5e102);
+}
+
+// The refused altitude's arithmetic (an overflow, a division by zero) leaves no fault behind: a
+// later fatal error names its own number, as without the refusal.
+TEST(ScenarioEntry, ARefusedAltitudeLeavesNoFaultForTheReport) {
+  for (const std::string refused : {"", "1e300\n"}) {
+    FakeHost host;
+    host.type(std::string(kTitleKey) + "1\n" + refused + "400\n10\n0\n0\n0\n2\n10\nk");
+    Console console(host);
+    Program program(console, nullptr);  // the plot cannot be drawn: fatal error 5
+    EXPECT_EQ(program.run(), EndReason::Fatal);
+    EXPECT_EQ(host.endReport, "Error 5 at pgm-ctr: 181") << refused;
+  }
+}
+
 TEST(ScenarioEntry, Mode1ScreensAndUnits) {
   Session run(std::string(kTitleKey) + "1\n400\n10\n-2\n7.5\n-3\n1\n45\n0.5\n");
   const Snapshot& b = run.waitShowing("Selection (1 or 2)");
@@ -296,6 +328,24 @@ TEST(Driver, LongPlotsShowTheirProgressAndTakeItAway) {
   ASSERT_GE(host.progress.size(), 2u);
   EXPECT_NE(host.progress.front().find(" % done, about "), std::string::npos) << host.progress.front();
   EXPECT_EQ(host.progress.back(), "");
+}
+
+// The abandon key during the work: no plot, the closing question next, as after a plot left; the
+// next selection runs as ever, with the keys typed after it.
+TEST(Driver, TheAbandonKeyGoesOnToTheClosingQuestion) {
+  FakeHost host;
+  host.abandonsDuringWork = 1;
+  host.type(std::string(kTitleKey) + kMode1 + "y\n" + kMode1 + "k" + "n\n");
+  Console console(host);
+  Program program(console, testFont(), 2);
+  EXPECT_EQ(program.run(), EndReason::Normal);
+  std::vector<std::string> road;  // the plots and the closing questions, in order
+  for (const Snapshot& w : host.waits) {
+    if (w.reason == WaitReason::PlotKey) road.emplace_back("plot");
+    if (rowOf(w, 5) == "Another selection ( y = yes, n = no )") road.emplace_back("another");
+  }
+  EXPECT_EQ(road, (std::vector<std::string>{"another", "plot", "another"}));
+  EXPECT_EQ(host.shown.size(), 2u);  // "Working ...." both times
 }
 
 // 92.6 million plot steps (one period in steps of 10^-6 minutes) are all sampled: the panels give

@@ -2,12 +2,14 @@
 // a rendezvous, its values those of the report, the path's ends those of the solution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <optional>
 #include <sstream>
 
 #include "app/driver.h"
+#include "app/rendezvous_json.h"
 #include "console/number_field.h"
 #include "support/fake_host.h"
 #include "support/path_csv.h"
@@ -30,11 +32,25 @@ class RecordingSink final : public PlotDataSink {
     std::size_t waitsAtBegin = 0;
     std::optional<std::size_t> waitsAtEnd;  // unset while not ended
   };
+  // What wants was asked: the dots, the bound of the bytes, and how many screens had been shown then.
+  struct Ask {
+    std::int64_t dots;
+    std::uint64_t bytesAtMost;
+    std::size_t shownBefore;
+  };
+  bool wants(std::int64_t dots, std::uint64_t bytesAtMost) override {
+    asks.push_back({dots, bytesAtMost, host_.shown.size()});
+    return wanted;
+  }
   void beginPlot() override { plots.push_back({"", std::nullopt, host_.waits.size(), std::nullopt}); }
   void writeCsv(std::string_view t) override { plots.back().csv += t; }
   void writeJson(std::string_view t) override { plots.back().json = std::string(t); }
   void endPlot() override { plots.back().waitsAtEnd = host_.waits.size(); }
+  void dropPlot() override { ++drops; }
   std::vector<Plot> plots;
+  std::vector<Ask> asks;
+  bool wanted = true;
+  int drops = 0;
 
  private:
   const FakeHost& host_;
@@ -44,10 +60,12 @@ struct DataSession {
   FakeHost host;
   RecordingSink sink{host};
   EndReason end;
-  explicit DataSession(std::string_view keys, int threads = 3) {
+  explicit DataSession(std::string_view keys, int threads = 3, std::optional<TruthFrame> truth = std::nullopt,
+                       bool wanted = true) {
     host.type(keys);
+    sink.wanted = wanted;
     Console console(host);
-    Program program(console, testFont(), threads, &sink);
+    Program program(console, testFont(), threads, &sink, truth);
     end = program.run();
   }
 };
@@ -139,6 +157,79 @@ TEST(PlotData, RendezvousJsonIsTheReportUnroundedAndThePathEndsAsItSays) {
   EXPECT_NEAR(rows.back().yKm, 0.0, 1e-12);
   EXPECT_TRUE(near(rows.back().vxMps, json.at("arrive_vx_mps")) && near(rows.back().vyMps, json.at("arrive_vy_mps")))
       << rows.back().vxMps << " " << rows.back().vyMps;
+}
+
+// The sink is asked before "Working ...." is shown, with the dots of the path and a bound the
+// data keeps to, with the truth's columns and without; a sink that does not want it gets nothing
+// and the plot is shown all the same.
+TEST(PlotData, TheSinkIsAskedBeforeTheWorkWithABoundTheDataKeepsTo) {
+  const std::string keys = " 3\n400\n10\n0\n30\n0.5\n ky\n2\n400\n3\n1\n2\n0.1\nkn\n";
+  for (const std::optional<TruthFrame> truth : {std::optional<TruthFrame>{}, std::optional(TruthFrame::Curvilinear)}) {
+    DataSession run(keys, 3, truth);
+    ASSERT_EQ(run.sink.asks.size(), 2u);
+    ASSERT_EQ(run.sink.plots.size(), 2u);
+    for (std::size_t p = 0; p < 2; ++p) {
+      const RecordingSink::Ask& ask = run.sink.asks[p];
+      const RecordingSink::Plot& plot = run.sink.plots[p];
+      EXPECT_EQ(ask.shownBefore, p) << "asked before the plot's own \"Working ....\"";
+      EXPECT_EQ(ask.dots, static_cast<std::int64_t>(std::count(plot.csv.begin(), plot.csv.end(), '\n')) - 1);
+      EXPECT_GE(ask.bytesAtMost, plot.csv.size() + plot.json.value_or("").size());
+    }
+  }
+  DataSession unwanted(keys, 3, std::nullopt, false);
+  EXPECT_EQ(unwanted.sink.asks.size(), 2u);
+  EXPECT_TRUE(unwanted.sink.plots.empty());
+  EXPECT_EQ(std::count_if(unwanted.host.waits.begin(), unwanted.host.waits.end(),
+                          [](const test::Snapshot& w) { return w.reason == WaitReason::PlotKey; }),
+            2);
+}
+
+// The abandon key while the data is written: the plot is not shown, its data is dropped at once
+// (never ended), and the next plot's data comes whole before its key wait.
+TEST(PlotData, AnAbandonedPlotDropsItsDataAndTheNextIsWhole) {
+  FakeHost host;
+  host.type(" 2\n400\n3\n1\n2\n0.001\ny\n3\n400\n10\n0\n30\n0.5\n kn\n");
+  struct AbandoningSink final : PlotDataSink {
+    FakeHost& host;
+    RecordingSink rest;
+    explicit AbandoningSink(FakeHost& h) : host(h), rest(h) {}
+    bool wants(std::int64_t dots, std::uint64_t bytes) override { return rest.wants(dots, bytes); }
+    void beginPlot() override { rest.beginPlot(); }
+    void writeCsv(std::string_view t) override {
+      if (rest.plots.size() == 1) host.abandonsDuringWork = 1;  // the first plot's data: abandoned
+      rest.writeCsv(t);
+    }
+    void writeJson(std::string_view t) override { rest.writeJson(t); }
+    void endPlot() override { rest.endPlot(); }
+    void dropPlot() override { rest.dropPlot(); }
+  } sink(host);
+  Console console(host);
+  Program program(console, testFont(), 1, &sink);  // one thread: the rows are handed on where the keys are seen
+  EXPECT_EQ(program.run(), EndReason::Normal);
+  EXPECT_EQ(sink.rest.drops, 1);
+  ASSERT_EQ(sink.rest.plots.size(), 2u);
+  EXPECT_FALSE(sink.rest.plots[0].waitsAtEnd);
+  std::vector<std::size_t> plotWaits;
+  for (std::size_t w = 0; w < host.waits.size(); ++w)
+    if (host.waits[w].reason == WaitReason::PlotKey) plotWaits.push_back(w);
+  ASSERT_EQ(plotWaits.size(), 1u);
+  EXPECT_EQ(sink.rest.plots[1].waitsAtEnd, plotWaits[0]);
+  EXPECT_TRUE(sink.rest.plots[1].json);
+  EXPECT_EQ(test::readPathCsv(sink.rest.plots[1].csv).size(), 61u);
+}
+
+// The rendezvous JSON stays within its bound with the longest numbers in every field, the truth's too.
+TEST(PlotData, RendezvousJsonKeepsToItsBound) {
+  constexpr double kLongest = -2.2250738585072014e-308;
+  Scenario s;
+  s.runTimeSec = kLongest;
+  const RendezvousSolution solution{kLongest, kLongest, kLongest, kLongest};
+  PlotTruth truth{TruthFrame::Curvilinear, true, {}};
+  truth.summary.maxErrKm = kLongest;
+  truth.summary.arrival = PositionAndVelocity{kLongest, kLongest, kLongest, kLongest};
+  const std::string json = rendezvousJson(s, solution, &truth);
+  EXPECT_NE(json.find("-2.2250738585072014e-308"), std::string::npos) << json;
+  EXPECT_LE(json.size(), kRendezvousJsonBytesAtMost);
 }
 
 // Ctrl+Break while the data is written: the plot is never shown and its data never ended.

@@ -136,13 +136,23 @@ TEST_F(HeadlessCli, ThreadsChangeNothingOfTheTruth) {
   }
 }
 
-TEST_F(HeadlessCli, MissingFontIsFatalError5AtThePlot) {
-  const Result r = run("--font /nonexistent/font.psf", " 1\n400\n10\n0\n0\n0\n2\n10\nk");
-  EXPECT_EQ(r.status, 1);
-  const auto end = r.out.rfind("=== end ");
-  ASSERT_NE(end, std::string::npos);
-  EXPECT_NE(r.out.find("\nError 5 at pgm-ctr: ", end), std::string::npos) << r.out.substr(end);
-  EXPECT_NE(r.err.find("font"), std::string::npos);
+// Every selection ends in a plot: a run without its font ends before the first screen, with the
+// reason and status 1, and makes nothing (no transcript, no folders); a run that draws nothing
+// does not look for it.
+TEST_F(HeadlessCli, AMissingFontIsToldBeforeAnyScreen) {
+  for (const std::string script : {"$CW --font /nonexistent/font.psf --plots plots --data data",
+                                   "CWTRACER_FONT=/nonexistent/font.psf $CW --plots plots --data data"}) {
+    const Result r = cw::test::runInShell(dir_, script, kMode3 + "n\n");
+    EXPECT_EQ(r.status, 1) << script;
+    EXPECT_EQ(r.out, "") << script;
+    EXPECT_EQ(r.err,
+              "cwtracer: no usable 8x16 font (tried /nonexistent/font.psf: No such file or directory; install "
+              "console-data)\n");
+    EXPECT_FALSE(fs::exists(dir_ / "plots"));
+    EXPECT_FALSE(fs::exists(dir_ / "data"));
+  }
+  EXPECT_EQ(run("--help --font /nonexistent/font.psf").status, 0);
+  EXPECT_EQ(run("sweep --alt 400 --x0 10 --y0 0 --from 10 --to 20 --font /nonexistent/font.psf").status, 0);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The real program's --data on the three modes: the CSV read back is the path the plot drew (a row
 // per dot, the numbers of the plot to the bit, every row's pixel lit in the PNG), the files share
-// the PNG's number, and the transcript names them.
+// the PNG's number, and the transcript names them; data that would not fit on its disk is never started.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/faults.h"
@@ -14,6 +15,7 @@
 #include "support/run_program.h"
 #include "support/scaled_path.h"
 #include "support/scenarios.h"
+#include "support/small_disk.h"
 #include "support/system_font.h"
 #include "support/temp_dir.h"
 
@@ -96,6 +98,36 @@ TEST(PlotDataCli, DataSharesTheNumbersOfThePngFiles) {
   EXPECT_NE(r.out.find("wait key png plot-009.png csv plot-009.csv\n"), std::string::npos);
   EXPECT_EQ(test::slurp(temp.path() / "csv" / "plot-008.csv"), test::slurp(temp.path() / "csv" / "plot-009.csv"));
   EXPECT_EQ(test::readPathCsv(test::slurp(temp.path() / "csv" / "plot-009.csv")).size(), 11u);
+}
+
+// On a 256 KiB disk a path whose data could take more is not started (no file, not even a
+// temporary one), the end tells it as lost data (status 3); a plot whose data fits is written after
+// it, numbered by its place in the run. The transcript is that of the same keys without --data but
+// for the files the second plot's heading names.
+TEST(PlotDataCli, DataThatWouldNotFitOnItsDiskIsNeverStarted) {
+  const test::TempDir temp;
+  const test::SmallDisk disk(temp.path() / "data", "256k");
+  if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  // One period of the synchronous ellipse in steps of 0.01 minutes (9257 dots, up to 1.2 MB), then a
+  // rendezvous of 61 dots.
+  const std::string keys = " 2\n400\n3\n1\n2\n0.01\nky\n3\n400\n10\n0\n30\n0.5\n kn\n";
+  const test::ProgramResult plain = test::runInShell(temp.path(), "$CW", keys);
+  const test::ProgramResult r = test::runInShell(temp.path(), "$CW --data data", keys);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err,
+            "cwtracer: output lost: the data of a plot was not saved (up to 1.2 MB would not fit in the 262 kB free in "
+            "data/)\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(temp.path() / "data")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"plot-002.csv", "plot-002.json"}));
+  EXPECT_EQ(test::readPathCsv(test::slurp(temp.path() / "data" / "plot-002.csv")).size(), 61u);
+  std::string expected = plain.out;
+  const std::string heading = "wait key\n";
+  const std::size_t second = expected.find(heading, expected.find(heading) + 1);
+  ASSERT_NE(second, std::string::npos);
+  expected.replace(second, heading.size(), "wait key csv plot-002.csv json plot-002.json\n");
+  EXPECT_EQ(r.out, expected);
 }
 
 }  // namespace

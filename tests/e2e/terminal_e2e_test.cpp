@@ -27,6 +27,7 @@
 #include "plot/path_times.h"
 #include "support/pty_process.h"
 #include "support/run_program.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/unwritable_folder.h"
 
@@ -520,7 +521,7 @@ TEST(TerminalEndToEnd, APasteIsTakenWithoutAFrameForEachKey) {
   EXPECT_LT(t.bytesSeen() - before, std::size_t{1} << 16) << "a frame a key is some 30 bytes a menu, 2^19 menus";
 
   before = t.bytesSeen();
-  t.paste(std::string(1 << 20, '7') + "\r");
+  t.paste("0." + std::string((1 << 20) - 2, '7') + "\r");  // 255 characters kept: 0.777... km, taken
   ASSERT_TRUE(t.waitFor(
       [&] { return t.row(9) == "Please input the initial X-position of the secondary satellite (km)"; }, 30000))
       << "the keys an entry holds fill rows 6 to 8";
@@ -529,17 +530,14 @@ TEST(TerminalEndToEnd, APasteIsTakenWithoutAFrameForEachKey) {
   EXPECT_EQ(t.waitExit(), 0);
 }
 
-TEST(TerminalEndToEnd, FatalErrorLeavesItsScreenOnTheNormalScreen) {
+// A missing font is told before the terminal is taken: one line, status 1, not a question asked.
+TEST(TerminalEndToEnd, AMissingFontIsToldBeforeAnyScreen) {
   Terminal t({"--font", "/nonexistent/font.psf"});
-  ASSERT_TRUE(t.waitForText(kTitleKeyRow, "Press any key"));
-  t.send(" 1\r400\r10\r0\r0\r0\r2\r10\r");
   EXPECT_EQ(t.waitExit(), 1);
+  EXPECT_EQ(t.output(),
+            "cwtracer: no usable 8x16 font (tried /nonexistent/font.psf: No such file or directory; install "
+            "console-data)\r\n");
   expectRestored(t);
-  int report = 0;
-  for (int r = 1; r <= kRows; ++r)
-    if (t.row(r).rfind("Error 5 at pgm-ctr: ", 0) == 0) report = r;
-  ASSERT_GT(report, 1) << "the report is not on the screen after the end";
-  EXPECT_EQ(t.row(report - 1), at(5, "Working ....")) << "the screen that led to the error";
 }
 
 // The rows of the emulated screen that hold text.
@@ -895,6 +893,55 @@ TEST(TerminalEndToEnd, WorkingIsRedrawnAfterAResizeAndAResume) {
       [&] { return t.row(5) == at(10, "Working ....") && t.row(7).find(" % done") != std::string::npos; }, 3000));
   t.send("\x03");
   EXPECT_EQ(t.waitExit(3000), 0);
+}
+
+// Esc twice while a long path is computed abandons it: no plot and no file, the closing question
+// next with the key typed meanwhile in its entry; the session goes on to a plot as ever. The key
+// is named on the status line and after the progress note.
+TEST(TerminalEndToEnd, EscTwiceAbandonsALongPathAndTheSessionGoesOn) {
+  const cw::test::TempDir temp;
+  const std::filesystem::path plots = temp.path() / "plots";
+  Terminal t({"--graphics", "symbols", "--plots", plots.string()}, 26, kCols);
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  t.send(" 2\r400\r3\r1\r1\r2.3e9\r0.2314\r");  // 10^10 dots: far longer than the test
+  ASSERT_TRUE(t.waitFor([&] { return t.row(26) == "Esc twice abandons the plot · Ctrl+C quits"; })) << t.row(26);
+  ASSERT_TRUE(t.waitFor([&] {
+    return t.row(7).find(" % done, about ") != std::string::npos &&
+           t.row(7).find("; Esc twice abandons the plot") != std::string::npos;
+  })) << t.row(7);
+  t.send("k\x1b");
+  t.pump(100);  // the second press apart from the first, as a hand types them
+  t.send("\x1b");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(5) == "Another selection ( y = yes, n = no )"; })) << t.row(5);
+  ASSERT_TRUE(t.waitFor([&] { return t.row(6) == "? k"; })) << t.row(6);
+  t.send("\x7fy\r3\r400\r10\r0\r30\r0.5\r ");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(1) == at(21, "Relative Motion Between Two Satellites"); }));
+  t.send("kn\r");
+  EXPECT_EQ(t.waitExit(), 0);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(plots)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"plot-001.png"});
+}
+
+// Data that would not fit on its disk is told on the status line from "Working ...." on, and once
+// more at the end with the status of lost output.
+TEST(TerminalEndToEnd, DataThatWouldNotFitIsToldOnTheStatusLine) {
+  const cw::test::TempDir temp;
+  const cw::test::SmallDisk disk(temp.path() / "data", "256k");
+  if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  const std::string data = (temp.path() / "data").string();
+  Terminal t({"--graphics", "symbols", "--data", data}, 26, kCols);
+  ASSERT_TRUE(t.waitForText(25, "Press any key"));
+  const std::string told = "Data not written: up to 1.2 MB would not fit in the 262 kB free in " + data + "/.";
+  t.send(" 2\r400\r3\r1\r2\r0.01\r");  // 9257 dots: up to 1.2 MB
+  ASSERT_TRUE(t.waitFor([&] { return t.row(1) == at(21, "Relative Motion Between Two Satellites"); }));
+  t.send("k");
+  ASSERT_TRUE(t.waitFor([&] { return t.row(5) == "Another selection ( y = yes, n = no )"; }));
+  EXPECT_TRUE(t.waitFor([&] { return t.row(26) == told.substr(0, 80); })) << t.row(26);
+  EXPECT_NE(t.output().find(told.substr(0, 80)), t.output().rfind(told.substr(0, 80))) << "told before the plot too";
+  t.send("n\r");
+  EXPECT_EQ(t.waitExit(), 3);
+  EXPECT_TRUE(std::filesystem::is_empty(data));
 }
 
 // Where the terminal has a row below the 80 x 25 screen, a status line names the keys, why an

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +261,51 @@ TEST_F(WindowSession, ProgressShowsUnderWorking) {
       << row7;
   keyboard_.key("ctrl+c");
   EXPECT_EQ(program_->exitStatus(), 0) << program_->err();
+}
+
+// Esc twice while a long path is computed abandons it (the key named after the progress note): the
+// closing question comes next with the key typed meanwhile in its entry, no plot is saved for it,
+// and the session goes on to a plot that is the headless one.
+TEST_F(WindowSession, EscTwiceAbandonsALongPathAndTheSessionGoesOn) {
+  runHeadless(kMode3 + " kn\n");
+  start();
+  keyboard_.type(" 2\n400\n3\n1\n1\n2.3e9\n0.2314\n");  // 10^10 dots: far longer than the test
+  std::string row7;
+  ASSERT_TRUE(eventually(
+      [&] {
+        const auto shown = cw::test::readWindow(xvfb_.display(), window_);
+        if (shown) row7 = windowRow(*shown, *font_, 7);
+        return row7.find(" % done, about ") != std::string::npos &&
+               row7.find("; Esc twice abandons the plot") != std::string::npos;
+      },
+      20000))
+      << row7;
+  keyboard_.type("k");
+  keyboard_.key("Escape Escape");
+  std::string row5, row6;
+  ASSERT_TRUE(eventually([&] {
+    const auto shown = cw::test::readWindow(xvfb_.display(), window_);
+    if (!shown) return false;
+    row5 = windowRow(*shown, *font_, 5);
+    row6 = windowRow(*shown, *font_, 6);
+    return row5 == "Another selection ( y = yes, n = no )" && row6.rfind("? k", 0) == 0;
+  })) << row5
+      << "\n"
+      << row6;
+  keyboard_.key("BackSpace");
+  keyboard_.type("y\n" + kMode3 + " kn\n");
+  EXPECT_EQ(program_->exitStatus(), 0) << program_->err();
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_ / "plots")) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"plot-001.png"});
+  EXPECT_EQ(slurp(dir_ / "plots" / "plot-001.png"), slurp(dir_ / "headless-plots" / "plot-001.png"));
+  const std::vector<Snapshot> shots = windowSnapshots();
+  const auto closing = std::find_if(shots.begin(), shots.end(), [](const Snapshot& s) {
+    return s.rows.size() >= 5 && s.rows[4] == "Another selection ( y = yes, n = no )";
+  });
+  ASSERT_NE(closing, shots.end());
+  for (auto s = shots.begin(); s != closing; ++s)
+    EXPECT_EQ(s->heading.find("wait key"), std::string::npos) << s->heading;
 }
 
 TEST_F(WindowSession, CursorIsABlinkingUnderlineWhileAnEntryIsTyped) {

@@ -56,6 +56,25 @@ struct DataCase {
   Scenario s;
 };
 
+// The bound of a path's CSV holds rows of the longest numbers there are, with the truth's columns
+// and without, and stays the largest value where the bytes would not fit in one.
+TEST(PathData, TheBoundOfTheBytesHoldsTheLongestRows) {
+  const double longest = -2.2250738585072014e-308;  // 24 characters, the longest shortest form
+  const PositionAndVelocity p{longest, longest, longest, longest};
+  const double tSec = 2.2250738585072014e-308 * 60;  // its minutes: the longest time there is
+  std::string row, truthRow;
+  appendPathCsvRow(row, tSec, p);
+  appendPathCsvRow(truthRow, tSec, p, PositionAndVelocity{-longest, -longest, longest, longest});
+  EXPECT_GE(row.size(), 100u) << row;
+  for (const std::int64_t dots : {0, 1, 3, 1000000}) {
+    const auto n = static_cast<std::uint64_t>(dots);
+    EXPECT_GE(pathCsvBytesAtMost(dots, false), kPathCsvHeader.size() + n * row.size()) << dots;
+    EXPECT_GE(pathCsvBytesAtMost(dots, true), kPathTruthCsvHeader.size() + n * truthRow.size()) << dots;
+  }
+  EXPECT_EQ(pathCsvBytesAtMost(0, false), kPathCsvHeader.size());
+  EXPECT_EQ(pathCsvBytesAtMost(INT64_MAX, true), UINT64_MAX);
+}
+
 TEST(PathData, RowsAreTheDotsInTimeOrderBitForBit) {
   const double periodSec = test::orbitAt(400).periodSec;
   const DataCase cases[] = {

@@ -47,6 +47,12 @@ class FakeHost final : public Host {
   // Ctrl+Break during work when asked for, or once the clock has passed breakAfterSec (an
   // impatient user).
   bool breakRequested() override { return breakDuringWork || clockSec > breakAfterSec; }
+  // The abandon key typed during work, once for each of abandonsDuringWork.
+  bool abandonRequested() override {
+    if (abandonsDuringWork == 0) return false;
+    --abandonsDuringWork;
+    return true;
+  }
   // A clock that moves on by clockTickSec at every reading.
   double steadySec() override { return clockSec += clockTickSec; }
   void showProgress(std::string_view note) override { progress.emplace_back(note); }
@@ -70,6 +76,7 @@ class FakeHost final : public Host {
   std::vector<std::vector<std::string>> shown;
   std::vector<std::uint8_t> plotPixels;
   bool breakDuringWork = false;
+  int abandonsDuringWork = 0;
   double clockSec = 0.0;
   double clockTickSec = 0.0;
   double breakAfterSec = INFINITY;

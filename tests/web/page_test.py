@@ -80,6 +80,12 @@ def run_native(keys, folder, *args):
     return r.stdout
 
 
+def closing_on(transcript):
+    """A transcript from its first closing question ("Another selection") on."""
+    first = transcript.index(b'Another selection ( y = yes, n = no )')
+    return transcript[transcript.rindex(b'=== ', 0, first):]
+
+
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -312,6 +318,32 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.canvas.get_attribute('data-exit'), '0')
         last = self.transcript().split(b'=== ')[-1]
         self.assertTrue(last.startswith(b'end ') and b' break\n' in last, last[:60])
+
+    def test_esc_twice_abandons_a_long_path(self):
+        self.both_ways(self.esc_twice_during_a_long_path)
+
+    def esc_twice_during_a_long_path(self):
+        # 10^10 dots: far longer than the test takes to press Esc twice. A key typed before them
+        # stays for the closing question (refused there: it is asked again).
+        self.open(LONG_PATH.format(dots_min='2314000000'), settle=False)
+        self.wait_for_progress()
+        self.assertIn('; Esc twice abandons the plot', self.driver.find_element(By.ID, 'progress').text)
+        ActionChains(self.driver).send_keys('k').send_keys(Keys.ESCAPE).send_keys(Keys.ESCAPE).perform()
+        self.assertEqual(self.settle(), 'key')
+        self.assertEqual(self.driver.find_element(By.ID, 'progress').text, '')
+        rendezvous = '3\n400\n10\n0\n30\n0.5\n '
+        self.type('\ny\n' + rendezvous)
+        native = self.folder()
+        keys = ' ' + rendezvous + 'kk\ny\n' + rendezvous + 'kn\n'
+        expected_tail = closing_on(run_native(keys, native))
+        run_native(keys, native, '--plots', native)
+        expected = Image.open(os.path.join(native, 'plot-002.png')).convert('RGB')
+        self.assertEqual(differing_pixels(self.canvas_image(), expected), 0)
+        self.assertEqual(self.type('kn\n'), 'ended')
+        self.assertEqual(self.canvas.get_attribute('data-exit'), '0')
+        page = self.transcript()
+        self.assertNotIn(b'wait key', page[:len(page) - len(closing_on(page))])
+        self.assertEqual(closing_on(page), expected_tail)
 
     def test_keys_typed_during_work_stay_queued(self):
         self.both_ways(self.keys_during_work)

@@ -48,5 +48,22 @@ TEST(LongWork, TheNoteIsRenewedForEveryChunkWhicheverThreadRanIt) {
   EXPECT_EQ(host.progress.back(), "");
 }
 
+// The abandon key stops the work at the calling thread's first look: no chunk after it starts.
+TEST(LongWork, TheAbandonKeyStopsTheWorkAtItsFirstLook) {
+  test::FakeHost host;
+  host.abandonsDuringWork = 1;
+  Console console(host);
+  int runs = 0;
+  EXPECT_THROW(
+      {
+        LongWork work(&console, 1, 100);
+        work.run(
+            100, [&](std::int64_t, std::int64_t, int) { ++runs; }, 1);
+      },
+      WorkAbandoned);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(host.abandonsDuringWork, 0);
+}
+
 }  // namespace
 }  // namespace cw

@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -168,6 +170,17 @@ AtomicFile::Outcome AtomicFile::commitNew(std::string* error) {
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
   AtomicFile file;
   return file.open(path, error) && file.write(bytes, error) && file.commit(error);
+}
+
+std::optional<std::uint64_t> roomBeside(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) return std::nullopt;
+  struct statvfs vfs {};
+  if (::statvfs(folderAndName(path).first.c_str(), &vfs) != 0 || vfs.f_blocks == 0) return std::nullopt;
+  const std::uint64_t blocks = vfs.f_bavail;
+  const std::uint64_t blockBytes = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  if (blockBytes != 0 && blocks > UINT64_MAX / blockBytes) return UINT64_MAX;
+  return blocks * blockBytes;
 }
 
 AtomicFile::Outcome writeNewFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {

@@ -4,6 +4,7 @@
 // pipe there (/dev/null, /dev/stdout) is written in place as a stream.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,11 @@ class AtomicFile {
   bool stream_ = false;
   std::string problem_;
 };
+
+// The bytes a file written at path through an AtomicFile may still take: the free space of its
+// folder's file system, as a user without privileges may use it. nullopt where no such bound
+// applies (a stream written in place) or none can be read (a file system that tells no size).
+std::optional<std::uint64_t> roomBeside(const std::string& path);
 
 // The whole of bytes as the file at path, through an AtomicFile.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error);

@@ -4,10 +4,37 @@
 
 #include <unistd.h>
 
-namespace cw {
+#include <array>
 
-PlotDataWriter::PlotDataWriter(std::string dir, const PlotSaver& plots, RunReport& report)
-    : dir_(std::move(dir)), plots_(plots), report_(report) {}
+namespace cw {
+namespace {
+
+enum class Rounding { Up, Down };
+
+// A size in bytes as people read it, in decimal units: "900 B", "1.3 TB", "71 GB"; rounded up or
+// down to what is shown.
+std::string sizeWords(std::uint64_t bytes, Rounding rounding) {
+  static constexpr std::array<const char*, 7> kUnits = {"B", "kB", "MB", "GB", "TB", "PB", "EB"};
+  std::size_t unit = 0;
+  std::uint64_t scale = 1;
+  while (unit + 1 < kUnits.size() && bytes / 1000 >= scale) {
+    scale *= 1000;
+    ++unit;
+  }
+  if (unit == 0) return std::to_string(bytes) + " B";
+  const auto shown = [&](std::uint64_t per) {  // bytes in units of per, rounded
+    const std::uint64_t whole = bytes / per;
+    return rounding == Rounding::Up && bytes % per != 0 ? whole + 1 : whole;
+  };
+  const std::uint64_t tenths = shown(scale / 10);
+  if (tenths >= 100) return std::to_string(shown(scale)) + " " + kUnits[unit];
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + kUnits[unit];
+}
+
+}  // namespace
+
+PlotDataWriter::PlotDataWriter(std::string dir, const PlotSaver& plots, RunReport& report, Room room)
+    : dir_(std::move(dir)), plots_(plots), report_(report), room_(std::move(room)) {}
 
 std::string PlotDataWriter::pathOf(long long number, std::string_view suffix) const {
   return dir_ + "/" + plotFileName(number, suffix);
@@ -17,16 +44,37 @@ void PlotDataWriter::failWith(const std::string& reason) {
   if (failure_.empty()) failure_ = reason;
 }
 
+long long PlotDataWriter::likelyNumber() const { return plots_.enabled() ? plots_.lastNumber() + 1 : committed_ + 1; }
+
+bool PlotDataWriter::wants(std::int64_t, std::uint64_t bytesAtMost) {
+  dropPlot();
+  if (!enabled()) return true;
+  const std::optional<std::uint64_t> room = room_(pathOf(likelyNumber(), ".csv"));
+  if (!room || *room >= bytesAtMost) return true;
+  state_ = State::Refused;
+  refusal_ = "up to " + sizeWords(bytesAtMost, Rounding::Up) + " would not fit in the " +
+             sizeWords(*room, Rounding::Down) + " free in " + dir_ + (dir_.back() == '/' ? "" : "/");
+  return false;
+}
+
 void PlotDataWriter::beginPlot() {
   if (!enabled()) return;
   state_ = State::Writing;
   json_.reset();
   failure_.clear();
+  refusal_.clear();
   csv_ = std::make_unique<AtomicFile>();  // drops the file of a plot that was not shown
   // Named after the number the plot will most likely take; the name is settled when it is shown.
-  const long long likely = plots_.enabled() ? plots_.lastNumber() + 1 : committed_ + 1;
   std::string error;
-  if (!csv_->open(pathOf(likely, ".csv"), &error)) failWith(error);
+  if (!csv_->open(pathOf(likelyNumber(), ".csv"), &error)) failWith(error);
+}
+
+void PlotDataWriter::dropPlot() {
+  state_ = State::None;
+  csv_.reset();
+  json_.reset();
+  failure_.clear();
+  refusal_.clear();
 }
 
 void PlotDataWriter::writeCsv(std::string_view text) {
@@ -50,6 +98,12 @@ void PlotDataWriter::endPlot() {
 // Both files or neither: the JSON is written and synced beside its name first, and only when both
 // are complete are they renamed into place, the CSV first.
 std::string PlotDataWriter::commit() {
+  if (state_ == State::Refused) {
+    state_ = State::None;
+    ++committed_;
+    report_.lost(Output::PlotData, refusal_);
+    return "";
+  }
   if (state_ != State::Complete) return "";
   state_ = State::None;
   const long long number = plots_.enabled() ? plots_.lastNumber() : committed_ + 1;

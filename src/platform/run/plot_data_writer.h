@@ -4,6 +4,8 @@
 // followed).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,16 +20,27 @@ namespace cw {
 
 class PlotDataWriter final : public PlotDataSink {
  public:
+  // The bytes a file at a path may still take (roomBeside), nullopt for no bound.
+  using Room = std::function<std::optional<std::uint64_t>(const std::string& path)>;
   // dir empty: nothing is written. Otherwise the folder exists. plots numbers the PNG files; when
   // it saves them, a plot whose PNG could not be saved must keep its number (FailedPlotNumber::Kept).
-  PlotDataWriter(std::string dir, const PlotSaver& plots, RunReport& report);
+  // room tells the free space the data may take (the folder's, unless a test says otherwise).
+  PlotDataWriter(std::string dir, const PlotSaver& plots, RunReport& report, Room room = roomBeside);
   bool enabled() const { return !dir_.empty(); }
   const std::string& dir() const { return dir_; }
 
+  // Not when the data could take more than the room its folder has: then no file is started, the
+  // refusal is told (refusal()) and, once the plot is shown, its data is lost for that reason.
+  bool wants(std::int64_t dots, std::uint64_t bytesAtMost) override;
   void beginPlot() override;
   void writeCsv(std::string_view text) override;
   void writeJson(std::string_view text) override;
   void endPlot() override;
+  // The abandoned plot's temporary file goes at once; nothing is told.
+  void dropPlot() override;
+  // Why the data of the plot asked about last is not written ("up to 1.3 TB would not fit in the
+  // 71 GB free in data/"); empty when it is.
+  const std::string& refusal() const { return refusal_; }
 
   // The plot whose data was given is shown, and its PNG (if plots are saved) was just saved or
   // failed: its data files take their names now. Their names as the transcript tells them
@@ -37,8 +50,10 @@ class PlotDataWriter final : public PlotDataSink {
   void abandon(const std::string& reason);
 
  private:
-  enum class State { None, Writing, Complete };
+  enum class State { None, Refused, Writing, Complete };
   std::string pathOf(long long number, std::string_view suffix) const;
+  // The number the plot whose data is given will most likely take; settled when it is shown.
+  long long likelyNumber() const;
   void failWith(const std::string& reason);
 
   std::string dir_;
@@ -47,7 +62,9 @@ class PlotDataWriter final : public PlotDataSink {
   State state_ = State::None;
   std::unique_ptr<AtomicFile> csv_;
   std::optional<std::string> json_;
+  Room room_;
   std::string failure_;      // the first reason the waiting data cannot be written whole
+  std::string refusal_;      // why the data of the plot asked about last is not written at all
   long long committed_ = 0;  // plots whose data was committed
 };
 

@@ -54,8 +54,9 @@ void RunRecord::atWait(const Frame& frame, WaitReason reason) {
     if (data_ != nullptr) {
       const std::string names = data_->commit();
       files += names;
-      if (const auto csv = names.find(" csv "); csv != std::string::npos)
-        dataNames_.add(names.substr(csv + 5, names.find(' ', csv + 5) - csv - 5));
+      const auto csv = names.find(" csv ");
+      lastPlotHasData_ = csv != std::string::npos;
+      if (lastPlotHasData_) dataNames_.add(names.substr(csv + 5, names.find(' ', csv + 5) - csv - 5));
     }
   }
   if (transcript_ == nullptr) return;
@@ -89,7 +90,7 @@ std::string RunRecord::lastWritten() const {
   if (plotNames_.count == 0)
     return data ? "the plot's data: " + dataNames_.last + " in " + folderWords(data_->dir()) : std::string{};
   return plotNames_.last + " in " + folderWords(plots_.dir()) +
-         (data ? ", its data in " + folderWords(data_->dir()) : "");
+         (data && lastPlotHasData_ ? ", its data in " + folderWords(data_->dir()) : "");
 }
 
 std::string RunRecord::filesWritten() const {

@@ -50,6 +50,9 @@ class RunRecord {
   // Where the last plot and its data went ("plot-002.png in plots/, its data in data/"); empty
   // before any was written.
   std::string lastWritten() const;
+  // Why the data of the plot being computed (or shown last) is not written, when it could not fit
+  // ("up to 1.3 TB would not fit in the 71 GB free in data/"); empty otherwise.
+  std::string dataRefusal() const { return data_ != nullptr ? data_->refusal() : std::string{}; }
   // The files the run wrote, for a line after the end ("3 plots in plots/ (plot-001.png …
   // plot-003.png), their data in data/"); empty when it wrote none.
   std::string filesWritten() const;
@@ -65,6 +68,7 @@ class RunRecord {
   };
   Names plotNames_;
   Names dataNames_;
+  bool lastPlotHasData_ = false;  // the data of the plot saved last was written
   PlotSaver& plots_;
   TranscriptSink* transcript_;
   PlotDataWriter* data_;

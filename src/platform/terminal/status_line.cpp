@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/abandon_key.h"
 #include "console/geometry.h"
 
 namespace cw {
@@ -79,10 +80,11 @@ std::string tooSmallMessage(int cols, int rows, int neededRows) {
 }
 
 std::vector<std::string> statusParts(std::optional<WaitReason> reason, std::string_view hint,
-                                     std::string_view lastWritten, std::string_view readAs, std::string_view caution) {
+                                     std::string_view lastWritten, std::string_view dataRefusal,
+                                     std::string_view readAs, std::string_view caution) {
   std::vector<std::string> parts;
   if (!reason) {
-    parts.emplace_back("Ctrl+C quits");
+    parts.push_back(std::string(kAbandonKeyWords) + " · Ctrl+C quits");
   } else if (*reason == WaitReason::Entry || *reason == WaitReason::EntryKey) {
     parts.emplace_back("Esc clears · Enter accepts · Ctrl+C quits");
   } else {
@@ -90,14 +92,18 @@ std::vector<std::string> statusParts(std::optional<WaitReason> reason, std::stri
                                                       : "Any key continues · Ctrl+C quits");
   }
   if (!hint.empty()) parts.push_back("Asked again: " + std::string(hint) + ".");
+  if (!dataRefusal.empty()) parts.push_back("Data not written: " + std::string(dataRefusal) + ".");
   if (!readAs.empty()) parts.push_back(sentence(readAs));
   if (!caution.empty()) parts.push_back(sentence(caution));
   if (!lastWritten.empty()) parts.push_back("Saved: " + std::string(lastWritten) + ".");
   return parts;
 }
 
-int statusNotes(std::string_view hint, std::string_view readAs, std::string_view caution) {
-  return static_cast<int>(!hint.empty()) + static_cast<int>(!readAs.empty()) + static_cast<int>(!caution.empty());
+int statusNotes(std::string_view hint, std::string_view dataRefusal, std::string_view readAs,
+                std::string_view caution) {
+  int notes = 0;
+  for (const std::string_view note : {hint, dataRefusal, readAs, caution}) notes += static_cast<int>(!note.empty());
+  return notes;
 }
 
 StatusPlace statusPlace(int cols, int rows, int usedRows, int firstCol, int firstRow) {

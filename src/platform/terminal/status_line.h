@@ -19,13 +19,14 @@ std::string tooSmallMessage(int cols, int rows, int neededRows);
 std::vector<std::string> wrapWords(std::string_view text, int width);
 
 // The status line's parts: the keys that matter while the program waits for reason (none: it
-// works); then its notes on the input: why it is asked again (hint), how the last entry was read
+// works, and the abandon key is named); then its notes on the input: why it is asked again
+// (hint), why the data of the plot is not written (dataRefusal), how the last entry was read
 // (readAs) and a caution, each where there is one; then where the last plot went.
 std::vector<std::string> statusParts(std::optional<WaitReason> reason, std::string_view hint,
-                                     std::string_view lastWritten, std::string_view readAs = {},
-                                     std::string_view caution = {});
+                                     std::string_view lastWritten, std::string_view dataRefusal = {},
+                                     std::string_view readAs = {}, std::string_view caution = {});
 // How many notes statusParts gives for them.
-int statusNotes(std::string_view hint, std::string_view readAs, std::string_view caution);
+int statusNotes(std::string_view hint, std::string_view dataRefusal, std::string_view readAs, std::string_view caution);
 
 // Where the status words go: the row below the rows the screen takes (from column firstCol), else
 // a band of columns beside the screen's 80 columns (from its first row); row 0 where there is no room.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "console/abandon_key.h"
 #include "console/progress_note.h"
 #include "platform/terminal/status_line.h"
 #include "platform/terminal/terminal_sequences.h"
@@ -114,6 +115,7 @@ void TerminalHost::refreshSize() {
 void TerminalHost::presentTooSmall(int neededRows) {
   tooSmall_ = true;
   queue_.clear();  // typed before the message: for a screen nobody saw
+  workKeysFrom_ = 0;
   if (noticeShown_) return;
   // A kitty image outlives a cleared screen: it goes too (the request is harmless where none is).
   std::string notice = protocol_ ? clearImages(*protocol_) : std::string{};
@@ -200,7 +202,7 @@ void TerminalHost::presentText(const Frame& frame) {
 }
 
 std::vector<std::string> TerminalHost::statusPartsOf(const Frame& frame) const {
-  return statusParts(reason_, frame.hint, record_.lastWritten(), frame.readAs, frame.caution);
+  return statusParts(reason_, frame.hint, record_.lastWritten(), record_.dataRefusal(), frame.readAs, frame.caution);
 }
 
 std::string TerminalHost::statusBytes(const Frame& frame, int usedRows, int firstCol, int firstRow) {
@@ -209,7 +211,8 @@ std::string TerminalHost::statusBytes(const Frame& frame, int usedRows, int firs
   const bool below = place.row > usedRows;
   std::string out;
   if (place.row == 0) return out;
-  const int notes = statusNotes(frame.hint, frame.readAs, frame.caution);
+  // The notes on the input come first on one row (the refusal of the data stands where a hint would).
+  const int notes = statusNotes(frame.hint, record_.dataRefusal(), frame.readAs, frame.caution);
   const std::vector<std::string> lines = statusLines(parts, notes, place, cols_, rows_, usedRows);
   std::string wanted;
   for (const std::string& line : lines) wanted += line + '\n';
@@ -320,6 +323,8 @@ std::optional<KeyEvent> TerminalHost::takeQueued() {
 
 void TerminalHost::show(const Frame& frame) {
   reason_.reset();
+  readInput(0);  // what was typed before the work began is no abandon key
+  workKeysFrom_ = queue_.size();
   if (frame.mode == ScreenMode::Text) {
     workGrid_ = *frame.text;
     workFrame_ = frame;
@@ -371,12 +376,14 @@ bool TerminalHost::breakRequested() {
   return breakSeen_ || inputClosed_;
 }
 
+bool TerminalHost::abandonRequested() { return !breakSeen_ && takeAbandonKeys(queue_, workKeysFrom_); }
+
 double TerminalHost::steadySec() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void TerminalHost::showProgress(std::string_view note) {
-  note_ = note.substr(0, kColumns - kProgressNoteAt.col + 1);
+  note_ = withAbandonKey(note).substr(0, kColumns - kProgressNoteAt.col + 1);
   drawProgress();
 }
 

@@ -43,8 +43,11 @@ class TerminalHost final : public Host {
   KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
   KeyEvent pollKey(const Frame& frame) override;
   bool breakRequested() override;
+  // Esc twice among the keys read since the work's screen was shown (breakRequested reads them).
+  bool abandonRequested() override;
   double steadySec() override;
-  // On the row under "Working ....", which stays shown until the plot is complete.
+  // On the row under "Working ....", which stays shown until the plot is complete; the abandon key
+  // named after it.
   void showProgress(std::string_view note) override;
   void finish(const Frame& frame, EndReason reason, std::string_view report) override;
 
@@ -94,6 +97,7 @@ class TerminalHost final : public Host {
   KeyDecoder decoder_;
   TerminalRenderer renderer_;
   std::deque<Key> queue_;
+  std::size_t workKeysFrom_ = 0;  // the first key of queue_ typed while the program works
   bool breakSeen_ = false;
   bool suspendWanted_ = false;
   bool inputClosed_ = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "console/abandon_key.h"
 #include "console/cp437.h"
 #include "console/geometry.h"
 #include "platform/notation/exit_status.h"
@@ -63,7 +64,7 @@ int rgbOf(std::uint8_t index) {
 
 }  // namespace
 
-bool WebPlotData::wants(std::int64_t dots) {
+bool WebPlotData::wants(std::int64_t dots, std::uint64_t) {
   declined_ = dots > kMaxKeptDots;
   return !declined_;
 }
@@ -79,6 +80,12 @@ void WebPlotData::writeCsv(std::string_view text) { csv_ += text; }
 void WebPlotData::writeJson(std::string_view text) { json_ = text; }
 
 void WebPlotData::endPlot() { complete_ = true; }
+
+void WebPlotData::dropPlot() {
+  csv_ = {};
+  json_ = {};
+  complete_ = false;
+}
 
 void WebPlotData::publish() {
   if (declined_) {
@@ -169,7 +176,11 @@ std::optional<KeyEvent> WebHost::takeQueued() {
   return k;
 }
 
-void WebHost::show(const Frame& frame) { present(frame); }
+void WebHost::show(const Frame& frame) {
+  present(frame);
+  pump();
+  workKeysFrom_ = queue_.size();  // what was typed (or scripted) before the work began is no abandon key
+}
 
 KeyEvent WebHost::waitKey(const Frame& frame, WaitReason reason) {
   if (reason != WaitReason::EntryKey) {
@@ -205,9 +216,11 @@ bool WebHost::breakRequested() {
   return breakSeen_;
 }
 
+bool WebHost::abandonRequested() { return !breakSeen_ && takeAbandonKeys(queue_, workKeysFrom_); }
+
 double WebHost::steadySec() { return cw_js_now_sec(); }
 
-void WebHost::showProgress(std::string_view note) { cw_js_progress(std::string(note).c_str()); }
+void WebHost::showProgress(std::string_view note) { cw_js_progress(withAbandonKey(note).c_str()); }
 
 void WebHost::finish(const Frame& frame, EndReason reason, std::string_view) {
   const std::string snapshot = endSnapshot(frame, reason);

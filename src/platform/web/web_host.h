@@ -18,11 +18,13 @@ namespace cw {
 // The last plot's data, as --data writes it, kept whole in memory for a path of up to a million dots.
 class WebPlotData final : public PlotDataSink {
  public:
-  bool wants(std::int64_t dots) override;
+  bool wants(std::int64_t dots, std::uint64_t bytesAtMost) override;
   void beginPlot() override;
   void writeCsv(std::string_view text) override;
   void writeJson(std::string_view text) override;
   void endPlot() override;
+  // The abandoned plot's data is dropped at once; the page keeps the last plot shown.
+  void dropPlot() override;
   // At the plot's key wait: hands a complete plot's data to the page.
   void publish();
 
@@ -42,7 +44,10 @@ class WebHost final : public Host {
   KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
   KeyEvent pollKey(const Frame& frame) override;
   bool breakRequested() override;
+  // Esc twice among the page's key events taken since the work's screen was shown.
+  bool abandonRequested() override;
   double steadySec() override;
+  // The note, with the abandon key named after it.
   void showProgress(std::string_view note) override;
   void finish(const Frame& frame, EndReason reason, std::string_view report) override;
 
@@ -59,6 +64,7 @@ class WebHost final : public Host {
   std::vector<std::uint8_t> indices_;  // the screen, one colour index a pixel
   std::vector<std::uint8_t> rgba_;     // the same as the canvas takes it
   std::deque<KeyEvent> queue_;
+  std::size_t workKeysFrom_ = 0;  // the first key of queue_ typed while the program works
   bool breakSeen_ = false;
   double lastYieldSec_ = 0.0;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/abandon_key.h"
 #include "console/progress_note.h"
 #include "platform/window/sdl_keys.h"
 #include "platform/window/window_canvas.h"
@@ -248,6 +249,7 @@ std::optional<KeyEvent> WindowHost::takeQueued() {
 void WindowHost::show(const Frame& frame) {
   draw(frame);
   pump();
+  workKeysFrom_ = queue_.size();  // what was typed before the work began is no abandon key
 }
 
 KeyEvent WindowHost::waitKey(const Frame& frame, WaitReason reason) {
@@ -272,12 +274,15 @@ bool WindowHost::breakRequested() {
   return breakSeen_ || closed_;
 }
 
+bool WindowHost::abandonRequested() { return !breakSeen_ && takeAbandonKeys(queue_, workKeysFrom_); }
+
 double WindowHost::steadySec() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void WindowHost::showProgress(std::string_view note) {
-  const std::string title = note.empty() ? std::string(kTitle) : std::string(kTitle) + " - " + std::string(note);
+  const std::string shown = withAbandonKey(note);
+  const std::string title = note.empty() ? std::string(kTitle) : std::string(kTitle) + " - " + shown;
   SDL_SetWindowTitle(window_, title.c_str());
   if (heightPx_ != kTextHeightPx) return;  // only the text screen's "Working ...." has it under it
   // On the screen too, where the terminal shows it, for a window without a title bar: the rest of
@@ -285,7 +290,7 @@ void WindowHost::showProgress(std::string_view note) {
   const Pos at = kProgressNoteAt;
   for (int c = at.col; c <= kColumns; ++c) {
     const auto i = static_cast<std::size_t>(c - at.col);
-    const std::uint8_t code = i < note.size() ? static_cast<std::uint8_t>(note[i]) : kBlank;
+    const std::uint8_t code = i < shown.size() ? static_cast<std::uint8_t>(shown[i]) : kBlank;
     font_.drawCell(code, Pos{at.row, c}, frame_.data(), kPixelWidth, heightPx_, kColourLightGrey, kColourBlack);
   }
   compose();

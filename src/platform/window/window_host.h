@@ -36,8 +36,11 @@ class WindowHost final : public Host {
   KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
   KeyEvent pollKey(const Frame& frame) override;
   bool breakRequested() override;
+  // Esc twice among the keys typed since the work's screen was shown (breakRequested takes them in).
+  bool abandonRequested() override;
   double steadySec() override;
-  // The note goes in the window's title, and under "Working ...." on the text screen.
+  // The note goes in the window's title, and under "Working ...." on the text screen, each with the
+  // abandon key named after it.
   void showProgress(std::string_view note) override;
   // After a fatal error the report stays in the window until a key comes or the window is closed.
   void finish(const Frame& frame, EndReason reason, std::string_view report) override;
@@ -78,6 +81,7 @@ class WindowHost final : public Host {
   std::uint8_t cursorColour_ = 0;
   std::uint32_t blinkStartMs_ = 0;
   std::deque<Key> queue_;
+  std::size_t workKeysFrom_ = 0;  // the first key of queue_ typed while the program works
   bool breakSeen_ = false;
   bool closed_ = false;     // the window was closed: the program ends as after Ctrl+Break
   bool textOwned_ = false;  // the last event was a key press that gave its key; its text is no key

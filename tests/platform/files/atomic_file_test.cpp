@@ -139,6 +139,16 @@ TEST(AtomicFileTest, AFifoIsWrittenInPlace) {
 // What the signal handlers do: every temporary file held is removed through its folder's
 // descriptor, so a folder moved away and replaced by a link meanwhile is cleaned, the link's
 // target untouched.
+// The room beside a path is its file system's free space; a stream written in place has no bound.
+TEST(AtomicFileTest, RoomBesideAFileIsTheFreeSpaceOfItsFolder) {
+  const cw::test::TempDir temp;
+  const auto room = cw::roomBeside((temp.path() / "plot-001.csv").string());
+  ASSERT_TRUE(room);
+  EXPECT_GT(*room, 0u);
+  EXPECT_EQ(cw::roomBeside("/dev/null"), std::nullopt);
+  EXPECT_EQ(cw::roomBeside((temp.path() / "no-folder" / "x").string()), std::nullopt);
+}
+
 TEST(AtomicFileTest, TemporaryFilesAreRemovedThroughTheirFolder) {
   const test::TempDir temp;
   const fs::path dir = temp.path() / "out";

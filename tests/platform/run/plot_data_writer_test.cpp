@@ -127,5 +127,81 @@ TEST(PlotDataWriter, FailuresLeaveNothingAndAreToldOnce) {
   EXPECT_TRUE(namesIn(data).empty());
 }
 
+// Data that could take more than the room its folder has is never started: no file, the reason
+// kept for the status line and, once the plot is shown, told as lost. The next plot that fits is
+// written as ever, numbered by its place in the run.
+TEST(PlotDataWriter, DataThatWouldNotFitIsNeverStarted) {
+  const test::TempDir temp;
+  const fs::path data = temp.path() / "data";
+  fs::create_directories(data);
+  RunReport report;
+  PlotSaver saver("", report);
+  std::vector<std::string> asked;
+  PlotDataWriter writer(data.string(), saver, report, [&](const std::string& path) {
+    asked.push_back(path);
+    return std::optional<std::uint64_t>(1000);
+  });
+  EXPECT_FALSE(writer.wants(8, 1001));
+  EXPECT_EQ(asked, std::vector<std::string>{(data / "plot-001.csv").string()});
+  const std::string why = "up to 1.1 kB would not fit in the 1.0 kB free in " + data.string() + "/";
+  EXPECT_EQ(writer.refusal(), why);
+  EXPECT_TRUE(namesIn(data).empty());
+  EXPECT_FALSE(report.outputLost()) << "not before the plot is shown";
+  EXPECT_EQ(writer.commit(), "");
+  EXPECT_EQ(writer.refusal(), why) << "kept while the plot is shown";
+  EXPECT_TRUE(writer.wants(8, 1000));  // exactly the room
+  EXPECT_EQ(writer.refusal(), "");
+  givePlot(writer, "two\n");
+  EXPECT_EQ(writer.commit(), " csv plot-002.csv");
+  EXPECT_EQ(namesIn(data), std::vector<std::string>{"plot-002.csv"});
+  std::ostringstream err;
+  report.print(err);
+  EXPECT_EQ(err.str(), "cwtracer: output lost: the data of a plot was not saved (" + why + ")\n");
+}
+
+// Sizes as the refusal tells them: what the data could take rounded up, the room rounded down, so
+// that the two never read the same.
+TEST(PlotDataWriter, SizesAreToldInDecimalUnitsRoundedAway) {
+  struct Case {
+    std::uint64_t bytes, room;
+    const char* words;
+  };
+  const Case cases[] = {
+      {999, 998, "up to 999 B would not fit in the 998 B free"},
+      {1001, 1000, "up to 1.1 kB would not fit in the 1.0 kB free"},
+      {1'250'000'000'000, 76'499'999'999, "up to 1.3 TB would not fit in the 76 GB free"},
+      {9'950'000'001, 9'949'999'999, "up to 10 GB would not fit in the 9.9 GB free"},
+      {UINT64_MAX, 1, "up to 19 EB would not fit in the 1 B free"},
+  };
+  RunReport report;
+  PlotSaver saver("", report);
+  for (const Case& c : cases) {
+    PlotDataWriter writer("d", saver, report, [&](const std::string&) { return std::optional(c.room); });
+    EXPECT_FALSE(writer.wants(1, c.bytes));
+    EXPECT_EQ(writer.refusal(), std::string(c.words) + " in d/");
+  }
+}
+
+// An abandoned plot's data goes at once, the file it was streaming into too; nothing is told.
+TEST(PlotDataWriter, AnAbandonedPlotLeavesNothingAndIsNotALoss) {
+  const test::TempDir temp;
+  const fs::path data = temp.path() / "data";
+  fs::create_directories(data);
+  RunReport report;
+  PlotSaver saver("", report);
+  PlotDataWriter writer(data.string(), saver, report);
+  ASSERT_TRUE(writer.wants(1, 10));
+  writer.beginPlot();
+  writer.writeCsv("half a plot");
+  EXPECT_EQ(namesIn(data).size(), 1u) << "its temporary file";
+  writer.dropPlot();
+  EXPECT_TRUE(namesIn(data).empty());
+  EXPECT_EQ(writer.commit(), "");
+  ASSERT_TRUE(writer.wants(1, 10));
+  givePlot(writer, "whole\n");
+  EXPECT_EQ(writer.commit(), " csv plot-001.csv");
+  EXPECT_FALSE(report.outputLost());
+}
+
 }  // namespace
 }  // namespace cw

@@ -15,7 +15,20 @@ TEST(StatusLine, TheKeysWhyAndWhereTheLastPlotWent) {
                                               "Saved: plot-001.png in plots/, its data in data/."}));
   EXPECT_EQ(statusParts(WaitReason::Pause, "", ""), std::vector<std::string>{"Any key continues · Ctrl+C quits"});
   EXPECT_EQ(statusParts(WaitReason::PlotKey, "", ""), std::vector<std::string>{"Any key goes on · Ctrl+C quits"});
-  EXPECT_EQ(statusParts(std::nullopt, "", ""), std::vector<std::string>{"Ctrl+C quits"});
+  EXPECT_EQ(statusParts(std::nullopt, "", ""),
+            std::vector<std::string>{"Esc twice abandons the plot · Ctrl+C quits"});  // while it works
+}
+
+// Data that would not fit is told right after the why (first on one row, as a hint is), before
+// where the last plot went: it is the news of the plot at hand.
+TEST(StatusLine, DataNotWrittenComesBeforeWhereTheLastPlotWent) {
+  const std::vector<std::string> parts =
+      statusParts(std::nullopt, "", "plot-001.png in plots/", "up to 1.3 TB would not fit in the 71 GB free in data/");
+  EXPECT_EQ(parts, (std::vector<std::string>{"Esc twice abandons the plot · Ctrl+C quits",
+                                             "Data not written: up to 1.3 TB would not fit in the 71 GB free in data/.",
+                                             "Saved: plot-001.png in plots/."}));
+  EXPECT_EQ(statusLines(parts, 1, StatusPlace{26, 1}, 80, 26, 25),
+            std::vector<std::string>{"Data not written: up to 1.3 TB would not fit in the 71 GB free in data/."});
 }
 
 // Below the screen where there is a row, else beside it where 24 columns are left, else nowhere.
@@ -65,16 +78,17 @@ TEST(StatusLine, GoesWhereThereIsRoomAndFitsIt) {
 // on one row all the notes come first, the keys after them as far as they fit.
 TEST(StatusLine, TheNotesOnTheInputComeFirstOnOneRow) {
   const std::vector<std::string> parts =
-      statusParts(WaitReason::Entry, "the altitude must be greater than 0", "", "“0,5” read as 0",
+      statusParts(WaitReason::Entry, "the altitude must be greater than 0", "", "", "“0,5” read as 0",
                   "near a singular transfer time: the delta-V grows without bound");
   EXPECT_EQ(parts, (std::vector<std::string>{"Esc clears · Enter accepts · Ctrl+C quits",
                                              "Asked again: the altitude must be greater than 0.", "“0,5” read as 0.",
                                              "Near a singular transfer time: the delta-V grows without bound."}));
-  EXPECT_EQ(statusNotes("the altitude must be greater than 0", "“0,5” read as 0", "near"), 3);
-  EXPECT_EQ(statusNotes("", "“0,5” read as 0", ""), 1);
+  EXPECT_EQ(statusNotes("the altitude must be greater than 0", "", "“0,5” read as 0", "near"), 3);
+  EXPECT_EQ(statusNotes("", "up to 1.3 TB would not fit", "“0,5” read as 0", ""), 2);
   EXPECT_EQ(statusLines(parts, 3, StatusPlace{25, 1}, 80, 25, 24),
             std::vector<std::string>{"Asked again: the altitude must be greater than 0.   “0,5” read as 0."});
-  const std::vector<std::string> read = statusParts(WaitReason::Entry, "", "plot-001.png in plots/", "“1,5” read as 1");
+  const std::vector<std::string> read =
+      statusParts(WaitReason::Entry, "", "plot-001.png in plots/", "", "“1,5” read as 1");
   EXPECT_EQ(statusLines(read, 1, StatusPlace{25, 1}, 80, 25, 24),
             std::vector<std::string>{"“1,5” read as 1.   Esc clears · Enter accepts · Ctrl+C quits"});
   EXPECT_EQ(statusLines(read, 1, StatusPlace{22, 1}, 80, 24, 21),

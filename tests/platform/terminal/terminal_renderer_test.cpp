@@ -338,6 +338,21 @@ void mutate(TextGrid& grid, std::mt19937& rng) {
   }
 }
 
+// The fatal error's screen as it is left on the normal screen once the terminal is given back: its
+// rows of text, trailing blanks cut, and the report once at the end (not again where the screen
+// already ends with it).
+TEST(TerminalRenderer, TextWithReportLeavesTheScreenAndItsReportOnce) {
+  TextGrid grid(kTextRows);
+  const std::string_view working = "Working ....";
+  for (std::size_t i = 0; i < working.size(); ++i)
+    grid.set(Pos{5, 5 + static_cast<int>(i)}, static_cast<std::uint8_t>(working[i]));
+  const std::string report = "Error 5 at pgm-ctr: 181";
+  EXPECT_EQ(textWithReport(grid, report), "    Working ....\r\nError 5 at pgm-ctr: 181\r\n");
+  for (std::size_t i = 0; i < report.size(); ++i)
+    grid.set(Pos{6, 1 + static_cast<int>(i)}, static_cast<std::uint8_t>(report[i]));
+  EXPECT_EQ(textWithReport(grid, report), "    Working ....\r\nError 5 at pgm-ctr: 181\r\n");
+}
+
 TEST(TerminalRenderer, ScreenModelFollowsRandomChanges) {
   std::mt19937 rng(4242);
   std::bernoulli_distribution rare(0.03);
