@@ -12,6 +12,7 @@
 
 #include "console/abandon_key.h"
 #include "console/progress_note.h"
+#include "platform/terminal/images/kitty_encoder.h"
 #include "platform/terminal/status_line.h"
 #include "platform/terminal/terminal_sequences.h"
 #include "platform/terminal/terminal_state.h"
@@ -151,6 +152,8 @@ void TerminalHost::presentImage(const Frame& frame) {
   }
   tooSmall_ = false;
   std::string out = clearImages(chosen) + std::string(kPlotScreen.view()) + image.bytes;
+  // After the picture's own clearing of the screen, which would take the backdrop with it.
+  if (chosen == GraphicsProtocol::Kitty) out += cursorTo(Pos{1, 1}) + kittyBackdrop(cols_, rows_);
   if (image.lastRow < rows_)
     out += statusBytes(frame, image.lastRow, image.firstCol);  // below it only: beside may be the picture
   write(out + cursorTo(kCursorAtPlot));

@@ -197,7 +197,7 @@ EncodedFrame encodeKitty(const Frame& frame, const CellBox& box, const Font* fon
     if (!plot) return {};
     // Cells of the default background: kitty shows an image under text only through those.
     std::string out = std::string(seq::kResetAttributes) + seq::kClearScreen + cursorTo(plot->cells.origin);
-    out += kittyImage(plot->picture.image, plot->picture.palette, {0, 0, true});
+    out += kittyImage(plot->picture.image, plot->picture.palette, {0, 0, KittyLayer::UnderText});
     out += seq::kBrightWhiteOnDefault;
     if (frame.text != nullptr) appendRuns(out, *frame.text, plot->runs);
     const int spanRows = (plot->picture.image.size.height + box.cellHeightPx - 1) / box.cellHeightPx;

@@ -39,7 +39,8 @@ std::string kittyEscapes(const std::string& payload, const KittyPlacement& place
       out += "a=T,f=100,C=1,";
       if (placement.cols > 0)
         out += "c=" + std::to_string(placement.cols) + ",r=" + std::to_string(placement.rows) + ",";
-      if (placement.underText) out += "z=-1,";
+      if (placement.layer == KittyLayer::UnderText) out += "z=-1,";
+      if (placement.layer == KittyLayer::Backdrop) out += "z=-2,";
     }
     out += more ? "m=1,q=2;" : "m=0,q=2;";
     out.append(payload, start, kKittyChunkBytes);
@@ -54,6 +55,11 @@ std::string kittyImage(const IndexImage& image, const Palette& palette, const Ki
   const auto png = encodePng(PixelView{image.indices.data(), image.size.width, image.size.height}, palette, nullptr);
   if (!png) return {};
   return kittyEscapes(base64(png->data(), png->size()), placement);
+}
+
+std::string kittyBackdrop(int cols, int rows) {
+  const IndexImage black{{1, 1}, {0}};
+  return kittyImage(black, kVgaPalette, {cols, rows, KittyLayer::Backdrop});
 }
 
 std::string kittyDeleteImages() {

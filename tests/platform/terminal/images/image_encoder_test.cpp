@@ -20,6 +20,7 @@
 #include "console/cp437.h"
 #include "mechanics/orbit.h"
 #include "platform/files/font_file.h"
+#include "platform/terminal/images/kitty_encoder.h"
 #include "platform/terminal/images/plot_drawing.h"
 #include "platform/terminal/images/plot_layout.h"
 #include "platform/terminal/images/symbol_encoder.h"
@@ -421,6 +422,19 @@ TEST(ImageEncoderKitty, ClearDeletesEveryImageQuietly) {
   EXPECT_EQ(clearImages(GraphicsProtocol::Kitty), "\x1b_Ga=d,d=A,q=2\x1b\\");
   EXPECT_EQ(clearImages(GraphicsProtocol::Sixel), "");
   EXPECT_EQ(clearImages(GraphicsProtocol::Symbols), "");
+}
+
+// The backdrop gives every cell of the terminal opaque black under the picture and the text: one
+// black pixel stretched over all the cells, below everything else.
+TEST(ImageEncoderKitty, BackdropIsOneBlackPixelOverEveryCellUnderEverything) {
+  const std::string bytes = kittyBackdrop(97, 23);
+  const DecodedImage image = decodeKitty(bytes);
+  EXPECT_EQ(image.cols, 97);
+  EXPECT_EQ(image.rows, 23);
+  EXPECT_TRUE(hasKey(kittyChunks(bytes).front().keys, "z=-2"));
+  ASSERT_EQ(image.width, 1);
+  ASSERT_EQ(image.height, 1);
+  EXPECT_EQ(image.grey(0, 0), 0);
 }
 
 // --- sixel ---------------------------------------------------------------------------------------
