@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/entry_rules.h"
 #include "app/screen_line.h"
 #include "base/checked_arithmetic.h"
 #include "mechanics/orbit.h"
@@ -12,24 +13,22 @@
 namespace cw {
 namespace {
 
-constexpr std::string_view kStepRule = "the plot step must be greater than 0";
-
 // A number read after its prompt line; refused values are the caller's business.
 double ask(Console& console, const ScreenLine& prompt) {
   writeLine(console, prompt);
   return console.inputNumber();
 }
 
-// Asks on the same rows until the value is greater than 0; the old entry stays visible under the new
-// one. `why` is the hint shown beside the screen while it is asked again.
-double askPositiveInPlace(Console& console, const ScreenLine& prompt, std::string_view why) {
+// Asks on the same rows until the value keeps the rule; the old entry stays visible under the new
+// one. The rule's reason is the hint shown beside the screen while it is asked again.
+double askPositiveInPlace(Console& console, const ScreenLine& prompt, const PositiveRule& rule) {
   for (;;) {
     const double v = ask(console, prompt);
-    if (v > 0) {
+    if (rule.holds(v)) {
       console.setHint({});
       return v;
     }
-    console.setHint(why);
+    console.setHint(rule.reason);
   }
 }
 
@@ -37,8 +36,8 @@ void enterAltitudeAndState(Console& console, Scenario& s, SelectionMode mode) {
   for (;;) {
     console.clearScreen();
     s.altitudeKm = ask(console, {5, 1, "Please input the altitude of the target satellite (kilometers)"});
-    if (s.altitudeKm > 0) break;
-    console.setHint("the altitude must be greater than 0");
+    if (kAltitudeRule.holds(s.altitudeKm)) break;
+    console.setHint(kAltitudeRule.reason);
   }
   console.setHint({});
   computeOrbit(s);
@@ -73,24 +72,25 @@ void drawTimeMenu(Console& console, const Scenario& s) {
 void enterSimulationTime(Console& console, Selection& selection, Scenario& s) {
   for (;;) {
     drawTimeMenu(console, s);
-    const auto choice = storeInt16(ask(console, {13, 1, "Selection (1 or 2)"}), console.faults());
-    if (choice && (*choice == 1 || *choice == 2)) {
-      selection.timeChoice = static_cast<TimeChoice>(*choice);
+    const auto choice = timeMenuChoice(ask(console, {13, 1, "Selection (1 or 2)"}), console.faults());
+    if (choice) {
+      selection.timeChoice = *choice;
       break;
     }
-    console.setHint("the selection must be 1 or 2");
+    console.setHint(kTimeMenuReason);
   }
   console.setHint({});
   if (selection.timeChoice == TimeChoice::Typed)
     s.runTimeSec = (Checked(askPositiveInPlace(console, {16, 1, "Please input the total simulation time (minutes)"},
-                                               "the simulation time must be greater than 0")) *
+                                               kSimulationTimeRule)) *
                     kSecondsPerMinute)
                        .v;
   else
     s.runTimeSec = s.periodSec;
-  s.stepSec = (Checked(askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}, kStepRule)) *
-               kSecondsPerMinute)
-                  .v;
+  s.stepSec =
+      (Checked(askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}, kPlotStepRule)) *
+       kSecondsPerMinute)
+          .v;
 }
 
 void enterRendezvousTime(Console& console, Selection& selection, Scenario& s) {
@@ -99,11 +99,12 @@ void enterRendezvousTime(Console& console, Selection& selection, Scenario& s) {
   for (;;) {
     console.clearScreen();
     transferMin = ask(console, {5, 1, "Please input the rendezvous time (minutes)"});
-    if (transferMin > 0) break;
-    console.setHint("the rendezvous time must be greater than 0");
+    if (kRendezvousTimeRule.holds(transferMin)) break;
+    console.setHint(kRendezvousTimeRule.reason);
   }
   console.setHint({});
-  const double stepMin = askPositiveInPlace(console, {9, 1, "Please input the plot step size (minutes)"}, kStepRule);
+  const double stepMin =
+      askPositiveInPlace(console, {9, 1, "Please input the plot step size (minutes)"}, kPlotStepRule);
   s.runTimeSec = (Checked(transferMin) * kSecondsPerMinute).v;
   s.stepSec = (Checked(stepMin) * kSecondsPerMinute).v;
 }
