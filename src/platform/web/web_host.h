@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,24 +19,29 @@ namespace cw {
 // The last plot's data, as --data writes it, kept whole in memory for a path of up to a million dots.
 class WebPlotData final : public PlotDataSink {
  public:
+  // beforeData runs as a plot's data begins to be formed: the plot is drawn by then.
+  void setBeforeData(std::function<void()> beforeData) { beforeData_ = std::move(beforeData); }
   bool wants(std::int64_t dots) override;
   void beginPlot() override;
   void writeCsv(std::string_view text) override;
   void writeJson(std::string_view text) override;
   void endPlot() override;
-  // At the plot's key wait: hands a complete plot's data to the page.
-  void publish();
+  // At the plot's key wait: hands a complete plot's data to the page, under the plot's number.
+  void publish(int plotNumber);
 
  private:
+  std::function<void()> beforeData_;
   std::string csv_;
   std::string json_;
   bool complete_ = false;
   bool declined_ = false;  // the last plot was too long to keep
 };
 
+// One session of the page: the program from its title to its end, or until the page starts another.
 class WebHost final : public Host {
  public:
-  // keys: typed first, as if by the user (a #keys= link), then the page's own key events.
+  // keys: typed first, as if by the user (a link's or the parameter panel's), then the page's own
+  // key events.
   WebHost(const Font& font, std::vector<KeyEvent> scripted, WebPlotData& data);
 
   void show(const Frame& frame) override;
@@ -46,21 +52,40 @@ class WebHost final : public Host {
   void showProgress(std::string_view note) override;
   void finish(const Frame& frame, EndReason reason, std::string_view report) override;
 
+  // Shows a finished plot at once and lets the page paint it, before its data is formed (which
+  // takes longer than the drawing).
+  void showPlot(const Frame& frame);
+
  private:
-  // Draws the frame onto the page's canvas.
-  void present(const Frame& frame);
+  // Draws the frame onto the page's canvas; plotNumber names a plot's place in the session (0: none).
+  void present(const Frame& frame, int plotNumber = 0);
+  // The screen's text, its hint and the wait, for the page's text of the screen.
+  void tellScreen(const Frame& frame, std::string_view wait);
   // Takes the page's key events that wait, without waiting.
   void pump();
-  void enqueue(KeyEvent key);
   std::optional<KeyEvent> takeQueued();
+  // The notation of the keys taken since the last call, to the page (its links type them again).
+  void flushTaken();
+  // While keys typed ahead (a link's, a paste's) are taken: lets the page paint and take its events
+  // now and then, and tells how far a link's keys have got.
+  void breather(const Frame& frame);
 
   const Font& font_;
   WebPlotData& data_;
   std::vector<std::uint8_t> indices_;  // the screen, one colour index a pixel
   std::vector<std::uint8_t> rgba_;     // the same as the canvas takes it
   std::deque<KeyEvent> queue_;
+  std::size_t scriptedLeft_ = 0;  // scripted keys at the queue's front
+  std::size_t scriptedTotal_ = 0;
+  std::string taken_;  // the notation of the keys taken, not yet handed to the page
   bool breakSeen_ = false;
+  bool restart_ = false;      // the page starts another session: this one ends without a word
+  int plots_ = 0;             // plots shown in the session
+  bool plotShown_ = false;    // the current plot is on the page already (showPlot)
+  bool replayNoted_ = false;  // the page shows how far the scripted keys have got
   double lastYieldSec_ = 0.0;
+  double replayStartSec_ = 0.0;
+  unsigned keysSinceClock_ = 0;
 };
 
 }  // namespace cw

@@ -1,0 +1,184 @@
+// The page around the screen: the canvas at a crisp size on any screen and pixel ratio, the screen's
+// text and questions for screen readers, the on-screen keys, the notices, and the session's buttons.
+(function () {
+  'use strict';
+  if (!CW) return;  // a helper thread
+  const cw = CW;
+  function $(id) { return document.getElementById(id); }
+  const canvas = $('screen'), stage = $('stage'), view = $('view');
+
+  // The canvas at a whole number of device pixels per pixel of its own, so that every glyph stem
+  // and dot covers as many device pixels as every other; text screens and the plot at the same
+  // scale (the 400 rows of text centred in the plot's 480). Where even one device pixel a pixel
+  // does not fit (a narrow phone), one uniform factor that fills the width, smoothed only below one
+  // device pixel a pixel (nearest neighbour would drop whole lines there).
+  function fit() {
+    const dpr = window.devicePixelRatio || 1;
+    stage.style.marginLeft = stage.style.marginTop = '0px';
+    const availW = view.clientWidth;
+    const top = stage.getBoundingClientRect().top + window.scrollY;
+    const below = $('keys').offsetHeight + 24;  // the keys and one line of status stay in sight
+    const availH = Math.max(window.innerHeight - top - below, window.innerHeight * 0.5);
+    const fill = Math.min(availW / 640, availH / 480);
+    let devicePerPixel = fill * dpr;
+    if (fill >= 1) devicePerPixel = Math.max(1, Math.floor(devicePerPixel + 1e-6));
+    const css = devicePerPixel / dpr;
+    stage.style.width = 640 * css + 'px';
+    stage.style.height = 480 * css + 'px';
+    canvas.style.width = 640 * css + 'px';
+    canvas.style.height = canvas.height * css + 'px';
+    canvas.style.marginTop = (480 - canvas.height) / 2 * css + 'px';
+    canvas.classList.toggle('smooth', devicePerPixel < 1);
+    // The stage's corner on the device's pixel grid.
+    const viewLeft = view.getBoundingClientRect().left + window.scrollX;
+    const left = viewLeft + Math.max(0, (availW - 640 * css) / 2);
+    stage.style.marginLeft = Math.round(left * dpr) / dpr - viewLeft + 'px';
+    const stageTop = stage.getBoundingClientRect().top + window.scrollY;
+    stage.style.marginTop = Math.ceil(stageTop * dpr - 1e-6) / dpr - stageTop + 'px';
+    cw.scale = { devicePerPixel: devicePerPixel, cssPerPixel: css, dpr: dpr };
+  }
+  cw.fit = fit;
+  window.addEventListener('resize', fit);
+  if (window.ResizeObserver) {
+    new ResizeObserver(fit).observe($('bar'));
+    // What the browser made of it, in device pixels (the tests read it).
+    try {
+      new ResizeObserver(function (entries) {
+        const box = entries[0].devicePixelContentBoxSize;
+        if (box && box[0]) cw.deviceBox = { width: box[0].inlineSize, height: box[0].blockSize };
+      }).observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (err) { /* a browser without device-pixel boxes */ }
+  }
+  (function watchRatio() {  // a zoom or a move to another screen changes the ratio
+    const q = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    const again = function () { fit(); watchRatio(); };
+    if (q.addEventListener) q.addEventListener('change', again, { once: true });
+  })();
+
+  // The on-screen keys: what the dialogs need, for a page without a keyboard.
+  const KEYS = [];
+  for (let d = 1; d <= 10; ++d) KEYS.push([String(d % 10), 'Digit' + d % 10, String(d % 10)]);
+  KEYS.push(['.', 'Period', '.', 'point'], ['-', 'Minus', '-', 'minus'], ['y', 'KeyY', 'y'], ['n', 'KeyN', 'n'],
+    ['⌫', 'Backspace', 'Backspace', 'Backspace'], ['Esc', 'Escape', 'Escape', 'Escape: clears the entry'],
+    ['Enter', 'Enter', 'Enter', 'Enter'], ['Any key', 'Space', ' ', 'Any key (a space)']);
+  KEYS.forEach(function (k) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = k[0];
+    if (k[3]) b.setAttribute('aria-label', k[3]);
+    b.addEventListener('click', function () { cw.pressKey(k[1], k[2], 0); });
+    $('keys').appendChild(b);
+  });
+
+  // The screen's text for screen readers, and what they are told at each question.
+  let spokenScreen = '';
+  function say(text) { $('spoken').textContent = text; }
+  cw.hooks.screen.push(function (rows, hint, wait) {
+    $('screen-text').textContent = rows;
+    $('hint').textContent = hint ? 'Asked again: ' + hint + '.' : '';
+    // The screen without its entry lines: a new question, a new screen.
+    const question = rows.split('\n').filter(function (r) { return !/^\?/.test(r); }).join('\n');
+    if (wait === 'plot') {
+      say('The plot is shown; its values are in the screen\'s text and the results. Press a key to go on.');
+    } else if (question !== spokenScreen) {
+      say(rows.split('\n').filter(function (r) { return /\S/.test(r) && !/^\?\s*$/.test(r); })
+        .map(function (r) { return r.trim(); }).join('. ') + (hint ? '. Asked again: ' + hint : ''));
+    } else if (hint) {
+      say('Asked again: ' + hint);
+    }
+    spokenScreen = wait === 'plot' ? '' : question;
+  });
+
+  // Links and sessions.
+  const base = function () { return location.href.replace(/#.*$/, ''); };
+  // Starts a session, with the address that starts it again (the page is not reloaded).
+  cw.start = function (session, link) {
+    history.replaceState(null, '', link === undefined ? base() : link);
+    cw.requestSession(session);
+  };
+  cw.freshSession = function () {
+    return { kind: 'fresh', truth: cw.truthFrame, notices: [] };
+  };
+  // This session again, up to the keys given (the panel's form as it was, while nothing went beyond it).
+  cw.sessionUpTo = function (keys) {
+    if (!cw.beyondForm() && keys === cw.typed) return { kind: 'form', form: cw.session.form, truth: cw.truthFrame, notices: [] };
+    if (keys === '') return cw.freshSession();
+    return { kind: 'keys', keys: keys, truth: cw.truthFrame, notices: [] };
+  };
+  function keysLink(keys) {
+    return base() + (keys === '' && !cw.truthFrame ? '' : '#' + (cw.truthFrame ? 'truth=' + encodeURIComponent(cw.truthFrame) : '') +
+      (keys === '' ? '' : (cw.truthFrame ? '&' : '') + 'keys=' + encodeURIComponent(keys)));
+  }
+  function startKeys(keys) {
+    const s = cw.sessionUpTo(keys);
+    cw.start(s, s.kind === 'form' ? base() + '#' + cw.formLink(s.form, cw.truthFrame) : keysLink(keys));
+    canvas.focus();
+  }
+  $('new-session').onclick = $('fresh-start').onclick = function () { startKeys(''); };
+  $('run-again').onclick = function () { startKeys(cw.linkKeys()); };
+  $('back').onclick = function () { startKeys(cw.backKeys()); };
+  window.addEventListener('hashchange', function () {
+    if (cw.linkSession) cw.requestSession(cw.linkSession(location.hash, 'changed'));
+  });
+
+  cw.hooks.begin.push(function () {
+    $('ended').hidden = true;
+    $('link-box').hidden = true;
+    $('hint').textContent = '';
+  });
+  cw.hooks.ended.push(function (how, report, byCtrlC) {
+    const words = {
+      normal: 'cwtracer has ended.',
+      fatal: 'cwtracer stopped with its fatal error report "' + report + '" (the manual tells its numbers).',
+      break: byCtrlC ? 'Ctrl+C stopped cwtracer: on this page it is the PC\'s Ctrl+Break. Select text first to copy it.'
+        : 'cwtracer was stopped.',
+    };
+    $('ended-text').textContent = words[how];
+    $('ended').hidden = false;
+    $('progress').textContent = '';
+    say(words[how] + ' Run again, or start a new session.');
+  });
+
+  $('copy-link').onclick = function () {
+    const link = cw.link();
+    const offer = function () {  // where the clipboard cannot be reached: the link to select
+      $('link-box').hidden = false;
+      $('link-field').value = link;
+      $('link-field').focus();
+      $('link-field').select();
+    };
+    $('link-box').hidden = true;
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return offer();
+    navigator.clipboard.writeText(link).then(function () {
+      cw.clearNotices();
+      cw.notice('Copied the link: it starts this session again where it stands.');
+    }, offer);
+  };
+
+  // Saved files are named as --plots and --data name them: by the plot's place in the session.
+  function numbered(n, ext) { return 'plot-' + String(n).padStart(3, '0') + '.' + ext; }
+  $('save-plot').onclick = function () {
+    if (!cw.lastPlot) return;
+    const c = document.createElement('canvas');
+    c.width = cw.lastPlot.width;
+    c.height = cw.lastPlot.height;
+    c.getContext('2d').putImageData(cw.lastPlot, 0, 0);
+    const n = cw.plotNumber;
+    c.toBlob(function (blob) { cw.download(numbered(n, 'png'), blob); }, 'image/png');
+  };
+  // One file a click: a rendezvous's CSV and JSON together in a .zip.
+  $('save-data').onclick = function () {
+    const n = cw.plotDataNumber;
+    if (cw.plotJson !== null) {
+      cw.download(numbered(n, 'zip'), CWZip.archive([{ name: numbered(n, 'csv'), text: cw.plotCsv },
+        { name: numbered(n, 'json'), text: cw.plotJson }]));
+    } else if (cw.plotCsv !== null) {
+      cw.download(numbered(n, 'csv'), new Blob([cw.plotCsv], { type: 'text/csv' }));
+    }
+  };
+  $('save-transcript').onclick = function () {
+    cw.download('cwtracer-transcript.txt', new Blob([cw.transcript.join('')], { type: 'text/plain' }));
+  };
+
+  fit();
+})();
