@@ -368,7 +368,7 @@ var CW = typeof document === 'undefined' ? null : (function () {
   canvas.addEventListener('pointerup', function (e) {
     if (e.pointerType === 'touch' && (cw.waiting === 'pause' || cw.waiting === 'plot')) cw.pressKey('Space', ' ', 0);
   });
-  canvas.focus();
+  canvas.focus({ preventScroll: true });
   return cw;
 })();
 

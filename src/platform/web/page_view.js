@@ -27,7 +27,7 @@
     stage.style.height = 480 * css + 'px';
     canvas.style.width = 640 * css + 'px';
     canvas.style.height = canvas.height * css + 'px';
-    canvas.style.marginTop = (480 - canvas.height) / 2 * css + 'px';
+    canvas.style.top = (480 - canvas.height) / 2 * css + 'px';
     canvas.classList.toggle('smooth', devicePerPixel < 1);
     // The stage's corner on the device's pixel grid.
     const viewLeft = view.getBoundingClientRect().left + window.scrollX;

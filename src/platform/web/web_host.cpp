@@ -154,6 +154,8 @@ void WebHost::tellScreen(const Frame& frame, std::string_view wait) {
 }
 
 void WebHost::pump() {
+  if (!pageRan_) return;
+  pageRan_ = false;
   int e[4] = {};
   for (int got; (got = cw_js_take_raw_key(e)) != 0;) {
     if (breakSeen_) continue;  // nothing more is taken: the session is over
@@ -196,14 +198,22 @@ std::optional<KeyEvent> WebHost::takeQueued() {
   const KeyEvent k = queue_.front();
   queue_.pop_front();
   if (scriptedLeft_ > 0) --scriptedLeft_;
-  if (k.kind == KeyEvent::Kind::Key) taken_ += keyScriptNotation({k});
+  if (k.kind == KeyEvent::Kind::Key) taken_.push(k);
   return k;
 }
 
 void WebHost::flushTaken() {
-  if (taken_.empty()) return;
-  cw_js_keys_taken(taken_.data(), static_cast<int>(taken_.size()));
-  taken_.clear();
+  if (taken_.size() == 0) return;
+  const std::string notation = keyScriptNotation(taken_.all());
+  cw_js_keys_taken(notation.data(), static_cast<int>(notation.size()));
+  taken_ = KeyScript();
+}
+
+void WebHost::yieldToPage() {
+  flushTaken();
+  cw_js_yield();
+  pageRan_ = true;
+  lastYieldSec_ = cw_js_now_sec();
 }
 
 void WebHost::breather(const Frame& frame) {
@@ -220,9 +230,7 @@ void WebHost::breather(const Frame& frame) {
     replayNoted_ = true;
   }
   present(frame);
-  flushTaken();
-  cw_js_yield();
-  lastYieldSec_ = cw_js_now_sec();
+  yieldToPage();
 }
 
 void WebHost::show(const Frame& frame) { present(frame); }
@@ -260,6 +268,7 @@ KeyEvent WebHost::waitKey(const Frame& frame, WaitReason reason) {
   for (;;) {
     cw_js_state("key", 0);
     cw_js_wait_raw_key();
+    pageRan_ = true;
     cw_js_state("busy", 0);
     pump();
     if (const auto ev = takeQueued()) {
@@ -276,11 +285,7 @@ KeyEvent WebHost::pollKey(const Frame& frame) {
 }
 
 bool WebHost::breakRequested() {
-  if (cw_js_now_sec() - lastYieldSec_ >= kYieldEverySec) {
-    flushTaken();
-    cw_js_yield();
-    lastYieldSec_ = cw_js_now_sec();
-  }
+  if (cw_js_now_sec() - lastYieldSec_ >= kYieldEverySec) yieldToPage();
   pump();
   return breakSeen_;
 }
@@ -295,8 +300,7 @@ void WebHost::showPlot(const Frame& frame) {
   present(frame, plots_);
   flushTaken();
   tellScreen(frame, "plot");
-  cw_js_yield();
-  lastYieldSec_ = cw_js_now_sec();
+  yieldToPage();
 }
 
 void WebHost::finish(const Frame& frame, EndReason reason, std::string_view report) {

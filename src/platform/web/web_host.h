@@ -11,6 +11,7 @@
 
 #include "console/host.h"
 #include "console/pc_keyboard.h"
+#include "platform/notation/key_script.h"
 #include "plot/font.h"
 #include "plot/path_data.h"
 
@@ -61,11 +62,14 @@ class WebHost final : public Host {
   void present(const Frame& frame, int plotNumber = 0);
   // The screen's text, its hint and the wait, for the page's text of the screen.
   void tellScreen(const Frame& frame, std::string_view wait);
-  // Takes the page's key events that wait, without waiting.
+  // Takes the page's key events that wait, without waiting: the events come only while the page
+  // runs (a yield, a sleep), so after one of those.
   void pump();
   std::optional<KeyEvent> takeQueued();
   // The notation of the keys taken since the last call, to the page (its links type them again).
   void flushTaken();
+  // Lets the page run its events and paint, then goes on.
+  void yieldToPage();
   // While keys typed ahead (a link's, a paste's) are taken: lets the page paint and take its events
   // now and then, and tells how far a link's keys have got.
   void breather(const Frame& frame);
@@ -77,7 +81,8 @@ class WebHost final : public Host {
   std::deque<KeyEvent> queue_;
   std::size_t scriptedLeft_ = 0;  // scripted keys at the queue's front
   std::size_t scriptedTotal_ = 0;
-  std::string taken_;  // the notation of the keys taken, not yet handed to the page
+  KeyScript taken_;      // the keys taken, not yet handed to the page as notation
+  bool pageRan_ = true;  // the page has run since the last look at its key events (they come only then)
   bool breakSeen_ = false;
   bool restart_ = false;      // the page starts another session: this one ends without a word
   int plots_ = 0;             // plots shown in the session
