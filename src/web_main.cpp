@@ -101,6 +101,9 @@ std::optional<cw::TruthFrame> sessionTruth() {
   return truth;
 }
 
+// The program of the running session, for the page's questions while it waits.
+const cw::Program* running = nullptr;
+
 void runSession(const cw::Font& font) {
   std::vector<cw::KeyEvent> keys = sessionKeys();
   const std::optional<cw::TruthFrame> truth = sessionTruth();
@@ -115,7 +118,9 @@ void runSession(const cw::Font& font) {
   const int threads = 1;
 #endif
   cw::Program program(console, &font, threads, &data, truth);
+  running = &program;
   program.run();
+  running = nullptr;
 }
 
 // A text the page reads back: kept until the next call.
@@ -145,9 +150,11 @@ EMSCRIPTEN_KEEPALIVE const char* cw_form_mode(const char* utf8) {
   return kept(mode ? std::to_string(static_cast<int>(*mode)) : "");
 }
 
-// The orbital period at the altitude typed as the text, in minutes as the time menu shows it.
-EMSCRIPTEN_KEEPALIVE const char* cw_form_period(const char* altitudeUtf8) {
-  return kept(cw::formPeriodMinutes(altitudeUtf8));
+// The orbital period of the running session's selection, in minutes as the time menu shows it;
+// empty before an altitude has been entered.
+EMSCRIPTEN_KEEPALIVE const char* cw_session_period() {
+  if (running == nullptr || running->scenario().periodSec <= 0) return kept("");
+  return kept(cw::periodMinutesText(running->scenario()));
 }
 }
 

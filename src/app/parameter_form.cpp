@@ -10,8 +10,6 @@
 #include "console/console.h"
 #include "console/number_field.h"
 #include "console/pc_keyboard.h"
-#include "mechanics/orbit.h"
-#include "mechanics/scenario.h"
 #include "mechanics/units.h"
 
 namespace cw {
@@ -143,13 +141,9 @@ std::optional<SelectionMode> formMode(std::string_view utf8) {
   return mainMenuChoice(parseEntryNumber(entryOfText(utf8)).value, unrecorded);
 }
 
-std::string formPeriodMinutes(std::string_view altitudeUtf8) {
-  if (!formFieldProblem(SelectionMode::RendezvousOrbit, FormField::Altitude, altitudeUtf8).empty()) return {};
+std::string periodMinutesText(const Scenario& scenario) {
   FloatingPointFlagsGuard aside;
-  Scenario s;
-  s.altitudeKm = formFieldNumber(altitudeUtf8).value;
-  computeOrbit(s);
-  return formatNumberField(NumberField::Four, (Checked(s.periodSec) / kSecondsPerMinute).v);
+  return formatNumberField(NumberField::Four, (Checked(scenario.periodSec) / kSecondsPerMinute).v);
 }
 
 }  // namespace cw

@@ -10,6 +10,7 @@
 #include "app/selection.h"
 #include "console/entry_parse.h"
 #include "console/host.h"
+#include "mechanics/scenario.h"
 
 namespace cw {
 
@@ -57,8 +58,7 @@ std::vector<KeyEvent> formKeys(const ParameterForm& form);
 // The main menu's mode for a text typed there, or none (the menu's reason is kMainMenuReason).
 std::optional<SelectionMode> formMode(std::string_view utf8);
 
-// The orbital period at the altitude typed as the text, in minutes, as the simulation time menu
-// shows it ("  92.56"); empty where the altitude breaks its rule.
-std::string formPeriodMinutes(std::string_view altitudeUtf8);
+// The scenario's orbital period in minutes, as the simulation time menu shows it ("  92.56").
+std::string periodMinutesText(const Scenario& scenario);
 
 }  // namespace cw

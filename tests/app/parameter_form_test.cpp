@@ -193,8 +193,8 @@ TEST(ParameterForm, HoldsOnlyWithTheModesChoicesAndEveryRuleKept) {
 }
 
 TEST(ParameterForm, PeriodAsTheTimeMenuShowsIt) {
-  EXPECT_EQ(formPeriodMinutes("400"), "  92.56");  // "< The orbital period is   92.56 minutes >"
-  EXPECT_EQ(formPeriodMinutes("0"), "");
+  FormRun run(typed(" 2\n400\n0\n1\n2\n1\n"));
+  EXPECT_EQ(periodMinutesText(run.scenario), "  92.56");  // "< The orbital period is   92.56 minutes >"
 }
 
 }  // namespace

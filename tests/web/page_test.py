@@ -94,7 +94,9 @@ class Isolated(Quiet):
         super().end_headers()
 
 
-class PageTest(unittest.TestCase):
+class PageCase(unittest.TestCase):
+    """The page served and a browser for it, and what its tests do with them (tests/web/*_test.py)."""
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix='cw-page-')
@@ -175,7 +177,30 @@ class PageTest(unittest.TestCase):
             self.settle(('ended',))
         return self.transcript()
 
-    # The tests.
+    def saved(self, button, names):
+        """Clicks a Save button: the files it downloads, by name."""
+        for f in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, f))
+        self.driver.find_element(By.ID, button).click()
+        WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.1).until(lambda d: set(names) <= set(os.listdir(self.downloads)))
+        files = {}
+        for n in names:
+            with open(os.path.join(self.downloads, n), 'rb') as f:
+                files[n] = f.read()
+        return files
+
+    def saved_data(self):
+        """Clicks Save data: the files it gives, by name (a rendezvous's two come in one .zip)."""
+        name = 'plot-001.csv' if self.driver.execute_script('return CW.plotJson === null') else 'plot-001.zip'
+        files = self.saved('save-data', [name])
+        if 'plot-001.zip' in files:
+            with zipfile.ZipFile(io.BytesIO(files['plot-001.zip'])) as z:
+                self.assertIsNone(z.testzip())
+                return {n: z.read(n) for n in z.namelist()}
+        return files
+
+
+class PageTest(PageCase):
     def test_typed_mode3_plot_equals_the_native_png(self):
         self.assertEqual(self.open(), 'key')
         self.type(MODE3[:-1])
@@ -325,34 +350,12 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.canvas.get_attribute('data-exit'), '0')
         self.assertEqual(self.transcript(), run_native(keys + 'kn\n', self.folder()))
 
-    def saved(self, button, names):
-        """Clicks a Save button: the files it downloads, by name."""
-        for f in os.listdir(self.downloads):
-            os.remove(os.path.join(self.downloads, f))
-        self.driver.find_element(By.ID, button).click()
-        WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.1).until(lambda d: set(names) <= set(os.listdir(self.downloads)))
-        files = {}
-        for n in names:
-            with open(os.path.join(self.downloads, n), 'rb') as f:
-                files[n] = f.read()
-        return files
-
     def test_saved_plot_equals_the_native_png(self):
         self.open(MODE3[:-1])
         png = self.saved('save-plot', ['plot-001.png'])['plot-001.png']
         native = self.folder()
         run_native(MODE3 + 'n\n', native, '--plots', native)
         self.assertEqual(differing_pixels(png_pixels(png), Image.open(os.path.join(native, 'plot-001.png')).convert('RGB')), 0)
-
-    def saved_data(self):
-        """Clicks Save data: the files it gives, by name (a rendezvous's two come in one .zip)."""
-        name = 'plot-001.csv' if self.driver.execute_script('return CW.plotJson === null') else 'plot-001.zip'
-        files = self.saved('save-data', [name])
-        if 'plot-001.zip' in files:
-            with zipfile.ZipFile(io.BytesIO(files['plot-001.zip'])) as z:
-                self.assertIsNone(z.testzip())
-                return {n: z.read(n) for n in z.namelist()}
-        return files
 
     def test_saved_data_equals_the_native_files(self):
         # The rendezvous (CSV and JSON), and an ellipse of 20 000 dots whose every position needs

@@ -129,9 +129,8 @@ var CW = typeof document === 'undefined' ? null : (function () {
 
   cw.addTranscript = function (text) {
     cw.transcript.push(text);
-    // The rendezvous table and the period, for the results beside the plot.
+    // The rendezvous table, for the results beside the plot.
     if (text.indexOf(' = ') >= 0 && text.indexOf(' wait pause\n') >= 0) cw.lastReport = text;
-    else if (text.indexOf('orbital period is') >= 0) cw.lastPeriodScreen = text;
   };
   cw.keysTaken = function (notation) { cw.typed += notation; };
   cw.answerStarts = function (wait) { cw.marks.push({ at: cw.typed.length, wait: wait }); };
@@ -227,7 +226,7 @@ var CW = typeof document === 'undefined' ? null : (function () {
     cw.marks = [];
     cw.lastPlot = null;
     cw.plotNumber = 0;
-    cw.lastReport = cw.lastPeriodScreen = null;
+    cw.lastReport = null;
     cw.breakByCtrlC = false;
     cw.endedHow = null;
     cw.setPlotData(null, null, 0);

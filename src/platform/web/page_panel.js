@@ -216,8 +216,8 @@
     return { kind: 'form', form: values(), truth: truth, notices: notices };
   }
 
-  // The results beside the plot, from the program's own screens: the period (of the time menu, or
-  // of the panel's altitude), the rendezvous table, and the plot's panels.
+  // The results beside the plot, in the program's own words: the period of its selection, the
+  // rendezvous table, and the plot's panels.
   function table(caption, rows) {
     const t = document.createElement('table');
     t.createCaption().textContent = caption;
@@ -237,9 +237,7 @@
     if (s && s.kind === 'form' && s.formKeysLength === undefined) s.formKeysLength = cw.typed.length;
     const body = $('results-body');
     body.textContent = '';
-    let period = '';
-    if (s && s.kind === 'form' && !cw.beyondForm()) period = cw.callText(Module['_cw_form_period'], s.form.alt).trim();
-    else if (cw.lastPeriodScreen) period = (/orbital period is\s+(\S+) minutes/.exec(cw.lastPeriodScreen) || ['', ''])[1];
+    const period = cw.callText(Module['_cw_session_period']).trim();
     if (period) {
       const p = document.createElement('p');
       p.textContent = 'Orbital period: ' + period + ' minutes';
@@ -259,7 +257,7 @@
     });
     if (left.length) body.appendChild(table('The plot\'s start values', left));
     if (right.length) body.appendChild(table('The plot\'s extent and scale' + (right.length > 5 ? ', and the real motion' : ''), right));
-    cw.lastReport = cw.lastPeriodScreen = null;
+    cw.lastReport = null;
     if (s) s.plotShownMs = performance.now();
   });
 

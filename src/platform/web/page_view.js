@@ -11,10 +11,12 @@
   // and dot covers as many device pixels as every other; text screens and the plot at the same
   // scale (the 400 rows of text centred in the plot's 480). Where even one device pixel a pixel
   // does not fit (a narrow phone), one uniform factor that fills the width, smoothed only below one
-  // device pixel a pixel (nearest neighbour would drop whole lines there).
+  // device pixel a pixel (nearest neighbour would drop whole lines there). The scale is a transform
+  // of the canvas at its own size, its corner moved onto the device's pixel grid: a layout width
+  // is rounded to 1/64 of a CSS pixel, which at most ratios is no whole number of device pixels.
   function fit() {
     const dpr = window.devicePixelRatio || 1;
-    stage.style.marginLeft = stage.style.marginTop = '0px';
+    stage.style.marginLeft = '0px';
     const availW = view.clientWidth;
     const top = stage.getBoundingClientRect().top + window.scrollY;
     const below = $('keys').offsetHeight + 24;  // the keys and one line of status stay in sight
@@ -23,32 +25,21 @@
     let devicePerPixel = fill * dpr;
     if (fill >= 1) devicePerPixel = Math.max(1, Math.floor(devicePerPixel + 1e-6));
     const css = devicePerPixel / dpr;
-    stage.style.width = 640 * css + 'px';
-    stage.style.height = 480 * css + 'px';
-    canvas.style.width = 640 * css + 'px';
-    canvas.style.height = canvas.height * css + 'px';
-    canvas.style.top = (480 - canvas.height) / 2 * css + 'px';
+    stage.style.width = Math.ceil(640 * css) + 'px';
+    stage.style.height = Math.ceil(480 * css) + 'px';
+    stage.style.marginLeft = Math.max(0, Math.floor((availW - Math.ceil(640 * css)) / 2)) + 'px';
+    canvas.style.width = '640px';
+    canvas.style.height = canvas.height + 'px';
     canvas.classList.toggle('smooth', devicePerPixel < 1);
-    // The stage's corner on the device's pixel grid.
-    const viewLeft = view.getBoundingClientRect().left + window.scrollX;
-    const left = viewLeft + Math.max(0, (availW - 640 * css) / 2);
-    stage.style.marginLeft = Math.round(left * dpr) / dpr - viewLeft + 'px';
-    const stageTop = stage.getBoundingClientRect().top + window.scrollY;
-    stage.style.marginTop = Math.ceil(stageTop * dpr - 1e-6) / dpr - stageTop + 'px';
+    const corner = stage.getBoundingClientRect();
+    const x = corner.left * dpr, y = (corner.top + (480 - canvas.height) / 2 * css) * dpr;
+    canvas.style.transform = 'translate(' + (Math.round(x) - corner.left * dpr) / dpr + 'px, ' +
+      (Math.round(y) - corner.top * dpr) / dpr + 'px) scale(' + css + ')';
     cw.scale = { devicePerPixel: devicePerPixel, cssPerPixel: css, dpr: dpr };
   }
   cw.fit = fit;
   window.addEventListener('resize', fit);
-  if (window.ResizeObserver) {
-    new ResizeObserver(fit).observe($('bar'));
-    // What the browser made of it, in device pixels (the tests read it).
-    try {
-      new ResizeObserver(function (entries) {
-        const box = entries[0].devicePixelContentBoxSize;
-        if (box && box[0]) cw.deviceBox = { width: box[0].inlineSize, height: box[0].blockSize };
-      }).observe(canvas, { box: 'device-pixel-content-box' });
-    } catch (err) { /* a browser without device-pixel boxes */ }
-  }
+  if (window.ResizeObserver) new ResizeObserver(fit).observe($('bar'));
   (function watchRatio() {  // a zoom or a move to another screen changes the ratio
     const q = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
     const again = function () { fit(); watchRatio(); };
@@ -65,7 +56,7 @@
     const b = document.createElement('button');
     b.type = 'button';
     b.textContent = k[0];
-    if (k[3]) b.setAttribute('aria-label', k[3]);
+    b.setAttribute('aria-label', k[3] || k[0]);
     b.addEventListener('click', function () { cw.pressKey(k[1], k[2], 0); });
     $('keys').appendChild(b);
   });

@@ -262,9 +262,11 @@ KeyEvent WebHost::waitKey(const Frame& frame, WaitReason reason) {
     cw_js_progress("");
     replayNoted_ = false;
   }
-  if (!plot) present(frame);
-  tellScreen(frame, waitName(reason));
   flushTaken();
+  if (!plot) {  // a plot is on the page already
+    present(frame);
+    tellScreen(frame, waitName(reason));
+  }
   for (;;) {
     cw_js_state("key", 0);
     cw_js_wait_raw_key();
