@@ -166,7 +166,7 @@ case "$cmd" in
     build build -DCMAKE_BUILD_TYPE=Release
     for b in build/bench/bench_*; do "$b"; done
     build_web
-    /usr/bin/python3 bench/web_page.py build-web
+    /usr/bin/python3 bench/web_page.py build-web 5 build/cwtracer
     ;;
   package)
     install_missing "${PACKAGE_TOOLS[@]}"
