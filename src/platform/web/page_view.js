@@ -141,8 +141,9 @@
     $('link-box').hidden = true;
     if (!navigator.clipboard || !navigator.clipboard.writeText) return offer();
     navigator.clipboard.writeText(link).then(function () {
-      cw.clearNotices();
+      Array.prototype.forEach.call(document.querySelectorAll('#notice .copied'), function (p) { p.remove(); });
       cw.notice('Copied the link: it starts this session again where it stands.');
+      $('notice').lastChild.className = 'copied';
     }, offer);
   };
 
