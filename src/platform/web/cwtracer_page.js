@@ -27,7 +27,6 @@ var CW = typeof document === 'undefined' ? null : (function () {
   const cw = {
     rawKeys: [],
     fontBytes: null,
-    fontProblem: null,
     transcript: [],
     typed: '',       // the notation of the keys the session has taken
     marks: [],       // where in typed each wait's answer begins: { at, wait }
@@ -213,7 +212,7 @@ var CW = typeof document === 'undefined' ? null : (function () {
       await null;  // the program is asleep: its functions can be called
       cw.ready = true;
       run(cw.hooks.ready);
-      if (!pending && cw.linkSession) pending = cw.linkSession(location.hash, 'opened');
+      if (!pending && cw.linkSession) pending = cw.linkSession(location.hash);
       if (!pending) pending = { kind: 'fresh', truth: null, notices: [] };
     }
     while (!pending) await new Promise(function (resolve) { sessionWaiter = resolve; });
@@ -275,12 +274,18 @@ var CW = typeof document === 'undefined' ? null : (function () {
     return !s || s.kind !== 'form' || (s.formKeysLength !== undefined && cw.typed.length > s.formKeysLength);
   };
 
+  // The address that types the keys, with the real motion's frame if it is shown.
+  cw.keysLink = function (keys) {
+    const parts = [];
+    if (cw.truthFrame) parts.push('truth=' + encodeURIComponent(cw.truthFrame));
+    if (keys !== '') parts.push('keys=' + encodeURIComponent(keys));
+    return location.href.replace(/#.*$/, '') + (parts.length ? '#' + parts.join('&') : '');
+  };
+
   // The link that starts this session again where it stands.
   cw.link = function () {
-    const base = location.href.replace(/#.*$/, '');
-    if (!cw.beyondForm() && cw.formLink) return base + '#' + cw.formLink(cw.session.form, cw.truthFrame);
-    const truth = cw.truthFrame ? 'truth=' + encodeURIComponent(cw.truthFrame) + '&' : '';
-    return base + '#' + truth + 'keys=' + encodeURIComponent(cw.linkKeys());
+    if (!cw.beyondForm() && cw.formLink) return location.href.replace(/#.*$/, '') + '#' + cw.formLink(cw.session.form, cw.truthFrame);
+    return cw.keysLink(cw.linkKeys());
   };
 
   // A key press for the program, as the keyboard gives it.

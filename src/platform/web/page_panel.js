@@ -111,8 +111,8 @@
   cw.truthFrame = null;
 
   // A link read part by part: every part that cannot be taken is told on its own, and the session
-  // the rest asks for. why: 'opened' (the page was opened on it) or 'changed' (a new one in its tab).
-  cw.linkSession = function (hash, why) {
+  // the rest asks for.
+  cw.linkSession = function (hash) {
     const notices = [], given = {}, count = {}, bad = {};
     hash.replace(/^#/, '').split('&').forEach(function (part) {
       if (part === '') return;

@@ -87,29 +87,22 @@
     history.replaceState(null, '', link === undefined ? base() : link);
     cw.requestSession(session);
   };
-  cw.freshSession = function () {
-    return { kind: 'fresh', truth: cw.truthFrame, notices: [] };
-  };
   // This session again, up to the keys given (the panel's form as it was, while nothing went beyond it).
   cw.sessionUpTo = function (keys) {
     if (!cw.beyondForm() && keys === cw.typed) return { kind: 'form', form: cw.session.form, truth: cw.truthFrame, notices: [] };
-    if (keys === '') return cw.freshSession();
+    if (keys === '') return { kind: 'fresh', truth: cw.truthFrame, notices: [] };
     return { kind: 'keys', keys: keys, truth: cw.truthFrame, notices: [] };
   };
-  function keysLink(keys) {
-    return base() + (keys === '' && !cw.truthFrame ? '' : '#' + (cw.truthFrame ? 'truth=' + encodeURIComponent(cw.truthFrame) : '') +
-      (keys === '' ? '' : (cw.truthFrame ? '&' : '') + 'keys=' + encodeURIComponent(keys)));
-  }
   function startKeys(keys) {
     const s = cw.sessionUpTo(keys);
-    cw.start(s, s.kind === 'form' ? base() + '#' + cw.formLink(s.form, cw.truthFrame) : keysLink(keys));
+    cw.start(s, s.kind === 'form' ? base() + '#' + cw.formLink(s.form, cw.truthFrame) : cw.keysLink(keys));
     canvas.focus();
   }
   $('new-session').onclick = $('fresh-start').onclick = function () { startKeys(''); };
   $('run-again').onclick = function () { startKeys(cw.linkKeys()); };
   $('back').onclick = function () { startKeys(cw.backKeys()); };
-  window.addEventListener('hashchange', function () {
-    if (cw.linkSession) cw.requestSession(cw.linkSession(location.hash, 'changed'));
+  window.addEventListener('hashchange', function () {  // while the program loads, its first session reads the link
+    if (cw.ready) cw.requestSession(cw.linkSession(location.hash));
   });
 
   cw.hooks.begin.push(function () {
