@@ -57,7 +57,10 @@
     b.type = 'button';
     b.textContent = k[0];
     b.setAttribute('aria-label', k[3] || k[0]);
-    b.addEventListener('click', function () { cw.pressKey(k[1], k[2], 0); });
+    b.addEventListener('click', function (e) {
+      cw.pressKey(k[1], k[2], 0);
+      if (e.detail > 0) canvas.focus({ preventScroll: true });  // a pointer's click: the keyboard types on
+    });
     $('keys').appendChild(b);
   });
 
