@@ -65,6 +65,9 @@ build_web() {
 # selenium and PIL are its packages).
 run_web_tests() {
   /usr/bin/python3 tests/web/page_test.py build-web build/cwtracer
+  # The panel and the links; phones, screen readers and keyboards.
+  /usr/bin/python3 tests/web/panel_test.py build-web build/cwtracer
+  /usr/bin/python3 tests/web/access_test.py build-web build/cwtracer
   # The page's build records the same first faults as the native one: the same fatal error reports
   # for hundreds of key scripts run without a font (tests/web/fault_reports.cpp).
   NODE_PATH=/usr/share/nodejs /usr/bin/node build-emscripten/fault_reports.js >build-emscripten/fault_reports.txt
@@ -163,7 +166,7 @@ case "$cmd" in
     build build -DCMAKE_BUILD_TYPE=Release
     for b in build/bench/bench_*; do "$b"; done
     build_web
-    /usr/bin/python3 bench/web_page.py build-web
+    /usr/bin/python3 bench/web_page.py build-web 5 build/cwtracer
     ;;
   package)
     install_missing "${PACKAGE_TOOLS[@]}"

@@ -19,10 +19,13 @@ cw_module(web DIRS platform/web DEPS cw_app cw_notation)
 set(CW_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static page goes")
 add_executable(cwtracer_web src/web_main.cpp)
 target_link_libraries(cwtracer_web PRIVATE cw_web)
-set(CW_PAGE_JS ${CMAKE_SOURCE_DIR}/src/platform/web/cwtracer_page.js)
+# The page's scripts, prepended to cwtracer.js in this order: the program's side first.
+set(CW_PAGE_JS cwtracer_page.js zip_store.js page_view.js page_panel.js)
+list(TRANSFORM CW_PAGE_JS PREPEND ${CMAKE_SOURCE_DIR}/src/platform/web/)
+list(TRANSFORM CW_PAGE_JS PREPEND --pre-js= OUTPUT_VARIABLE CW_PRE_JS)
 target_link_options(cwtracer_web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free "--pre-js=${CW_PAGE_JS}")
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_cw_form_problem,_cw_form_mode,_cw_session_period ${CW_PRE_JS})
 if(CW_WEB_THREADS)
   # The program on several threads, for a page served cross-origin isolated (every object is
   # built with -pthread in this tree: see cmake/Flags.cmake).

@@ -1,4 +1,5 @@
-// cwtracer's entry point on the web page: the font, a #keys= script and #truth come from the page; the build for
+// cwtracer's entry point on the web page: the font, then one session after another as the page
+// starts them (a #keys= script, the parameter panel's form, the real motion's frame); the build for
 // threads (CW_WEB_THREADS) computes on one thread per core.
 #include <emscripten.h>
 
@@ -9,6 +10,8 @@
 #include <thread>
 
 #include "app/driver.h"
+#include "app/entry_rules.h"
+#include "app/parameter_form.h"
 #include "base/error_text.h"
 #include "console/console.h"
 #include "platform/notation/exit_status.h"
@@ -19,8 +22,12 @@
 
 // Bytes the page fetched or read before the program starts (malloc'd; *length set), or null.
 EM_JS(char*, cw_js_font_bytes, (int* length), { return CW.takeBytes(CW.fontBytes, length); });
-EM_JS(char*, cw_js_key_script, (int* length), { return CW.takeBytes(CW.scriptBytes, length); });
-EM_JS(char*, cw_js_truth_frame, (int* length), { return CW.takeBytes(CW.truthBytes, length); });
+// Sleeps until the page starts a session (at once for the first).
+EM_ASYNC_JS(void, cw_js_wait_session, (), { await CW.waitSession(); });
+// A part of the session the page started ("kind", "keys", "truth", or one of the form's): its
+// UTF-8 bytes (malloc'd; *length set), or null when it has none.
+EM_JS(char*, cw_js_session_part, (const char* name, int* length),
+      { return CW.takeBytes(CW.sessionPart(UTF8ToString(name)), length); });
 EM_JS(void, cw_js_fail, (const char* message), { CW.fail(UTF8ToString(message)); });
 EM_JS(void, cw_js_notice, (const char* message), { CW.notice(UTF8ToString(message)); });
 
@@ -33,7 +40,123 @@ std::string taken(char* bytes, int length) {
   return s;
 }
 
+std::optional<std::string> sessionPart(const char* name) {
+  int length = 0;
+  char* bytes = cw_js_session_part(name, &length);
+  if (bytes == nullptr) return std::nullopt;
+  return taken(bytes, length);
+}
+
+std::string formPart(const char* name) { return sessionPart(name).value_or(""); }
+
+// The panel's form as the page hands it over: the mode's number, "period" or "minutes" for the
+// simulation time, and the fields' texts.
+std::optional<cw::ParameterForm> sessionForm() {
+  cw::ParameterForm form;
+  const std::optional<cw::SelectionMode> mode = cw::formMode(formPart("mode"));
+  if (!mode) return std::nullopt;
+  form.mode = *mode;
+  if (form.mode == cw::SelectionMode::RendezvousOrbit)
+    form.timeChoice = cw::TimeChoice::Rendezvous;
+  else
+    form.timeChoice = formPart("time") == "period" ? cw::TimeChoice::OnePeriod : cw::TimeChoice::Typed;
+  form.altitudeKm = formPart("alt");
+  form.x0Km = formPart("x0");
+  form.y0Km = formPart("y0");
+  form.vx0Mps = formPart("vx0");
+  form.vy0Mps = formPart("vy0");
+  form.timeMin = formPart("t");
+  form.stepMin = formPart("step");
+  if (!cw::formHolds(form)) return std::nullopt;
+  return form;
+}
+
+// The keys the session types first: the form's, or the link's script (a bad script is told, and
+// the session starts without it: the page is the user's all the same).
+std::vector<cw::KeyEvent> sessionKeys() {
+  if (formPart("kind") == "form") {
+    if (const std::optional<cw::ParameterForm> form = sessionForm()) return cw::formKeys(*form);
+    cw_js_notice("The parameters break a rule of the dialogs: nothing was plotted.");
+    return {};
+  }
+  const std::optional<std::string> script = sessionPart("keys");
+  if (!script) return {};
+  cw::ParsedScript parsed = cw::parseKeyScript(*script);
+  if (parsed.error) {
+    const std::string where = std::to_string(parsed.error->line) + ":" + std::to_string(parsed.error->column);
+    cw_js_notice(("The link's keys were not typed: " + where + ": " + parsed.error->message).c_str());
+  }
+  return parsed.keys.all();
+}
+
+// truth= shows the real motion beside each plot, as --truth does.
+std::optional<cw::TruthFrame> sessionTruth() {
+  const std::optional<std::string> name = sessionPart("truth");
+  if (!name) return std::nullopt;
+  const std::optional<cw::TruthFrame> truth = cw::truthFrameNamed(*name);
+  if (!truth)
+    cw_js_notice(("The link's truth= takes cartesian or curvilinear, not " + cw::quotedForMessage(*name) +
+                  ": the real motion is not shown.")
+                     .c_str());
+  return truth;
+}
+
+// The program of the running session, for the page's questions while it waits.
+const cw::Program* running = nullptr;
+
+void runSession(const cw::Font& font) {
+  std::vector<cw::KeyEvent> keys = sessionKeys();
+  const std::optional<cw::TruthFrame> truth = sessionTruth();
+  cw::WebPlotData data;
+  cw::WebHost host(font, std::move(keys), data);
+  cw::Console console(host);
+  data.setBeforeData([&] { host.showPlot(console.frame()); });  // a plot shown before its data is formed
+#if defined(CW_WEB_THREADS)
+  const int threads =
+      static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(cw::kMaxThreads)));
+#else
+  const int threads = 1;
+#endif
+  cw::Program program(console, &font, threads, &data, truth);
+  running = &program;
+  program.run();
+  running = nullptr;
+}
+
+// A text the page reads back: kept until the next call.
+const char* kept(std::string_view text) {
+  static std::string keptText;
+  keptText = text;
+  return keptText.c_str();
+}
+
 }  // namespace
+
+// The parameter panel's checks, called by the page while the program waits: the rules and reasons
+// are the dialogs' own.
+extern "C" {
+
+// Why the dialog of the mode (1 to 3) would ask again for the field (cw::FormField's number, or -1
+// for the main menu's mode) typed as the text; empty where it would not.
+EMSCRIPTEN_KEEPALIVE const char* cw_form_problem(int mode, int field, const char* utf8) {
+  if (field < 0) return kept(cw::formMode(utf8) ? "" : cw::kMainMenuReason);
+  if (mode < 1 || mode > 3 || field > static_cast<int>(cw::FormField::Step)) return kept("");
+  return kept(cw::formFieldProblem(static_cast<cw::SelectionMode>(mode), static_cast<cw::FormField>(field), utf8));
+}
+
+// The main menu's mode ("1" to "3") for the text typed there; empty where the menu would ask again.
+EMSCRIPTEN_KEEPALIVE const char* cw_form_mode(const char* utf8) {
+  const std::optional<cw::SelectionMode> mode = cw::formMode(utf8);
+  return kept(mode ? std::to_string(static_cast<int>(*mode)) : "");
+}
+
+// The orbital period of the running session's selection, in minutes as the time menu shows it;
+// empty before an altitude has been entered.
+EMSCRIPTEN_KEEPALIVE const char* cw_session_period() {
+  if (running == nullptr || running->scenario().periodSec <= 0) return kept("");
+  return kept(cw::periodMinutesText(running->scenario()));
+}
+}
 
 int main() {
   int length = 0;
@@ -44,32 +167,8 @@ int main() {
     cw_js_fail(("cannot use the font: " + error).c_str());
     return cw::kExitFatal;
   }
-  const std::string script = taken(cw_js_key_script(&length), length);
-  cw::ParsedScript parsed = cw::parseKeyScript(script);
-  if (parsed.error) {  // the page is the user's all the same
-    const std::string where = std::to_string(parsed.error->line) + ":" + std::to_string(parsed.error->column);
-    cw_js_notice(("The link's keys were not typed: " + where + ": " + parsed.error->message).c_str());
+  for (;;) {
+    cw_js_wait_session();
+    runSession(*font);
   }
-  // #truth shows the real motion beside each plot, as --truth does.
-  std::optional<cw::TruthFrame> truth;
-  if (char* asked = cw_js_truth_frame(&length)) {
-    const std::string name = taken(asked, length);
-    truth = cw::truthFrameNamed(name);
-    if (!truth)
-      cw_js_notice(("The link's truth= takes cartesian or curvilinear, not " + cw::quotedForMessage(name) +
-                    ": the real motion is not shown.")
-                       .c_str());
-  }
-  cw::WebPlotData data;
-  cw::WebHost host(*font, parsed.keys.all(), data);
-  cw::Console console(host);
-#if defined(CW_WEB_THREADS)
-  const int threads =
-      static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(cw::kMaxThreads)));
-#else
-  const int threads = 1;
-#endif
-  cw::Program program(console, &*font, threads, &data, truth);
-  program.run();
-  return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "app/entry_rules.h"
 #include "app/rendezvous_json.h"
 #include "app/rendezvous_report.h"
 #include "app/scenario_entry.h"
@@ -51,12 +52,12 @@ SelectionMode Program::chooseMode() {
   for (;;) {
     console_.clearScreen();
     for (const ScreenLine& line : kMainMenu) writeLine(console_, line);
-    const auto mode = storeInt16(console_.inputNumber(), console_.faults());
-    if (mode && *mode >= 1 && *mode <= 3) {
+    const auto mode = mainMenuChoice(console_.inputNumber(), console_.faults());
+    if (mode) {
       console_.setHint({});
-      return static_cast<SelectionMode>(*mode);
+      return *mode;
     }
-    console_.setHint("the selection must be 1, 2 or 3");
+    console_.setHint(kMainMenuReason);
   }
 }
 

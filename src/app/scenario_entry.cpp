@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/entry_rules.h"
 #include "app/screen_line.h"
 #include "base/checked_arithmetic.h"
 #include "base/faults.h"
@@ -15,7 +16,6 @@
 namespace cw {
 namespace {
 
-constexpr std::string_view kStepRule = "the plot step must be greater than 0";
 constexpr std::string_view kNearSingularCaution = "near a singular transfer time: the delta-V grows without bound";
 
 // A number read after its prompt line; refused values are the caller's business.
@@ -24,33 +24,27 @@ double ask(Console& console, const ScreenLine& prompt) {
   return console.inputNumber();
 }
 
-// Asks on the same rows until the value is greater than 0; the old entry stays visible under the new
-// one. `why` is the hint shown beside the screen while it is asked again.
-double askPositiveInPlace(Console& console, const ScreenLine& prompt, std::string_view why) {
+// Asks on the same rows until the value keeps the rule; the old entry stays visible under the new
+// one. The rule's reason is the hint shown beside the screen while it is asked again.
+double askPositiveInPlace(Console& console, const ScreenLine& prompt, const PositiveRule& rule) {
   for (;;) {
     const double v = ask(console, prompt);
-    if (v > 0) {
+    const std::string_view problem = rule.problem(v);
+    if (problem.empty()) {
       console.setHint({});
       return v;
     }
-    console.setHint(why);
+    console.setHint(problem);
   }
-}
-
-// Whether the circular orbit at altitudeKm has a finite period (its radius cubed is a double); the
-// arithmetic of the question leaves no fault behind.
-bool periodIsFinite(double altitudeKm) {
-  FloatingPointFlagsGuard aside;
-  return std::isfinite(circularOrbitAt(altitudeKm).periodSec);
 }
 
 void enterAltitudeAndState(Console& console, Scenario& s, SelectionMode mode) {
   for (;;) {
     console.clearScreen();
     s.altitudeKm = ask(console, {5, 1, "Please input the altitude of the target satellite (kilometers)"});
-    if (s.altitudeKm > 0 && periodIsFinite(s.altitudeKm)) break;
-    console.setHint(s.altitudeKm > 0 ? "the altitude is too large for a finite orbital period"
-                                     : "the altitude must be greater than 0");
+    const std::string_view problem = kAltitudeRule.problem(s.altitudeKm);
+    if (problem.empty()) break;
+    console.setHint(problem);
   }
   console.setHint({});
   computeOrbit(s);
@@ -85,24 +79,25 @@ void drawTimeMenu(Console& console, const Scenario& s) {
 void enterSimulationTime(Console& console, Selection& selection, Scenario& s) {
   for (;;) {
     drawTimeMenu(console, s);
-    const auto choice = storeInt16(ask(console, {13, 1, "Selection (1 or 2)"}), console.faults());
-    if (choice && (*choice == 1 || *choice == 2)) {
-      selection.timeChoice = static_cast<TimeChoice>(*choice);
+    const auto choice = timeMenuChoice(ask(console, {13, 1, "Selection (1 or 2)"}), console.faults());
+    if (choice) {
+      selection.timeChoice = *choice;
       break;
     }
-    console.setHint("the selection must be 1 or 2");
+    console.setHint(kTimeMenuReason);
   }
   console.setHint({});
   if (selection.timeChoice == TimeChoice::Typed)
     s.runTimeSec = (Checked(askPositiveInPlace(console, {16, 1, "Please input the total simulation time (minutes)"},
-                                               "the simulation time must be greater than 0")) *
+                                               kSimulationTimeRule)) *
                     kSecondsPerMinute)
                        .v;
   else
     s.runTimeSec = s.periodSec;
-  s.stepSec = (Checked(askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}, kStepRule)) *
-               kSecondsPerMinute)
-                  .v;
+  s.stepSec =
+      (Checked(askPositiveInPlace(console, {19, 1, "Please input the plot step size (minutes)"}, kPlotStepRule)) *
+       kSecondsPerMinute)
+          .v;
 }
 
 void enterRendezvousTime(Console& console, Selection& selection, Scenario& s) {
@@ -111,13 +106,14 @@ void enterRendezvousTime(Console& console, Selection& selection, Scenario& s) {
   for (;;) {
     console.clearScreen();
     transferMin = ask(console, {5, 1, "Please input the rendezvous time (minutes)"});
-    if (transferMin > 0) break;
-    console.setHint("the rendezvous time must be greater than 0");
+    if (kRendezvousTimeRule.holds(transferMin)) break;
+    console.setHint(kRendezvousTimeRule.reason);
   }
   console.setHint({});
   // Told until the selection is over (the driver takes it away).
   console.setCaution(nearSingularTime(s, transferMin) ? kNearSingularCaution : std::string_view{});
-  const double stepMin = askPositiveInPlace(console, {9, 1, "Please input the plot step size (minutes)"}, kStepRule);
+  const double stepMin =
+      askPositiveInPlace(console, {9, 1, "Please input the plot step size (minutes)"}, kPlotStepRule);
   s.runTimeSec = (Checked(transferMin) * kSecondsPerMinute).v;
   s.stepSec = (Checked(stepMin) * kSecondsPerMinute).v;
 }

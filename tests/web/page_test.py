@@ -17,6 +17,7 @@ import threading
 import time
 import unittest
 import urllib.parse
+import zipfile
 
 import chromium
 from PIL import Image
@@ -99,7 +100,9 @@ class Isolated(Quiet):
         super().end_headers()
 
 
-class PageTest(unittest.TestCase):
+class PageCase(unittest.TestCase):
+    """The page served and a browser for it, and what its tests do with them (tests/web/*_test.py)."""
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix='cw-page-')
@@ -180,7 +183,30 @@ class PageTest(unittest.TestCase):
             self.settle(('ended',))
         return self.transcript()
 
-    # The tests.
+    def saved(self, button, names):
+        """Clicks a Save button: the files it downloads, by name."""
+        for f in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, f))
+        self.driver.find_element(By.ID, button).click()
+        WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.1).until(lambda d: set(names) <= set(os.listdir(self.downloads)))
+        files = {}
+        for n in names:
+            with open(os.path.join(self.downloads, n), 'rb') as f:
+                files[n] = f.read()
+        return files
+
+    def saved_data(self):
+        """Clicks Save data: the files it gives, by name (a rendezvous's two come in one .zip)."""
+        name = 'plot-001.csv' if self.driver.execute_script('return CW.plotJson === null') else 'plot-001.zip'
+        files = self.saved('save-data', [name])
+        if 'plot-001.zip' in files:
+            with zipfile.ZipFile(io.BytesIO(files['plot-001.zip'])) as z:
+                self.assertIsNone(z.testzip())
+                return {n: z.read(n) for n in z.namelist()}
+        return files
+
+
+class PageTest(PageCase):
     def test_typed_mode3_plot_equals_the_native_png(self):
         self.assertEqual(self.open(), 'key')
         self.type(MODE3[:-1])
@@ -356,21 +382,9 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.canvas.get_attribute('data-exit'), '0')
         self.assertEqual(self.transcript(), run_native(keys + 'kn\n', self.folder()))
 
-    def saved(self, button, names):
-        """Clicks a Save button: the files it downloads, by name."""
-        for f in os.listdir(self.downloads):
-            os.remove(os.path.join(self.downloads, f))
-        self.driver.find_element(By.ID, button).click()
-        WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.1).until(lambda d: set(names) <= set(os.listdir(self.downloads)))
-        files = {}
-        for n in names:
-            with open(os.path.join(self.downloads, n), 'rb') as f:
-                files[n] = f.read()
-        return files
-
     def test_saved_plot_equals_the_native_png(self):
         self.open(MODE3[:-1])
-        png = self.saved('save-plot', ['cwtracer-plot.png'])['cwtracer-plot.png']
+        png = self.saved('save-plot', ['plot-001.png'])['plot-001.png']
         native = self.folder()
         run_native(MODE3 + 'n\n', native, '--plots', native)
         self.assertEqual(differing_pixels(png_pixels(png), Image.open(os.path.join(native, 'plot-001.png')).convert('RGB')), 0)
@@ -381,13 +395,14 @@ class PageTest(unittest.TestCase):
         for keys, kinds in ((MODE3, ('csv', 'json')), (LONG_PATH.format(dots_min='4628') + 'k', ('csv',))):
             with self.subTest(keys=keys):
                 self.open(keys[:-1])
-                files = self.saved('save-data', ['cwtracer-plot.' + kind for kind in kinds])
+                files = self.saved_data()
                 native = self.folder()
                 run_native(keys + 'n\n', native, '--data', native)
                 self.assertEqual(sorted(os.listdir(native)), ['plot-001.' + kind for kind in kinds])
+                self.assertEqual(sorted(files), ['plot-001.' + kind for kind in kinds])
                 for kind in kinds:
                     with open(os.path.join(native, 'plot-001.' + kind), 'rb') as f:
-                        self.assertEqual(files['cwtracer-plot.' + kind], f.read())
+                        self.assertEqual(files['plot-001.' + kind], f.read())
 
     def test_truth_links_give_the_native_truth_plot_and_data(self):
         # The real motion beside the rendezvous, read both ways: the pixels and the saved files of
@@ -399,21 +414,21 @@ class PageTest(unittest.TestCase):
                 run_native(MODE3 + 'n\n', native, '--plots', native, '--data', native, '--truth=' + frame)
                 expected = Image.open(os.path.join(native, 'plot-001.png')).convert('RGB')
                 self.assertEqual(differing_pixels(self.canvas_image(), expected), 0)
-                files = self.saved('save-data', ['cwtracer-plot.csv', 'cwtracer-plot.json'])
+                files = self.saved_data()
                 for kind in ('csv', 'json'):
                     with open(os.path.join(native, 'plot-001.' + kind), 'rb') as f:
-                        self.assertEqual(files['cwtracer-plot.' + kind], f.read())
+                        self.assertEqual(files['plot-001.' + kind], f.read())
 
     def test_choosing_the_real_motion_types_the_keys_again_with_it(self):
         self.open()
         self.type(MODE2[:-1])
-        self.driver.execute_script('window.beforeTheChoice = true')
+        self.driver.execute_script('window.beforeTheChoice = true; CW.session.old = true')
         Select(self.driver.find_element(By.ID, 'truth')).select_by_value('curvilinear')
-        # The page opens again on its link: a new document, which then waits at the plot.
+        # The session starts again on its keys in the same document (no reload), and waits at the plot.
         WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.05).until(
-            lambda d: d.execute_script('return window.beforeTheChoice === undefined && typeof CW === "object"'))
-        self.canvas = self.driver.find_element(By.ID, 'screen')
+            lambda d: d.execute_script('return CW.session.old === undefined'))
         self.assertEqual(self.settle(), 'key')
+        self.assertTrue(self.driver.execute_script('return window.beforeTheChoice === true'))
         self.assertIn('#truth=curvilinear&keys=', self.driver.current_url)
         self.assertEqual(Select(self.driver.find_element(By.ID, 'truth')).first_selected_option.get_attribute('value'),
                          'curvilinear')

@@ -1,5 +1,5 @@
-// The page's side of cwtracer (prepended to cwtracer.js): the canvas, the key events, the buttons,
-// and the few calls the program makes to them (CW.*).
+// The page's side of cwtracer (prepended to cwtracer.js): the canvas, the keys it takes while it has
+// focus, the sessions the page starts, and the few calls the program makes to them (CW.*).
 // The program's helper threads load this file too: they have no page.
 var CW = typeof document === 'undefined' ? null : (function () {
   'use strict';
@@ -27,14 +27,20 @@ var CW = typeof document === 'undefined' ? null : (function () {
   const cw = {
     rawKeys: [],
     fontBytes: null,
-    scriptBytes: null,
     transcript: [],
-    typed: '',
+    typed: '',       // the notation of the keys the session has taken
+    marks: [],       // where in typed each wait's answer begins: { at, wait }
     lastPlot: null,
+    plotNumber: 0,   // the last plot's place in the session, as --plots numbers it
     plotCsv: null,
     plotJson: null,
+    plotDataNumber: 0,
+    waiting: '',     // what the program waits for: 'entry', 'pause', 'key', 'plot' or ''
+    ready: false,    // the program runs (the panel's checks can be asked)
+    session: null,   // the session running: { kind: 'fresh' | 'keys' | 'form', keys, form, truth, notices }
+    hooks: { screen: [], plot: [], ended: [], begin: [], ready: [] },
   };
-  let keyWaiter = null;
+  let keyWaiter = null, sessionWaiter = null, pending = null, running = false, firstSession = true;
   let leftAltDown = false;
   let canvas = null, ctx = null, frame = null;
   let cursor = null, blinkTimer = null, cursorLit = false;
@@ -42,15 +48,7 @@ var CW = typeof document === 'undefined' ? null : (function () {
   let cursorWidthPx = 0, cursorLines = 0, blinkHalfMs = 0;
 
   function $(id) { return document.getElementById(id); }
-
-  // The largest whole multiple of the screen that fits the stage, at least 1.
-  function fit() {
-    if (!canvas) return;
-    const stage = $('stage');
-    const scale = Math.max(1, Math.floor(Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height)));
-    canvas.style.width = canvas.width * scale + 'px';
-    canvas.style.height = canvas.height * scale + 'px';
-  }
+  function run(hooks) { const args = Array.prototype.slice.call(arguments, 1); hooks.forEach(function (h) { h.apply(null, args); }); }
 
   function drawCursor(lit) {
     cursorLit = lit;
@@ -68,15 +66,16 @@ var CW = typeof document === 'undefined' ? null : (function () {
     blinkTimer = null;
   }
 
-  cw.present = function (rgba, heightPx, cursorOn, x, y, rgb, isPlot) {
+  cw.present = function (rgba, heightPx, cursorOn, x, y, rgb, plotNumber) {
     if (canvas.height !== heightPx) {
       canvas.height = heightPx;
-      fit();
+      if (cw.fit) cw.fit();
     }
     frame = new ImageData(new Uint8ClampedArray(rgba), WIDTH, heightPx);
     ctx.putImageData(frame, 0, 0);
-    if (isPlot) {
+    if (plotNumber > 0) {
       cw.lastPlot = frame;
+      cw.plotNumber = plotNumber;
       $('save-plot').disabled = false;
     }
     stopBlink();
@@ -95,41 +94,96 @@ var CW = typeof document === 'undefined' ? null : (function () {
 
   cw.setState = function (state, exitStatus) {
     canvas.dataset.state = state;
-    if (state === 'key' && cw.firstKeyWaitMs === undefined) cw.firstKeyWaitMs = performance.now();
+    if (state === 'key' && cw.firstKeyWaitMs === undefined) {
+      cw.firstKeyWaitMs = performance.now();
+      $('loading').hidden = true;
+    }
+    if (state === 'key' && cw.session && cw.session.replayEndMs === undefined) cw.session.replayEndMs = performance.now();
     if (state === 'ended') {
       cw.endedMs = performance.now();
       canvas.dataset.exit = String(exitStatus);
       stopBlink();
       if (cursor && cursorLit) drawCursor(false);
       cursor = null;
-      if (!$('notice').textContent) cw.notice('cwtracer has ended: reload the page to run it again.');
+      cw.waiting = '';
+      $('loading').hidden = true;
     }
   };
 
-  cw.addTranscript = function (text) { cw.transcript.push(text); };
-  cw.keyTyped = function (notation) { cw.typed += notation; };
+  // The screen's rows at a wait, its hint (why an entry is asked again) and the wait.
+  cw.screenText = function (text, hint, wait) {
+    cw.waiting = wait;
+    cw.screenRows = text.replace(/\n+$/, '');
+    run(cw.hooks.screen, cw.screenRows, hint, wait);
+    if (wait === 'plot') run(cw.hooks.plot, cw.screenRows);
+  };
+
+  // The program has ended: how ('normal', 'break', 'fatal') and the fatal error's report.
+  cw.ended = function (how, report) {
+    running = false;
+    cw.endedHow = how;
+    if (pending) return;  // another session follows at once
+    run(cw.hooks.ended, how, report, cw.breakByCtrlC === true);
+  };
+
+  cw.addTranscript = function (text) {
+    cw.transcript.push(text);
+    // The rendezvous table, for the results beside the plot.
+    if (text.indexOf(' = ') >= 0 && text.indexOf(' wait pause\n') >= 0) cw.lastReport = text;
+  };
+  cw.keysTaken = function (notation) { cw.typed += notation; };
+  cw.answerStarts = function (wait) { cw.marks.push({ at: cw.typed.length, wait: wait }); };
   cw.showProgress = function (text) { $('progress').textContent = text; };
-  cw.notice = function (text) { $('notice').textContent = text; };
+  cw.notice = function (text) {
+    const p = document.createElement('p');
+    p.textContent = text;
+    $('notice').appendChild(p);
+  };
+  cw.clearNotices = function () { $('notice').textContent = ''; };
   cw.fail = function (text) {
     cw.notice('cwtracer cannot run: ' + text);
     cw.setState('ended', 1);
   };
-  cw.setPlotData = function (csv, json) {
+  cw.setPlotData = function (csv, json, plotNumber) {
     cw.plotCsv = csv;
     cw.plotJson = json;
+    cw.plotDataNumber = plotNumber;
     const none = csv === null && json === null;
     $('save-data').disabled = none;
     $('save-data').title = none ? 'The data of a path of more than a million dots is not kept on the page (cwtracer --data writes it)' : '';
   };
 
-  // Copies bytes into the program's memory: a pointer it frees, its length at lengthPtr.
+  // Copies bytes (or a text, as UTF-8) into the program's memory: a pointer it frees, its length at lengthPtr.
   cw.takeBytes = function (bytes, lengthPtr) {
-    if (!bytes) return 0;
+    if (bytes === null || bytes === undefined) return 0;
+    if (typeof bytes === 'string') bytes = new TextEncoder().encode(bytes);
     const p = _malloc(bytes.length + 1);
     HEAPU8.set(bytes, p);
     HEAP32[lengthPtr >> 2] = bytes.length;
     return p;
   };
+
+  // A text handed to one of the program's own functions (its exports), and the text it gives back.
+  cw.callText = function (fn) {
+    const args = Array.prototype.slice.call(arguments, 1);
+    const freed = [];
+    const passed = args.map(function (a) {
+      if (typeof a !== 'string') return a;
+      const bytes = new TextEncoder().encode(a);
+      const p = _malloc(bytes.length + 1);
+      HEAPU8.set(bytes, p);
+      HEAPU8[p + bytes.length] = 0;
+      freed.push(p);
+      return p;
+    });
+    try {
+      return UTF8ToString(fn.apply(null, passed));
+    } finally {
+      freed.forEach(function (p) { _free(p); });
+    }
+  };
+
+  function wakeKeys() { if (keyWaiter) { const w = keyWaiter; keyWaiter = null; w(); } }
 
   cw.waitRawKey = function () {
     if (cw.rawKeys.length > 0) return Promise.resolve();
@@ -144,23 +198,150 @@ var CW = typeof document === 'undefined' ? null : (function () {
     return new Promise(function (resolve) { yieldWaiters.push(resolve); channel.port2.postMessage(0); });
   };
 
+  // Sessions. The page starts one at a time; a running one ends at once, without a word.
+  cw.requestSession = function (session) {
+    pending = session;
+    cw.rawKeys = [];  // keys typed for the old one
+    if (running) cw.rawKeys.push({ restart: true });
+    wakeKeys();
+    if (sessionWaiter) { const w = sessionWaiter; sessionWaiter = null; w(); }
+  };
+
+  cw.waitSession = async function () {
+    if (firstSession) {
+      await null;  // the program is asleep: its functions can be called
+      cw.ready = true;
+      run(cw.hooks.ready);
+      if (!pending && cw.linkSession) pending = cw.linkSession(location.hash);
+      if (!pending) pending = { kind: 'fresh', truth: null, notices: [] };
+    }
+    while (!pending) await new Promise(function (resolve) { sessionWaiter = resolve; });
+    const s = pending;
+    pending = null;
+    cw.rawKeys = cw.rawKeys.filter(function (k) { return !k.restart; });
+    cw.session = s;
+    cw.transcript = [];
+    cw.typed = '';
+    cw.marks = [];
+    cw.lastPlot = null;
+    cw.plotNumber = 0;
+    cw.lastReport = null;
+    cw.breakByCtrlC = false;
+    cw.endedHow = null;
+    cw.setPlotData(null, null, 0);
+    $('save-data').title = '';
+    $('save-plot').disabled = true;
+    $('progress').textContent = '';
+    if (!firstSession) cw.clearNotices();
+    firstSession = false;
+    (s.notices || []).forEach(cw.notice);
+    s.startMs = performance.now();
+    running = true;
+    run(cw.hooks.begin, s);
+  };
+
+  // A part of the session for the program: 'kind', 'keys', 'truth' or one of the form's fields.
+  cw.sessionPart = function (name) {
+    const s = cw.session;
+    if (!s) return null;
+    if (name === 'kind') return s.kind;
+    if (name === 'keys') return s.keys === undefined ? null : s.keys;
+    if (name === 'truth') return s.truth || null;
+    return s.form && s.form[name] !== undefined ? String(s.form[name]) : null;
+  };
+
+  // The keys of the session's link: all taken so far; once it has ended by its last answer, all
+  // before that answer, and after a fatal error all before the last number typed (the link then
+  // stops at that question and goes on from there).
+  cw.linkKeys = function () {
+    if (canvas.dataset.state !== 'ended' || cw.endedHow === 'break') return cw.typed;
+    for (let i = cw.marks.length - 1; i >= 0; --i)
+      if (cw.endedHow === 'normal' || cw.marks[i].wait === 'entry') return cw.typed.slice(0, cw.marks[i].at);
+    return cw.typed;
+  };
+
+  // The keys before the answer to the question before this one: the session started again with
+  // them goes back one question.
+  cw.backKeys = function () {
+    const here = canvas.dataset.state === 'ended' ? cw.linkKeys().length : cw.typed.length;
+    const asked = cw.marks.filter(function (m) { return m.at <= here; });  // the last is the question now
+    return asked.length < 2 ? '' : cw.typed.slice(0, asked[asked.length - 2].at);
+  };
+
+  // Whether keys went to the session beyond its panel's form (it is then a session of keys).
+  cw.beyondForm = function () {
+    const s = cw.session;
+    return !s || s.kind !== 'form' || (s.formKeysLength !== undefined && cw.typed.length > s.formKeysLength);
+  };
+
+  // The address that types the keys, with the real motion's frame if it is shown.
+  cw.keysLink = function (keys) {
+    const parts = [];
+    if (cw.truthFrame) parts.push('truth=' + encodeURIComponent(cw.truthFrame));
+    if (keys !== '') parts.push('keys=' + encodeURIComponent(keys));
+    return location.href.replace(/#.*$/, '') + (parts.length ? '#' + parts.join('&') : '');
+  };
+
+  // The link that starts this session again where it stands.
+  cw.link = function () {
+    if (!cw.beyondForm() && cw.formLink) return location.href.replace(/#.*$/, '') + '#' + cw.formLink(cw.session.form, cw.truthFrame);
+    return cw.keysLink(cw.linkKeys());
+  };
+
+  // A key press for the program, as the keyboard gives it.
+  cw.pressKey = function (code, key, mods) {
+    const chars = Array.from(key || '');
+    const letter = chars.length === 1 && /^[a-z]$/i.test(key) ? key.toLowerCase().charCodeAt(0) - 97 : -1;
+    const text = chars.length === 1 ? chars[0].codePointAt(0) : 0;
+    // A key event without a physical key (a synthetic one, some virtual keyboards) is known by its name.
+    cw.rawKeys.push({ usage: USAGE[code] || USAGE[key] || 0, letter: letter, mods: mods, text: text });
+    wakeKeys();
+  };
+
+  // Typed text (a paste): each character a key, a line end an Enter.
+  cw.typeText = function (text) {
+    text.replace(/\r\n?/g, '\n').split('').forEach(function (c) {
+      if (c === '\n') cw.pressKey('Enter', 'Enter', 0);
+      else cw.pressKey('', c, 0);
+    });
+  };
+
+  function selectionText() {
+    const s = window.getSelection && window.getSelection();
+    return s ? s.toString() : '';
+  }
+
+  // The keys the browser keeps: focus moves, find, zoom, address bar, reload, new and closed tabs and
+  // windows, paste, select all, undo; and Ctrl+C over a selection, which copies it.
+  function forTheBrowser(e) {
+    if (e.metaKey || e.key === 'Tab' || e.key === 'F5' || e.code === 'F5') return true;
+    if (e.ctrlKey && !e.altKey) {
+      const k = (e.key || '').toLowerCase();
+      if ('f+=-0lrtwvaz'.indexOf(k) >= 0 && k.length === 1) return true;
+      if (['Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'Numpad0'].indexOf(e.code) >= 0) return true;
+      if (k === 'c' && selectionText() !== '') return true;
+    }
+    return false;
+  }
+
   function onKeyDown(e) {
-    if (e.metaKey) return;  // the desktop's own shortcuts
-    if (e.target && e.target.tagName === 'BUTTON' && (e.code === 'Enter' || e.code === 'Space')) return;
+    if (forTheBrowser(e)) return;
     e.preventDefault();
     if (e.code === 'AltLeft') leftAltDown = true;
     cw.lastKeyMs = e.timeStamp;
-    const chars = Array.from(e.key || '');
-    const letter = chars.length === 1 && /^[a-z]$/i.test(e.key) ? e.key.toLowerCase().charCodeAt(0) - 97 : -1;
-    const text = chars.length === 1 ? chars[0].codePointAt(0) : 0;
+    if (e.ctrlKey && (e.key === 'c' || e.key === 'C' || e.code === 'KeyC') && !e.altKey) {
+      cw.breakByCtrlC = true;
+      $('progress').textContent = 'Ctrl+C is Ctrl+Break here: the program stops. (Select text first to copy it.)';
+    }
     // AltGr (which some systems report as Ctrl with Alt) types what the layout gives.
     const altGraph = e.getModifierState && e.getModifierState('AltGraph');
+    // A numpad digit is the digit whenever the browser says so, whatever it reports of NumLock.
+    let numLock = e.getModifierState && e.getModifierState('NumLock');
+    if (/^Numpad(\d|Decimal)$/.test(e.code)) numLock = Array.from(e.key || '').length === 1;
     const mods = (e.shiftKey ? MOD_SHIFT : 0) | (e.ctrlKey && !altGraph ? MOD_CTRL : 0) |
       (e.altKey && leftAltDown && !altGraph ? MOD_LEFT_ALT : 0) | (e.altKey || altGraph ? MOD_ANY_ALT : 0) |
-      (e.getModifierState && e.getModifierState('NumLock') ? MOD_NUM_LOCK : 0);
-    // A key event without a physical key (a synthetic one, some virtual keyboards) is known by its name.
-    cw.rawKeys.push({ usage: USAGE[e.code] || USAGE[e.key] || 0, letter: letter, mods: mods, text: text });
-    if (keyWaiter) { const w = keyWaiter; keyWaiter = null; w(); }
+      (numLock ? MOD_NUM_LOCK : 0);
+    cw.pressKey(e.code, e.key, mods);
   }
 
   function download(name, blob) {
@@ -172,105 +353,46 @@ var CW = typeof document === 'undefined' ? null : (function () {
     a.remove();
     setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
   }
+  cw.download = download;
 
-  // The link that types the keys typed so far, with the frame of the real motion if it is shown.
-  cw.link = function () {
-    const truth = cw.truthFrame ? 'truth=' + encodeURIComponent(cw.truthFrame) + '&' : '';
-    return location.href.replace(/#.*$/, '') + '#' + truth + 'keys=' + encodeURIComponent(cw.typed);
-  };
-
-  function wireButtons() {
-    const back = function () { canvas.focus(); };
-    $('copy-link').onclick = function () {
-      const link = cw.link();
-      $('notice').textContent = link;
-      if (navigator.clipboard) navigator.clipboard.writeText(link).catch(function () {});
-      back();
-    };
-    $('save-plot').onclick = function () {
-      if (!cw.lastPlot) return;
-      const c = document.createElement('canvas');
-      c.width = cw.lastPlot.width;
-      c.height = cw.lastPlot.height;
-      c.getContext('2d').putImageData(cw.lastPlot, 0, 0);
-      c.toBlob(function (blob) { download('cwtracer-plot.png', blob); }, 'image/png');
-      back();
-    };
-    $('save-data').onclick = function () {
-      if (cw.plotCsv !== null) download('cwtracer-plot.csv', new Blob([cw.plotCsv], { type: 'text/csv' }));
-      if (cw.plotJson !== null) download('cwtracer-plot.json', new Blob([cw.plotJson], { type: 'application/json' }));
-      back();
-    };
-    $('save-transcript').onclick = function () {
-      download('cwtracer-transcript.txt', new Blob([cw.transcript.join('')], { type: 'text/plain' }));
-      back();
-    };
-  }
-
-  // #truth (the cartesian reading) or #truth=FRAME: the frame of the real motion asked for, else null.
-  function linkTruth() {
-    const m = /^#(?:.*&)?truth(?:=([^&]*))?(?:&|$)/.exec(location.hash);
-    if (!m) return null;
-    try {
-      return m[1] === undefined ? 'cartesian' : decodeURIComponent(m[1]);
-    } catch (err) {
-      return m[1];
-    }
-  }
-
-  // The key script of a #keys= link, as UTF-8 bytes; null without one.
-  function linkScript() {
-    const m = /^#(?:.*&)?keys=([^&]*)/.exec(location.hash);
-    if (!m) return null;
-    try {
-      return new TextEncoder().encode(decodeURIComponent(m[1]));
-    } catch (err) {
-      cw.notice('The link\'s keys were not typed: they are not URL-encoded UTF-8.');
-      return null;
-    }
-  }
-
-  // Keys typed while the program still loads are kept for it too.
-  window.addEventListener('blur', function () { leftAltDown = false; });
-  document.addEventListener('keydown', onKeyDown);
-  document.addEventListener('keyup', function (e) { if (e.code === 'AltLeft') leftAltDown = false; });
-
-  cw.start = function () {
-    canvas = $('screen');
-    ctx = canvas.getContext('2d');
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
-    fit();
-    window.addEventListener('resize', fit);
-    wireButtons();
-    canvas.focus();
-    cw.scriptBytes = linkScript();
-    cw.truthFrame = linkTruth();
-    cw.truthBytes = cw.truthFrame === null ? null : new TextEncoder().encode(cw.truthFrame);
-    const choice = $('truth');
-    choice.value = cw.truthFrame || '';
-    // Another choice runs the keys typed so far again with it: the same selection, now beside the
-    // real motion (or without it).
-    choice.onchange = function () {
-      cw.truthFrame = choice.value || null;
-      location.hash = cw.link().replace(/^[^#]*#/, '');
-      location.reload();
-    };
-  };
+  // The page's own parts are wired at once, so that keys typed while the program loads are kept for it.
+  canvas = $('screen');
+  ctx = canvas.getContext('2d');
+  ctx.fillStyle = '#000';
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  canvas.addEventListener('keydown', onKeyDown);
+  canvas.addEventListener('keyup', function (e) { if (e.code === 'AltLeft') leftAltDown = false; });
+  canvas.addEventListener('blur', function () { leftAltDown = false; });
+  document.addEventListener('paste', function (e) {
+    if (document.activeElement !== canvas) return;
+    e.preventDefault();
+    cw.typeText((e.clipboardData || window.clipboardData).getData('text') || '');
+  });
+  // A tap on the screen where it says "Press any key" is that key.
+  canvas.addEventListener('pointerup', function (e) {
+    if (e.pointerType === 'touch' && (cw.waiting === 'pause' || cw.waiting === 'plot')) cw.pressKey('Space', ' ', 0);
+  });
+  canvas.focus({ preventScroll: true });
   return cw;
 })();
 
-if (CW) Module['preRun'] = [function () {
-  CW.start();
-  addRunDependency('font');
-  fetch('default8x16.psf').then(function (r) {
-    if (!r.ok) throw new Error('default8x16.psf: ' + r.status);
-    return r.arrayBuffer();
-  }).then(function (buf) {
-    CW.fontBytes = new Uint8Array(buf);
-    removeRunDependency('font');
-  }).catch(function (err) {
-    CW.fontBytes = null;
-    removeRunDependency('font');
-  });
-}];
+if (CW) {
+  Module['onAbort'] = function (what) {
+    CW.fail('its program did not load (' + String(what).replace(/^Aborted\(|\)$/g, '') + '). Serve the whole folder, ' +
+      'for instance with python3 -m http.server in it.');
+  };
+  Module['preRun'] = [function () {
+    addRunDependency('font');
+    fetch('default8x16.psf').then(function (r) {
+      if (!r.ok) throw new Error('default8x16.psf: HTTP ' + r.status);
+      return r.arrayBuffer();
+    }).then(function (buf) {
+      CW.fontBytes = new Uint8Array(buf);
+      removeRunDependency('font');
+    }).catch(function (err) {
+      CW.fontBytes = null;
+      CW.fail('its font file did not load (' + err.message + '). Serve the whole folder, for instance with ' +
+        'python3 -m http.server in it.');
+    });
+  }];
+}

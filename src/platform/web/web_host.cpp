@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "console/abandon_key.h"
 #include "console/cp437.h"
@@ -17,10 +18,11 @@
 
 // The page's side (web/cwtracer_page.js defines the CW object these call).
 // Takes the oldest key event the page holds into out (usage, letter or -1, modifier bits, text code
-// point or 0); 0 when none waits.
+// point or 0): 1; 2 when the page starts another session; 0 when nothing waits.
 EM_JS(int, cw_js_take_raw_key, (int* out), {
   const e = CW.rawKeys.shift();
   if (!e) return 0;
+  if (e.restart) return 2;
   HEAP32[(out >> 2) + 0] = e.usage;
   HEAP32[(out >> 2) + 1] = e.letter;
   HEAP32[(out >> 2) + 2] = e.mods;
@@ -32,25 +34,35 @@ EM_ASYNC_JS(void, cw_js_wait_raw_key, (), { await CW.waitRawKey(); });
 // Lets the page run its events and paint, then goes on.
 EM_ASYNC_JS(void, cw_js_yield, (), { await CW.yieldToPage(); });
 EM_JS(void, cw_js_present,
-      (const std::uint8_t* rgba, int heightPx, int cursorOn, int cursorX, int cursorY, int cursorRgb, int isPlot), {
+      (const std::uint8_t* rgba, int heightPx, int cursorOn, int cursorX, int cursorY, int cursorRgb, int plotNumber), {
         CW.present(HEAPU8.subarray(rgba, rgba + 640 * heightPx * 4), heightPx, cursorOn, cursorX, cursorY, cursorRgb,
-                   isPlot);
+                   plotNumber);
       });
+EM_JS(void, cw_js_screen, (const char* text, const char* hint, const char* wait),
+      { CW.screenText(UTF8ToString(text), UTF8ToString(hint), UTF8ToString(wait)); });
 EM_JS(void, cw_js_cursor_shape, (int widthPx, int lines, int blinkHalfMs),
       { CW.setCursorShape(widthPx, lines, blinkHalfMs); });
 EM_JS(void, cw_js_state, (const char* state, int exitStatus), { CW.setState(UTF8ToString(state), exitStatus); });
+EM_JS(void, cw_js_ended, (const char* how, const char* report), { CW.ended(UTF8ToString(how), UTF8ToString(report)); });
 EM_JS(void, cw_js_transcript, (const char* text, int length), { CW.addTranscript(UTF8ToString(text, length)); });
 EM_JS(void, cw_js_progress, (const char* text), { CW.showProgress(UTF8ToString(text)); });
-EM_JS(void, cw_js_key_taken, (const char* notation), { CW.keyTyped(UTF8ToString(notation)); });
-EM_JS(void, cw_js_plot_data, (const char* csv, double csvLength, const char* json, double jsonLength),
-      { CW.setPlotData(csv ? UTF8ToString(csv, csvLength) : null, json ? UTF8ToString(json, jsonLength) : null); });
+EM_JS(void, cw_js_keys_taken, (const char* notation, int length), { CW.keysTaken(UTF8ToString(notation, length)); });
+EM_JS(void, cw_js_answer_starts, (const char* wait), { CW.answerStarts(UTF8ToString(wait)); });
+EM_JS(void, cw_js_plot_data, (const char* csv, double csvLength, const char* json, double jsonLength, int plotNumber), {
+  CW.setPlotData(csv ? UTF8ToString(csv, csvLength) : null, json ? UTF8ToString(json, jsonLength) : null, plotNumber);
+});
 EM_JS(double, cw_js_now_sec, (), { return performance.now() / 1000; });
 
 namespace cw {
 namespace {
 
-// Long work lets the page handle its events and paint this often (a frame or so).
+// Long work, and a long replay of scripted keys, let the page handle its events and paint this
+// often (a frame or so).
 constexpr double kYieldEverySec = 0.03;
+// A replay shows how far it has got once it has run this long.
+constexpr double kReplayNoteAfterSec = 0.5;
+// The clock is read once in this many scripted keys.
+constexpr unsigned kKeysPerClockReading = 32;
 // The data of a longer path is not kept for the page: a million dots make about 90 MB of CSV (and
 // forming the rows of 10^8 would take as long as the plot).
 constexpr std::int64_t kMaxKeptDots = 1'000'000;
@@ -62,6 +74,18 @@ int rgbOf(std::uint8_t index) {
   return (c.red << 16) | (c.green << 8) | c.blue;
 }
 
+// The screen's rows in UTF-8, without trailing blanks, one a line.
+std::string rowsText(const Frame& frame) {
+  std::string out;
+  for (int r = 1; r <= frame.text->rows(); ++r) {
+    std::string row = cp437ToUtf8(frame.text->row(r));
+    row.erase(row.find_last_not_of(' ') + 1);
+    out += row;
+    out += '\n';
+  }
+  return out;
+}
+
 }  // namespace
 
 bool WebPlotData::wants(std::int64_t dots, std::uint64_t) {
@@ -70,6 +94,7 @@ bool WebPlotData::wants(std::int64_t dots, std::uint64_t) {
 }
 
 void WebPlotData::beginPlot() {
+  if (beforeData_) beforeData_();
   csv_.clear();
   json_.clear();
   complete_ = false;
@@ -87,14 +112,14 @@ void WebPlotData::dropPlot() {
   complete_ = false;
 }
 
-void WebPlotData::publish() {
+void WebPlotData::publish(int plotNumber) {
   if (declined_) {
-    cw_js_plot_data(nullptr, 0, nullptr, 0);
+    cw_js_plot_data(nullptr, 0, nullptr, 0, plotNumber);
     declined_ = false;
   }
   if (!complete_) return;
   cw_js_plot_data(csv_.c_str(), static_cast<double>(csv_.size()), json_.empty() ? nullptr : json_.c_str(),
-                  static_cast<double>(json_.size()));
+                  static_cast<double>(json_.size()), plotNumber);
   complete_ = false;
 }
 
@@ -102,14 +127,16 @@ WebHost::WebHost(const Font& font, std::vector<KeyEvent> scripted, WebPlotData& 
     : font_(font),
       data_(data),
       indices_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kColourBlack),
-      rgba_(indices_.size() * 4, 0) {
-  for (const KeyEvent& k : scripted) enqueue(k);
-  lastYieldSec_ = cw_js_now_sec();
+      rgba_(indices_.size() * 4, 0),
+      queue_(scripted.begin(), scripted.end()),
+      scriptedLeft_(scripted.size()),
+      scriptedTotal_(scripted.size()) {
+  lastYieldSec_ = replayStartSec_ = cw_js_now_sec();
   cw_js_cursor_shape(kCellWidthPx, kCursorLines, kCursorBlinkHalfMs);
   cw_js_state("busy", 0);
 }
 
-void WebHost::present(const Frame& frame) {
+void WebHost::present(const Frame& frame, int plotNumber) {
   const bool graphics = frame.mode == ScreenMode::Graphics && frame.pixels.indices != nullptr;
   const int heightPx = graphics ? kPixelHeight : kTextHeightPx;
   if (graphics)
@@ -126,32 +153,33 @@ void WebHost::present(const Frame& frame) {
   }
   const PixelOffset cursor = cellOrigin(frame.cursor);
   cw_js_present(rgba_.data(), heightPx, frame.cursorVisible ? 1 : 0, cursor.x, cursor.y + kCursorTopLine,
-                rgbOf(graphics ? kColourWhite : kColourLightGrey), graphics ? 1 : 0);
+                rgbOf(graphics ? kColourWhite : kColourLightGrey), graphics ? plotNumber : 0);
 }
 
-void WebHost::enqueue(KeyEvent key) {
-  if (breakSeen_) return;
-  queue_.push_back(key);
-  if (key.kind == KeyEvent::Kind::Break) {
-    cw_js_key_taken("<Break>");
-  } else if (key.kind == KeyEvent::Kind::Key) {
-    cw_js_key_taken(keyScriptNotation({key}).c_str());
-  }
+void WebHost::tellScreen(const Frame& frame, std::string_view wait) {
+  cw_js_screen(rowsText(frame).c_str(), std::string(frame.hint).c_str(), std::string(wait).c_str());
 }
 
 void WebHost::pump() {
+  if (!pageRan_) return;
+  pageRan_ = false;
   int e[4] = {};
-  while (cw_js_take_raw_key(e) != 0) {
+  for (int got; (got = cw_js_take_raw_key(e)) != 0;) {
+    if (breakSeen_) continue;  // nothing more is taken: the session is over
+    if (got == 2) {            // another session: this one ends at once, as by Ctrl+Break, without a word
+      restart_ = breakSeen_ = true;
+      queue_.clear();
+      continue;
+    }
     const PcModifiers mods{(e[2] & kModShift) != 0, (e[2] & kModCtrl) != 0, (e[2] & kModLeftAlt) != 0,
                            (e[2] & kModAnyAlt) != 0, (e[2] & kModNumLock) != 0};
     const std::optional<int> letter = e[1] >= 0 ? std::optional<int>(e[1]) : std::nullopt;
     const PressedKey pressed = translatePcKey(static_cast<std::uint16_t>(e[0]), letter, mods);
     switch (pressed.kind) {
       case PressedKey::Kind::Key:
-        enqueue(KeyEvent::of(pressed.key));
+        queue_.push_back(KeyEvent::of(pressed.key));
         break;
       case PressedKey::Kind::Break:  // taken at once: what waits is dropped, as Ctrl+Break does
-        cw_js_key_taken("<Break>");
         breakSeen_ = true;
         queue_.clear();
         break;
@@ -159,7 +187,7 @@ void WebHost::pump() {
         if (e[3] > 0) {
           std::string typed;
           appendUtf8(typed, static_cast<char32_t>(e[3]));
-          for (Key k : keysOfText(typed)) enqueue(KeyEvent::of(k));
+          for (Key k : keysOfText(typed)) queue_.push_back(KeyEvent::of(k));
         }
         break;
       case PressedKey::Kind::Nothing:
@@ -169,11 +197,47 @@ void WebHost::pump() {
 }
 
 std::optional<KeyEvent> WebHost::takeQueued() {
-  if (breakSeen_) return KeyEvent::brk();
+  if (breakSeen_) {
+    scriptedLeft_ = 0;
+    return KeyEvent::brk();
+  }
   if (queue_.empty()) return std::nullopt;
   const KeyEvent k = queue_.front();
   queue_.pop_front();
+  if (scriptedLeft_ > 0) --scriptedLeft_;
+  if (k.kind == KeyEvent::Kind::Key) taken_.push(k);
   return k;
+}
+
+void WebHost::flushTaken() {
+  if (taken_.size() == 0) return;
+  const std::string notation = keyScriptNotation(taken_.all());
+  cw_js_keys_taken(notation.data(), static_cast<int>(notation.size()));
+  taken_ = KeyScript();
+}
+
+void WebHost::yieldToPage() {
+  flushTaken();
+  cw_js_yield();
+  pageRan_ = true;
+  lastYieldSec_ = cw_js_now_sec();
+}
+
+void WebHost::breather(const Frame& frame) {
+  if (++keysSinceClock_ < kKeysPerClockReading) return;
+  keysSinceClock_ = 0;
+  const double now = cw_js_now_sec();
+  if (now - lastYieldSec_ < kYieldEverySec) return;
+  if (scriptedLeft_ > 0 && now - replayStartSec_ >= kReplayNoteAfterSec) {
+    const double done =
+        100.0 * static_cast<double>(scriptedTotal_ - scriptedLeft_) / static_cast<double>(scriptedTotal_);
+    char note[64];
+    std::snprintf(note, sizeof note, "Typing the link's keys: %.0f %% done", done);
+    cw_js_progress(note);
+    replayNoted_ = true;
+  }
+  present(frame);
+  yieldToPage();
 }
 
 void WebHost::show(const Frame& frame) {
@@ -186,18 +250,44 @@ KeyEvent WebHost::waitKey(const Frame& frame, WaitReason reason) {
   if (reason != WaitReason::EntryKey) {
     const std::string snapshot = waitSnapshot(frame, reason);
     cw_js_transcript(snapshot.data(), static_cast<int>(snapshot.size()));
+    flushTaken();
+    cw_js_answer_starts(std::string(waitName(reason)).c_str());
   }
-  if (frame.mode == ScreenMode::Graphics) data_.publish();
-  present(frame);
+  const bool plot = reason == WaitReason::PlotKey && frame.mode == ScreenMode::Graphics;
+  if (plot) {  // every plot reaches the page, also one a replay passes
+    if (!plotShown_) {
+      ++plots_;
+      present(frame, plots_);
+      tellScreen(frame, "plot");
+    }
+    plotShown_ = false;
+    data_.publish(plots_);
+  }
+  pump();
+  if (const auto ev = takeQueued()) {  // typed ahead: taken without showing each screen
+    breather(frame);
+    return *ev;
+  }
+  // The user's turn: the screen as it stands, then a sleep until a key event.
+  if (replayNoted_) {
+    cw_js_progress("");
+    replayNoted_ = false;
+  }
+  flushTaken();
+  if (!plot) {  // a plot is on the page already
+    present(frame);
+    tellScreen(frame, waitName(reason));
+  }
   for (;;) {
+    cw_js_state("key", 0);
+    cw_js_wait_raw_key();
+    pageRan_ = true;
+    cw_js_state("busy", 0);
     pump();
     if (const auto ev = takeQueued()) {
       lastYieldSec_ = cw_js_now_sec();
       return *ev;
     }
-    cw_js_state("key", 0);
-    cw_js_wait_raw_key();
-    cw_js_state("busy", 0);
   }
 }
 
@@ -208,10 +298,7 @@ KeyEvent WebHost::pollKey(const Frame& frame) {
 }
 
 bool WebHost::breakRequested() {
-  if (cw_js_now_sec() - lastYieldSec_ >= kYieldEverySec) {
-    cw_js_yield();
-    lastYieldSec_ = cw_js_now_sec();
-  }
+  if (cw_js_now_sec() - lastYieldSec_ >= kYieldEverySec) yieldToPage();
   pump();
   return breakSeen_;
 }
@@ -222,11 +309,25 @@ double WebHost::steadySec() { return cw_js_now_sec(); }
 
 void WebHost::showProgress(std::string_view note) { cw_js_progress(withAbandonKey(note).c_str()); }
 
-void WebHost::finish(const Frame& frame, EndReason reason, std::string_view) {
+void WebHost::showPlot(const Frame& frame) {
+  ++plots_;
+  plotShown_ = true;
+  present(frame, plots_);
+  flushTaken();
+  tellScreen(frame, "plot");
+  yieldToPage();
+}
+
+void WebHost::finish(const Frame& frame, EndReason reason, std::string_view report) {
+  cw_js_progress("");
+  if (restart_) return;
   const std::string snapshot = endSnapshot(frame, reason);
   cw_js_transcript(snapshot.data(), static_cast<int>(snapshot.size()));
   present(frame);
-  cw_js_progress("");
+  tellScreen(frame, "");
+  flushTaken();
+  static constexpr const char* kHow[] = {"normal", "break", "fatal"};
+  cw_js_ended(kHow[static_cast<int>(reason)], std::string(report).c_str());
   cw_js_state("ended", reason == EndReason::Fatal ? kExitFatal : kExitOk);
 }
 

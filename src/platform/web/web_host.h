@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/host.h"
 #include "console/pc_keyboard.h"
+#include "platform/notation/key_script.h"
 #include "plot/font.h"
 #include "plot/path_data.h"
 
@@ -18,6 +20,8 @@ namespace cw {
 // The last plot's data, as --data writes it, kept whole in memory for a path of up to a million dots.
 class WebPlotData final : public PlotDataSink {
  public:
+  // beforeData runs as a plot's data begins to be formed: the plot is drawn by then.
+  void setBeforeData(std::function<void()> beforeData) { beforeData_ = std::move(beforeData); }
   bool wants(std::int64_t dots, std::uint64_t bytesAtMost) override;
   void beginPlot() override;
   void writeCsv(std::string_view text) override;
@@ -25,19 +29,22 @@ class WebPlotData final : public PlotDataSink {
   void endPlot() override;
   // The abandoned plot's data is dropped at once; the page keeps the last plot shown.
   void dropPlot() override;
-  // At the plot's key wait: hands a complete plot's data to the page.
-  void publish();
+  // At the plot's key wait: hands a complete plot's data to the page, under the plot's number.
+  void publish(int plotNumber);
 
  private:
+  std::function<void()> beforeData_;
   std::string csv_;
   std::string json_;
   bool complete_ = false;
   bool declined_ = false;  // the last plot was too long to keep
 };
 
+// One session of the page: the program from its title to its end, or until the page starts another.
 class WebHost final : public Host {
  public:
-  // keys: typed first, as if by the user (a #keys= link), then the page's own key events.
+  // keys: typed first, as if by the user (a link's or the parameter panel's), then the page's own
+  // key events.
   WebHost(const Font& font, std::vector<KeyEvent> scripted, WebPlotData& data);
 
   void show(const Frame& frame) override;
@@ -51,13 +58,26 @@ class WebHost final : public Host {
   void showProgress(std::string_view note) override;
   void finish(const Frame& frame, EndReason reason, std::string_view report) override;
 
+  // Shows a finished plot at once and lets the page paint it, before its data is formed (which
+  // takes longer than the drawing).
+  void showPlot(const Frame& frame);
+
  private:
-  // Draws the frame onto the page's canvas.
-  void present(const Frame& frame);
-  // Takes the page's key events that wait, without waiting.
+  // Draws the frame onto the page's canvas; plotNumber names a plot's place in the session (0: none).
+  void present(const Frame& frame, int plotNumber = 0);
+  // The screen's text, its hint and the wait, for the page's text of the screen.
+  void tellScreen(const Frame& frame, std::string_view wait);
+  // Takes the page's key events that wait, without waiting: the events come only while the page
+  // runs (a yield, a sleep), so after one of those.
   void pump();
-  void enqueue(KeyEvent key);
   std::optional<KeyEvent> takeQueued();
+  // The notation of the keys taken since the last call, to the page (its links type them again).
+  void flushTaken();
+  // Lets the page run its events and paint, then goes on.
+  void yieldToPage();
+  // While keys typed ahead (a link's, a paste's) are taken: lets the page paint and take its events
+  // now and then, and tells how far a link's keys have got.
+  void breather(const Frame& frame);
 
   const Font& font_;
   WebPlotData& data_;
@@ -65,8 +85,18 @@ class WebHost final : public Host {
   std::vector<std::uint8_t> rgba_;     // the same as the canvas takes it
   std::deque<KeyEvent> queue_;
   std::size_t workKeysFrom_ = 0;  // the first key of queue_ typed while the program works
+  std::size_t scriptedLeft_ = 0;  // scripted keys at the queue's front
+  std::size_t scriptedTotal_ = 0;
+  KeyScript taken_;      // the keys taken, not yet handed to the page as notation
+  bool pageRan_ = true;  // the page has run since the last look at its key events (they come only then)
   bool breakSeen_ = false;
+  bool restart_ = false;      // the page starts another session: this one ends without a word
+  int plots_ = 0;             // plots shown in the session
+  bool plotShown_ = false;    // the current plot is on the page already (showPlot)
+  bool replayNoted_ = false;  // the page shows how far the scripted keys have got
   double lastYieldSec_ = 0.0;
+  double replayStartSec_ = 0.0;
+  unsigned keysSinceClock_ = 0;
 };
 
 }  // namespace cw

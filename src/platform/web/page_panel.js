@@ -1,0 +1,265 @@
+// The parameter panel: its fields checked by the dialogs' own rules (asked of the program), a plot at
+// every change, the links of parameters and of keys read part by part, and the results as text.
+(function () {
+  'use strict';
+  if (!CW) return;  // a helper thread
+  const cw = CW;
+  function $(id) { return document.getElementById(id); }
+
+  // The fields by their names in links, with the program's number for each (cw::FormField).
+  const FIELDS = [
+    { name: 'alt', id: 'f-alt', field: 0 }, { name: 'x0', id: 'f-x0', field: 1 }, { name: 'y0', id: 'f-y0', field: 2 },
+    { name: 'vx0', id: 'f-vx0', field: 3 }, { name: 'vy0', id: 'f-vy0', field: 4 }, { name: 't', id: 'f-t', field: 5 },
+    { name: 'step', id: 'f-step', field: 6 },
+  ];
+  const NAMES = ['keys', 'truth', 'mode'].concat(FIELDS.map(function (f) { return f.name; }));
+
+  function mode() { return Number($('f-mode').value); }
+  function byPeriod() { return mode() !== 3 && $('f-time').value === 'period'; }
+
+  // The fields the dialogs ask in the mode chosen (the others are hidden).
+  function asked(name) {
+    if (name === 'vx0' || name === 'vy0') return mode() === 1;
+    if (name === 't') return !byPeriod();
+    return true;
+  }
+
+  function showMode() {
+    $('r-vx0').hidden = $('r-vy0').hidden = mode() !== 1;
+    $('r-time').hidden = mode() === 3;
+    $('r-t').hidden = byPeriod();
+    $('l-t').textContent = mode() === 3 ? 'Rendezvous time (minutes)' : 'Simulation time (minutes)';
+  }
+
+  function values() {
+    const v = { mode: String(mode()), time: byPeriod() ? 'period' : 'minutes' };
+    FIELDS.forEach(function (f) { v[f.name] = $(f.id).value; });
+    return v;
+  }
+
+  // Why the program's dialog would ask for the field again, in its own words ('' where it would not).
+  function problem(modeNumber, field, text) {
+    return cw.callText(Module['_cw_form_problem'], modeNumber, field, text);
+  }
+
+  // Marks each field asked that breaks its rule, with the reason beside it: whether all keep theirs.
+  function check() {
+    let holds = true;
+    FIELDS.forEach(function (f) {
+      const why = asked(f.name) ? problem(mode(), f.field, $(f.id).value) : '';
+      $(f.id).setAttribute('aria-invalid', why ? 'true' : 'false');
+      $('w-' + f.name).textContent = why ? 'The dialog would ask again: ' + why + '.' : '';
+      if (why) holds = false;
+    });
+    return holds;
+  }
+
+  // The parameter link of a form: mode, alt, x0, y0 (vx0, vy0 in mode 1), t (minutes, or period in
+  // modes 1 and 2), step, and the real motion's frame if it is shown.
+  cw.formLink = function (form, truth) {
+    const parts = ['mode=' + form.mode, 'alt=' + form.alt, 'x0=' + form.x0, 'y0=' + form.y0];
+    const m = Number(form.mode);
+    if (m === 1) parts.push('vx0=' + form.vx0, 'vy0=' + form.vy0);
+    parts.push('t=' + (m !== 3 && form.time === 'period' ? 'period' : form.t), 'step=' + form.step);
+    if (truth) parts.push('truth=' + truth);
+    return parts.map(function (p) {
+      const eq = p.indexOf('=');
+      return p.slice(0, eq + 1) + encodeURIComponent(p.slice(eq + 1));
+    }).join('&');
+  };
+
+  // A plot of the panel's values now, as its own session, unless a field breaks its rule.
+  let waitingForProgram = false;
+  function plot() {
+    showMode();
+    if (!cw.ready) {
+      waitingForProgram = true;
+      return;
+    }
+    if (!check()) return;
+    const form = values();
+    cw.formChangedMs = performance.now();
+    cw.start({ kind: 'form', form: form, truth: cw.truthFrame, notices: [] },
+      location.href.replace(/#.*$/, '') + '#' + cw.formLink(form, cw.truthFrame));
+  }
+  cw.hooks.ready.push(function () {
+    if (waitingForProgram) setTimeout(plot, 0);
+  });
+
+  FIELDS.forEach(function (f) { $(f.id).addEventListener('input', plot); });
+  $('f-mode').addEventListener('change', plot);
+  $('f-time').addEventListener('change', plot);
+  $('form').addEventListener('submit', function (e) {
+    e.preventDefault();
+    plot();
+  });
+  Array.prototype.forEach.call(document.querySelectorAll('#form .sign'), function (b) {
+    b.addEventListener('click', function () {
+      const input = $(b.dataset.for);
+      input.value = /^\s*-/.test(input.value) ? input.value.replace(/^(\s*)-/, '$1') : '-' + input.value.replace(/^\s+/, '');
+      plot();
+    });
+  });
+
+  // The real motion beside the plot: this session again with it (or without it), where it stands.
+  $('truth').addEventListener('change', function () {
+    cw.truthFrame = $('truth').value || null;
+    const s = cw.sessionUpTo(cw.linkKeys());
+    s.truth = cw.truthFrame;
+    cw.start(s, cw.link());
+  });
+  cw.truthFrame = null;
+
+  // A link read part by part: every part that cannot be taken is told on its own, and the session
+  // the rest asks for.
+  cw.linkSession = function (hash) {
+    const notices = [], given = {}, count = {}, bad = {};
+    hash.replace(/^#/, '').split('&').forEach(function (part) {
+      if (part === '') return;
+      const eq = part.indexOf('=');
+      const name = eq < 0 ? part : part.slice(0, eq);
+      if (NAMES.indexOf(name) < 0) {
+        notices.push('The link\'s part "' + shorten(part) + '" is none of keys, truth, mode, alt, x0, y0, vx0, vy0, t and step: it is left out.');
+        return;
+      }
+      count[name] = (count[name] || 0) + 1;
+      if (count[name] === 2) notices.push('The link gives ' + name + '= more than once: none of them is taken.');
+      if (count[name] > 1) {
+        bad[name] = true;
+        return;
+      }
+      if (eq < 0) {
+        given[name] = null;
+        return;
+      }
+      try {
+        given[name] = decodeURIComponent(part.slice(eq + 1));
+      } catch (err) {
+        notices.push('The link\'s ' + name + '= is not URL-encoded UTF-8: it is left out.');
+        bad[name] = true;
+      }
+    });
+    Object.keys(bad).forEach(function (n) { delete given[n]; });
+    // The real motion: truth alone is the cartesian reading; a frame the program does not know it tells.
+    let truth = null;
+    if ('truth' in given) truth = given.truth === null ? 'cartesian' : given.truth;
+    $('truth').value = truth === 'cartesian' || truth === 'curvilinear' ? truth : '';
+    cw.truthFrame = $('truth').value || null;
+    const formNames = FIELDS.map(function (f) { return f.name; }).concat(['mode']);
+    const formGiven = formNames.filter(function (n) { return n in given || bad[n]; });
+    if ('keys' in given || bad.keys) {
+      formGiven.forEach(function (n) {
+        notices.push('The link\'s ' + n + '= is left out: a link of keys types its keys, not the panel\'s values.');
+      });
+      if (bad.keys) return { kind: 'fresh', truth: truth, notices: notices };
+      if (given.keys === null) {
+        notices.push('The link\'s keys has no value: no keys were typed.');
+        return { kind: 'fresh', truth: truth, notices: notices };
+      }
+      return { kind: 'keys', keys: given.keys, truth: truth, notices: notices };
+    }
+    if (formGiven.length === 0) return { kind: 'fresh', truth: truth, notices: notices };
+    return formFromLink(given, bad, truth, notices);
+  };
+
+  function shorten(text) { return text.length > 40 ? text.slice(0, 40) + '…' : text; }
+
+  // The panel at a parameter link's values, the missing ones as the panel has them: its session, or
+  // a fresh one where a value breaks its rule (each told, and marked beside its field).
+  function formFromLink(given, bad, truth, notices) {
+    let fine = Object.keys(bad).length === 0;
+    const noValue = function (n) {
+      if (given[n] !== null) return false;
+      notices.push('The link\'s ' + n + ' has no value: it is left out.');
+      fine = false;
+      return true;
+    };
+    if ('mode' in given && !noValue('mode')) {
+      const m = cw.callText(Module['_cw_form_mode'], given.mode);
+      if (m === '') {
+        notices.push('The link\'s mode=' + shorten(given.mode) + ': ' + problem(0, -1, given.mode) + '.');
+        fine = false;
+      } else {
+        $('f-mode').value = m;
+      }
+    }
+    FIELDS.forEach(function (f) {
+      if (!(f.name in given) || noValue(f.name)) return;
+      const value = given[f.name];
+      if ((f.name === 'vx0' || f.name === 'vy0') && mode() !== 1) {
+        notices.push('The link\'s ' + f.name + '= is for mode 1 only (mode ' + mode() + ' computes its start velocity): it is left out.');
+        return;
+      }
+      if (f.name === 't' && value.trim().toLowerCase() === 'period') {
+        if (mode() === 3) {
+          notices.push('The link\'s t=period is for modes 1 and 2: mode 3 takes the rendezvous time in minutes.');
+          fine = false;
+        } else {
+          $('f-time').value = 'period';
+        }
+        return;
+      }
+      if (f.name === 't' && mode() !== 3) $('f-time').value = 'minutes';
+      $(f.id).value = value;
+      const why = problem(mode(), f.field, value);
+      if (why) {
+        notices.push('The link\'s ' + f.name + '=' + shorten(value) + ': ' + why + '.');
+        fine = false;
+      }
+    });
+    showMode();
+    if (!check()) fine = false;
+    if (!fine) {
+      notices.push('Nothing was plotted: the panel shows the values; correct them and the plot follows.');
+      return { kind: 'fresh', truth: truth, notices: notices };
+    }
+    return { kind: 'form', form: values(), truth: truth, notices: notices };
+  }
+
+  // The results beside the plot, in the program's own words: the period of its selection, the
+  // rendezvous table, and the plot's panels.
+  function table(caption, rows) {
+    const t = document.createElement('table');
+    t.createCaption().textContent = caption;
+    rows.forEach(function (r) {
+      const tr = t.insertRow();
+      const th = document.createElement('th');
+      th.scope = 'row';
+      th.textContent = r[0];
+      tr.appendChild(th);
+      tr.insertCell().textContent = r[1];
+    });
+    return t;
+  }
+
+  cw.hooks.plot.push(function (rows) {
+    const s = cw.session;
+    if (s && s.kind === 'form' && s.formKeysLength === undefined) s.formKeysLength = cw.typed.length;
+    const body = $('results-body');
+    body.textContent = '';
+    const period = cw.callText(Module['_cw_session_period']).trim();
+    if (period) {
+      const p = document.createElement('p');
+      p.textContent = 'Orbital period: ' + period + ' minutes';
+      body.appendChild(p);
+    }
+    if (cw.lastReport) {
+      const lines = cw.lastReport.split('\n').slice(1).map(function (r) { return /^\s*(.+?)\s*=\s*(\S+)\s*$/.exec(r); })
+        .filter(Boolean).map(function (m) { return [m[1].replace(/\s+/g, ' '), m[2]]; });
+      body.appendChild(table('Rendezvous (the delta-V table)', lines));
+    }
+    const left = [], right = [];
+    rows.split('\n').slice(2, 10).forEach(function (r) {
+      [[r.slice(0, 30), left], [r.slice(50), right]].forEach(function (side) {
+        const m = /^\s*(\S+)\s*=\s*(\S+)\s*(\S*)\s*$/.exec(side[0]);
+        if (m) side[1].push([m[1], m[2] + (m[3] ? ' ' + m[3] : '')]);
+      });
+    });
+    if (left.length) body.appendChild(table('The plot\'s start values', left));
+    if (right.length) body.appendChild(table('The plot\'s extent and scale' + (right.length > 5 ? ', and the real motion' : ''), right));
+    cw.lastReport = null;
+    if (s) s.plotShownMs = performance.now();
+  });
+
+  showMode();
+})();

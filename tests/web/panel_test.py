@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""The page's parameter panel and its links in headless Chromium, held to the native program: a
+parameter link's plot is the native plot of the same values, a change plots again, the panel's
+session goes on in the dialogs; every link works (a finished session's, after Ctrl+C, a new one in
+the same tab), every bad part of one is told; a long link replays without freezing the page.
+
+Usage: panel_test.py SITE_DIR NATIVE_PROGRAM [unittest options]
+"""
+import os
+import sys
+import unittest
+import urllib.parse
+
+from PIL import Image
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+import page_test
+from page_test import HANG_SEC, MODE2, MODE3, PageCase, differing_pixels, run_native
+
+# A replay this long is far beyond what a page could take a repaint a key for (about 1 ms each),
+# and far within what it takes without (the benchmark, bench/web_page.py, gives the figure).
+REPLAY_BOUND_SEC = 20
+
+
+class PanelTest(PageCase):
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def by_id(self, name):
+        return self.driver.find_element(By.ID, name)
+
+    def open_link(self, fragment, settle=True):
+        self.driver.get('about:blank')
+        self.driver.get(self.url + '#' + fragment)
+        self.canvas = self.by_id('screen')
+        return self.settle() if settle else None
+
+    def notices(self):
+        return self.js('return [...document.querySelectorAll("#notice p")].map(p => p.textContent)')
+
+    def new_session_after(self, action):
+        """Runs action and waits for the session it starts (in the same document: no reload)."""
+        self.js('CW.session.old = true; window.sameDocument = true')
+        action()
+        WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.05).until(lambda d: self.js('return CW.session.old === undefined'))
+        state = self.settle()
+        self.assertTrue(self.js('return window.sameDocument === true'))
+        return state
+
+    def native_png(self, keys, *args):
+        native = self.folder()
+        run_native(keys, native, '--plots', native, *args)
+        return Image.open(os.path.join(native, 'plot-001.png')).convert('RGB')
+
+    def test_parameter_links_give_the_native_plot_of_their_values(self):
+        for fragment, keys, truth in (
+                ('mode=3&alt=400&x0=10&y0=0&t=30&step=0.5&truth=cartesian', MODE3, ('--truth=cartesian',)),
+                ('mode=1&alt=400&x0=0&y0=-1&vx0=0.5&vy0=0&t=60&step=0.25', ' 1\n400\n0\n-1\n0.5\n0\n1\n60\n0.25\nk', ()),
+                ('mode=2&alt=35786&x0=0&y0=1&t=period&step=5&truth=curvilinear', ' 2\n35786\n0\n1\n2\n5\nk', ('--truth=curvilinear',)),
+                ('mode=1&alt=400&x0=0&y0=-1&vx0=0&vy0=0&t=period&step=0.5', ' 1\n400\n0\n-1\n0\n0\n2\n0.5\nk', ())):
+            with self.subTest(fragment=fragment):
+                self.assertEqual(self.open_link(fragment), 'key')
+                self.assertEqual(self.canvas.get_attribute('height'), '480')
+                self.assertEqual(differing_pixels(self.canvas_image(), self.native_png(keys + 'n\n', *truth)), 0)
+                self.assertEqual(self.notices(), [])
+                given = dict(p.split('=') for p in fragment.split('&'))
+                for name in ('alt', 'x0', 'y0', 'step'):
+                    self.assertEqual(self.by_id('f-' + name).get_attribute('value'), given[name])
+                # The link of the panel's plot is the parameter link itself.
+                self.assertEqual(self.js('return CW.link()').split('#', 1)[1], fragment)
+        results = self.by_id('results-body').text  # the last plot's values, as text beside it
+        self.assertIn('Orbital period: 92.56 minutes', results)
+        self.assertIn("Y(0) -1.00 km", results)
+
+    def test_a_change_plots_again_and_the_plot_goes_on_in_the_dialogs(self):
+        self.open_link('mode=3&alt=400&x0=10&y0=0&t=30&step=0.5')
+        self.assertIn('Total Delta-V (meters/second) 11.19', self.by_id('results-body').text)
+        step = self.by_id('f-step')
+        self.new_session_after(lambda: (step.clear(), step.send_keys('1')))
+        keys = ' 3\n400\n10\n0\n30\n1\n '
+        self.assertEqual(differing_pixels(self.canvas_image(), self.native_png(keys + 'kn\n')), 0)
+        self.assertIn('#mode=3&alt=400&x0=10&y0=0&t=30&step=1', self.driver.current_url)
+        # A value that breaks its rule: the dialog's reason beside the field, and nothing run.
+        alt = self.by_id('f-alt')
+        self.js('CW.session.untouched = true')
+        alt.clear()
+        alt.send_keys('0')
+        self.assertEqual(alt.get_attribute('aria-invalid'), 'true')
+        self.assertIn('the altitude must be greater than 0', self.by_id('w-alt').text)
+        self.assertTrue(self.js('return CW.session.untouched === true'))
+        self.new_session_after(lambda: (alt.clear(), alt.send_keys('400')))
+        self.assertEqual(self.by_id('w-alt').text, '')
+        # The panel's plot is saved, and goes on in the classic dialogs: its link then types its keys.
+        native = self.folder()
+        run_native(keys + 'kn\n', native, '--data', native)
+        with open(os.path.join(native, 'plot-001.json'), 'rb') as f:
+            self.assertEqual(self.saved_data()['plot-001.json'], f.read())
+        self.canvas.click()
+        self.type('k')
+        self.assertIn('Another selection', self.js('return document.getElementById("screen-text").textContent'))
+        self.assertTrue(self.js('return CW.link()').endswith('#keys=' + urllib.parse.quote(keys + 'k', safe='')))
+        self.type('y\n')
+        self.assertIn('Relative Motion Menu', self.js('return document.getElementById("screen-text").textContent'))
+
+    def test_every_bad_part_of_a_link_is_told_on_its_own(self):
+        for fragment, told in (
+                ('mode=3&alt=0&foo=1&x0=1&x0=2&step=%E0%A4', ('"foo=1"', 'x0= more than once', 'step= is not URL-encoded',
+                                                            'the altitude must be greater than 0', 'Nothing was plotted')),
+                ('mode=7&alt=400', ('mode=7: the selection must be 1, 2 or 3', 'Nothing was plotted')),
+                ('mode=3&t=period', ('t=period is for modes 1 and 2', 'Nothing was plotted')),
+                ('mode=2&vx0=3&t=-1', ('vx0= is for mode 1 only', 'the simulation time must be greater than 0',
+                                       'Nothing was plotted')),
+                ('keys=%201%0A&keys=%202%0A', ('keys= more than once',)),
+                ('keys=%201%0A&alt=5', ('alt= is left out',)),
+                ('truth=polar&keys=%201%0A', ("truth= takes cartesian or curvilinear, not 'polar'",))):
+            with self.subTest(fragment=fragment):
+                self.open_link(fragment)
+                notices = self.notices()
+                self.assertEqual(len(notices), len(told), notices)
+                for words, notice in zip(told, notices):
+                    self.assertIn(words, notice)
+                if 'Nothing was plotted' in told:
+                    self.assertIn('Program CWTRACER', self.js('return document.getElementById("screen-text").textContent'))
+
+    def test_links_always_work(self):
+        # A finished session: its link stops before its last answer, and goes on from that question.
+        self.open(MODE2 + 'n\n')
+        self.assertEqual(self.state(), 'ended')
+        self.assertTrue(self.by_id('run-again').is_displayed() and self.by_id('fresh-start').is_displayed())
+        link = self.js('return CW.link()')
+        self.assertTrue(link.endswith('#keys=' + urllib.parse.quote(MODE2, safe='')), link)
+        self.assertEqual(self.new_session_after(lambda: self.by_id('run-again').click()), 'key')
+        self.assertIn('Another selection', self.js('return document.getElementById("screen-text").textContent'))
+        self.type('y\n')
+        self.assertIn('Relative Motion Menu', self.js('return document.getElementById("screen-text").textContent'))
+        # Ctrl+C: the link types what was typed, no Break.
+        self.ctrl_c()
+        self.settle(('ended',))
+        self.assertTrue(self.js('return CW.link()').endswith('#keys=' + urllib.parse.quote(MODE2 + 'y\n', safe='')))
+        # A new link in the same tab starts its session.
+        keys = ' 2\n400\n0\n2\n2\n0.5\n'
+        self.new_session_after(lambda: self.js('location.hash = "#keys=" + encodeURIComponent(arguments[0])', keys))
+        self.assertEqual(self.transcript(), run_native(keys, self.folder()).rsplit(b'=== end', 1)[0])
+        # Back goes to the question before this one; New session to the title.
+        self.new_session_after(lambda: self.by_id('back').click())
+        self.assertIn('Please input the plot step size', self.js('return document.getElementById("screen-text").textContent'))
+        self.new_session_after(lambda: self.by_id('new-session').click())
+        self.assertIn('Program CWTRACER', self.js('return document.getElementById("screen-text").textContent'))
+        # Copy link: copied, or where the clipboard cannot be reached, the link to select.
+        self.type(' 1\n')
+        self.by_id('copy-link').click()
+        WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.05).until(
+            lambda d: self.by_id('link-box').is_displayed() or any('Copied the link' in n for n in self.notices()))
+        if self.by_id('link-box').is_displayed():
+            self.assertEqual(self.by_id('link-field').get_attribute('value'), self.js('return CW.link()'))
+            self.assertEqual(self.js('return document.activeElement.id'), 'link-field')
+
+    def test_a_long_link_replays_within_the_bound_and_ctrl_c_stops_a_replay(self):
+        # 100 kB of keys in an entry (the entry keeps 255 of them), then to the plot.
+        keys = ' 1\n' + 'x' * 100000 + '<Esc>400\n0\n-1\n0\n0\n2\n0.5\n'
+        self.open(keys)
+        self.assertEqual(self.state(), 'key')
+        self.assertLess(self.js('return CW.session.replayEndMs - CW.session.startMs') / 1000, REPLAY_BOUND_SEC)
+        self.assertEqual(self.transcript(), run_native(keys, self.folder()).rsplit(b'=== end', 1)[0])
+        # A replay of many screens, stopped by Ctrl+C while it runs: the page took the key at once.
+        menus = 400000
+        self.open(' ' + '5\n' * menus, settle=False)
+        WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.05).until(
+            lambda d: "Typing the link's keys" in self.by_id('progress').text)
+        self.ctrl_c()
+        self.assertEqual(self.settle(('ended',)), 'ended')
+        self.assertLess(self.js('return CW.transcript.length'), menus)
+        self.assertTrue(self.js('return CW.transcript[CW.transcript.length - 1]').startswith('=== end'))
+        self.assertIn(' break\n', self.js('return CW.transcript[CW.transcript.length - 1]'))
+
+
+if __name__ == '__main__':
+    page_test.SITE, page_test.NATIVE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
