@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "app/entry_rules.h"
 #include "console/pc_keyboard.h"
 #include "mechanics/units.h"
 #include "support/system_font.h"
@@ -114,6 +115,7 @@ TEST(ParameterForm, ProblemsAreTheDialogsHints) {
                                           "0.5",
                                           "1e-400",
                                           "1e400",
+                                          "1e300",
                                           "&H10",
                                           "  7",
                                           "5abc",
@@ -151,6 +153,7 @@ TEST(ParameterForm, ProblemsAreTheDialogsHints) {
     }
   }
   EXPECT_FALSE(formFieldProblem(SelectionMode::RendezvousOrbit, FormField::Altitude, "0").empty());
+  EXPECT_EQ(formFieldProblem(SelectionMode::RendezvousOrbit, FormField::Altitude, "1e300"), kAltitudeTooLargeReason);
   EXPECT_TRUE(formFieldProblem(SelectionMode::RendezvousOrbit, FormField::X0, "abc").empty());  // no rule
 }
 
