@@ -40,8 +40,10 @@ def start(profile, hang_sec):
     """Starts Chromium with its profile in the new folder profile and attaches chromedriver to it:
     (browser, driver). hang_sec bounds a browser that never opens its port."""
     os.mkdir(profile)
+    # Chromium refuses to start as root with its sandbox; any other user keeps it.
+    sandbox = ['--no-sandbox'] if hasattr(os, 'geteuid') and os.geteuid() == 0 else []
     process = subprocess.Popen(
-        ['/usr/bin/chromium', '--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1400,1100',
+        ['/usr/bin/chromium', '--headless=new', *sandbox, '--disable-gpu', '--window-size=1400,1100',
          '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0', '--user-data-dir=' + profile,
          'about:blank'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     port_file = os.path.join(profile, 'DevToolsActivePort')
