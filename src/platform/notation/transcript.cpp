@@ -29,6 +29,11 @@ std::string formatSnapshot(const Frame& frame, std::string_view kind, std::strin
     out += extra;
   }
   out += '\n';
+  return out + snapshotRows(frame);
+}
+
+std::string snapshotRows(const Frame& frame) {
+  std::string out;
   for (int r = 1; r <= frame.text->rows(); ++r) {
     std::string row = cp437ToUtf8(frame.text->row(r));
     row.erase(row.find_last_not_of(' ') + 1);

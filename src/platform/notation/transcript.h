@@ -10,6 +10,8 @@ namespace cw {
 
 // "=== <kind> cursor ROW,COL[ <extra>]" then the frame's rows (25, or 30 on the graphics screen).
 std::string formatSnapshot(const Frame& frame, std::string_view kind, std::string_view extra = {});
+// The screen's rows as a snapshot gives them: each in UTF-8 without trailing blanks, one a line.
+std::string snapshotRows(const Frame& frame);
 
 // The words the heading uses for a wait.
 std::string_view waitName(WaitReason reason);

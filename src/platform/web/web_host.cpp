@@ -74,18 +74,6 @@ int rgbOf(std::uint8_t index) {
   return (c.red << 16) | (c.green << 8) | c.blue;
 }
 
-// The screen's rows in UTF-8, without trailing blanks, one a line.
-std::string rowsText(const Frame& frame) {
-  std::string out;
-  for (int r = 1; r <= frame.text->rows(); ++r) {
-    std::string row = cp437ToUtf8(frame.text->row(r));
-    row.erase(row.find_last_not_of(' ') + 1);
-    out += row;
-    out += '\n';
-  }
-  return out;
-}
-
 }  // namespace
 
 bool WebPlotData::wants(std::int64_t dots, std::uint64_t) {
@@ -157,7 +145,7 @@ void WebHost::present(const Frame& frame, int plotNumber) {
 }
 
 void WebHost::tellScreen(const Frame& frame, std::string_view wait) {
-  cw_js_screen(rowsText(frame).c_str(), std::string(frame.hint).c_str(), std::string(wait).c_str());
+  cw_js_screen(snapshotRows(frame).c_str(), std::string(frame.hint).c_str(), std::string(wait).c_str());
 }
 
 void WebHost::pump() {
