@@ -2,13 +2,11 @@
 #include "app/scenario_entry.h"
 
 #include <array>
-#include <cmath>
 #include <string_view>
 
 #include "app/entry_rules.h"
 #include "app/screen_line.h"
 #include "base/checked_arithmetic.h"
-#include "base/faults.h"
 #include "mechanics/orbit.h"
 #include "mechanics/rendezvous_sweep.h"
 #include "mechanics/units.h"

@@ -2,10 +2,10 @@
 #include "app/sweep_text.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "base/portable_math.h"
+#include "base/printf_text.h"
 #include "base/shortest_number.h"
 #include "mechanics/truth_motion.h"
 #include "mechanics/units.h"
@@ -16,29 +16,22 @@ namespace {
 constexpr std::size_t kMaxListedSingularTimes = 100;  // the summary lists the first ones, then counts the rest
 constexpr int kMissDigitsAtMost = 7;                  // the summary's miss: its significant digits at most
 
-template <typename... Args>
-std::string formatted(const char* format, Args... args) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, format, args...);
-  return buf;
-}
-
 // The exponent of v's first digit once it is rounded to `digits` significant ones, as printf
 // writes it (%.*e).
 int roundedExponent(double v, int digits) {
-  const std::string text = formatted("%.*e", digits - 1, v);
+  const std::string text = printfText("%.*e", digits - 1, v);
   return std::atoi(text.c_str() + text.find('e') + 1);
 }
 
 }  // namespace
 
 std::string sweepMissText(double missKm, double precisionKm) {
-  if (!std::isfinite(missKm) || !(precisionKm > 0.0)) return formatted("%.*g km", kMissDigitsAtMost, missKm);
+  if (!std::isfinite(missKm) || !(precisionKm > 0.0)) return printfText("%.*g km", kMissDigitsAtMost, missKm);
   for (int digits = kMissDigitsAtMost; missKm > 0.0 && digits >= 1; --digits) {
     const int lastDigit = roundedExponent(missKm, digits) - digits + 1;
     if (libm::pow(10.0, lastDigit) >= precisionKm) {
       // Its trailing zeros kept, which are right too; a point that ends the digits is not.
-      std::string text = formatted("%#.*g", digits, missKm);
+      std::string text = printfText("%#.*g", digits, missKm);
       const std::size_t point = text.find('.');
       if (point != std::string::npos && (point + 1 == text.size() || text[point + 1] == 'e')) text.erase(point, 1);
       return text + " km";
@@ -49,7 +42,7 @@ std::string sweepMissText(double missKm, double precisionKm) {
   const int exponent = roundedExponent(most, 1);
   const double unit = libm::pow(10.0, exponent);
   const double digit = std::ceil(most / unit);
-  return formatted("at most %.0e km, the precision of the two-body motion there", digit * unit);
+  return printfText("at most %.0e km, the precision of the two-body motion there", digit * unit);
 }
 
 std::string_view sweepCsvHeader(const RendezvousSweep& sweep) {
@@ -79,14 +72,15 @@ std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& s
   std::string text = "Swept " + std::to_string(sweep.rowCount()) +
                      (sweep.rowCount() == 1 ? " transfer time" : " transfer times") + " from " +
                      shortestText(r.fromMin) + " to " + shortestText(r.toMin) + " minutes in steps of " +
-                     shortestText(r.stepMin) + formatted(" (orbital period %.6f minutes).\n", sweep.periodMin());
+                     shortestText(r.stepMin) + printfText(" (orbital period %.6f minutes).\n", sweep.periodMin());
   if (summary.least) {
-    text += formatted("Least total delta-V: %.7g m/s at %.6f minutes.\n", summary.least->totalMps, summary.least->tMin);
+    text +=
+        printfText("Least total delta-V: %.7g m/s at %.6f minutes.\n", summary.least->totalMps, summary.least->tMin);
     if (summary.least->missKm && sweep.truth()) {
       const double precisionKm = truthPrecisionKm(sweep.scenario(), summary.least->tMin * kSecondsPerMinute);
-      text += formatted("Flown in two-body motion (%s), that transfer misses the target by %s.\n",
-                        std::string(truthFrameName(*sweep.truth())).c_str(),
-                        sweepMissText(*summary.least->missKm, precisionKm).c_str());
+      text += printfText("Flown in two-body motion (%s), that transfer misses the target by %s.\n",
+                         std::string(truthFrameName(*sweep.truth())).c_str(),
+                         sweepMissText(*summary.least->missKm, precisionKm).c_str());
     }
   } else
     text += "Least total delta-V: none, no time in the range has a two-impulse solution.\n";
@@ -97,7 +91,7 @@ std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& s
   }
   text += "Singular times (no two-impulse solution), minutes:\n";
   for (std::size_t i = 0; i < singular.size() && i < kMaxListedSingularTimes; ++i)
-    text += formatted("  %.9f\n", singular[i]);
+    text += printfText("  %.9f\n", singular[i]);
   if (singular.size() > kMaxListedSingularTimes)
     text += "  ... and " + std::to_string(singular.size() - kMaxListedSingularTimes) + " more, " +
             std::to_string(singular.size()) + " in all.\n";

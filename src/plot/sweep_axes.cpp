@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/printf_text.h"
+
 namespace cw {
 namespace {
 
@@ -29,13 +31,13 @@ double nextNiceStep(double step) { return niceStepAtLeast(step * (1.0 + 1e-6)); 
 
 std::string tickLabel(double value, double step) {
   const int decimals = std::clamp(static_cast<int>(-std::floor(libm::log10(step) + kStepSlack)), 0, kMaxLabelDecimals);
-  return labelText("%.*f", decimals, value + 0.0);  // + 0.0 turns -0 into 0
+  return printfText("%.*f", decimals, value + 0.0);  // + 0.0 turns -0 into 0
 }
 
 std::string decadeLabel(int exponent) {
-  if (exponent >= 0 && exponent <= kMaxPlainDecade) return labelText("%.0f", libm::pow(10.0, exponent));
-  if (exponent < 0 && exponent >= -kMaxPlainDecade) return labelText("%.*f", -exponent, libm::pow(10.0, exponent));
-  return labelText("1e%d", exponent);
+  if (exponent >= 0 && exponent <= kMaxPlainDecade) return printfText("%.0f", libm::pow(10.0, exponent));
+  if (exponent < 0 && exponent >= -kMaxPlainDecade) return printfText("%.*f", -exponent, libm::pow(10.0, exponent));
+  return printfText("1e%d", exponent);
 }
 
 TickRange ticksBetween(double lo, double hi, double step) {

@@ -2,7 +2,6 @@
 // delta-V and miss axes, linear or logarithmic, chosen for the values they show.
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -10,14 +9,6 @@
 #include "mechanics/rendezvous_sweep.h"
 
 namespace cw {
-
-// printf's text of the arguments, at most 95 characters: every label of the chart.
-template <typename... Args>
-std::string labelText(const char* format, Args... args) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, format, args...);
-  return buf;
-}
 
 // The least of 1, 2 or 5 times a power of ten that is not below raw (> 0).
 double niceStepAtLeast(double raw);

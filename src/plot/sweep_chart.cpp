@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/portable_math.h"
+#include "base/printf_text.h"
 #include "console/number_field.h"
 #include "plot/sweep_axes.h"
 #include "plot/sweep_label_place.h"
@@ -170,7 +171,7 @@ void drawPeriodMarks(GraphicsScreen& screen, const ChartBox& box, const Rendezvo
   const TickRange k = ticksBetween(std::max(r.fromMin, period), r.toMin, period);
   const double count = k.last - k.first + 1.0;
   screen.setInk(kInkPeriod);
-  const std::string periodText = "P = " + labelText("%.2f", period) + " min";
+  const std::string periodText = "P = " + printfText("%.2f", period) + " min";
   drawText(screen, {kPixelWidth - kTextMarginPx - textWidthPx(periodText), kTimeTitleTop}, periodText);
   if (!(count >= 1.0) || count * kMinMarkSpacingPx > box.widthPx()) return;
   int labelsEnd = 0;
@@ -178,7 +179,7 @@ void drawPeriodMarks(GraphicsScreen& screen, const ChartBox& box, const Rendezvo
     const auto col = columnOf(screen, box, sweepTimeFraction(sweep, j * period));
     if (!col) continue;
     drawVLine(screen, *col, kBoxBottom - kPeriodMarkPx, kBoxBottom + kTickPx);
-    const std::string label = labelText("%.0fP", j);
+    const std::string label = printfText("%.0fP", j);
     const int left = *col - textWidthPx(label) / 2;
     if (left < labelsEnd) continue;
     drawText(screen, {left, kPeriodLabelTop}, label);
@@ -268,7 +269,7 @@ std::optional<PixelArea> drawLeast(GraphicsScreen& screen, const ChartBox& box, 
   if (!centre) return std::nullopt;
   screen.setInk(kInkLeast);
   screen.drawCircle(x, y, kLeastMarkerRadiusPx / kBoxHeightPx);
-  const std::string label = labelText("Least %.4g m/s at %.2f min", least.totalMps, least.tMin);
+  const std::string label = printfText("Least %.4g m/s at %.2f min", least.totalMps, least.tMin);
   const int width = textWidthPx(label);
   const auto at = leastLabelPlace(screen, leastLabelRoom(box), *centre, width);
   if (!at) return std::nullopt;
