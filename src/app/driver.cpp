@@ -69,18 +69,25 @@ void Program::runSelection() {
     solution_ = solveRendezvous(scenario_, scenario_.runTimeSec);
     scenario_.vx0KmS = solution_.tpiVxKmS;
     scenario_.vy0KmS = solution_.tpiVyKmS;
+    scenario_.vz0KmS = solution_.tpiVzKmS;
     showRendezvousReport(console_, scenario_, solution_);
   }
   console_.collectFaults();
   const PathSteps steps = planPathSteps(scenario_, console_.faults());
   const std::int64_t dots = steps.dots.dotCount();
-  const std::uint64_t dataBytes = pathCsvBytesAtMost(dots, truth_.has_value()) + kRendezvousJsonBytesAtMost;
+  const std::uint64_t dataBytes =
+      pathCsvBytesAtMost(dots, truth_.has_value(), scenario_.axes) + kRendezvousJsonBytesAtMost;
   const PlotData data = data_ != nullptr && data_->wants(dots, dataBytes) ? PlotData::Kept : PlotData::None;
   console_.clearScreen();
   writeLine(console_, {5, 5, "Working ...."});
   console_.show();
   try {
-    computeAndShowPlot(steps, data);
+    computeAndShowPlot(steps, data, PlotView::InPlane);
+    if (scenario_.axes == Axes::WithCrossTrack) {
+      writeLine(console_, {5, 5, "Working ...."});
+      console_.show();
+      computeAndShowPlot(steps, PlotData::None, PlotView::CrossTrack);
+    }
   } catch (const WorkAbandoned&) {
     // As if the plot had been shown and left, but nothing of it kept: the faults its work noted
     // so far are dropped, and so is its data.
@@ -89,12 +96,12 @@ void Program::runSelection() {
   }
 }
 
-void Program::computeAndShowPlot(const PathSteps& steps, PlotData data) {
+void Program::computeAndShowPlot(const PathSteps& steps, PlotData data, PlotView view) {
   const bool rendezvous = selection_.mode == SelectionMode::RendezvousOrbit;
   std::optional<PlotTruth> truth;
-  if (truth_) truth = PlotTruth{*truth_, rendezvous, {}};
+  if (truth_ && view == PlotView::InPlane) truth = PlotTruth{*truth_, rendezvous, {}};
   LongWork work(&console_, threads_, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
-  const PlotScale scale = computePlotScale(scenario_, steps, work);
+  const PlotScale scale = computePlotScale(scenario_, steps, work, view);
   console_.collectFaults();
   PlotTruth* shown = truth ? &*truth : nullptr;
   drawPlot(
@@ -102,7 +109,7 @@ void Program::computeAndShowPlot(const PathSteps& steps, PlotData data) {
       [&] {
         if (data == PlotData::Kept) writePlotData(steps.dots, shown);
       },
-      shown);
+      shown, view);
 }
 
 // The plot's path (and a rendezvous's solution) to the data sink, with a progress note of its own.

@@ -18,10 +18,13 @@ class Program {
  public:
   // font may be null: the plot then ends the program with fatal error 5. The path of a plot is
   // computed on `threads` threads (1 to kMaxThreads). data, if set, takes every plot's data.
-  // truth, if set, shows the real (two-body) motion beside every plot, read in that frame.
+  // truth, if set, shows the real (two-body) motion beside every plot, read in that frame. axes
+  // WithCrossTrack (--3d) asks for the cross-track state too and shows its plot after each one.
   Program(Console& console, const Font* font, int threads = 1, PlotDataSink* data = nullptr,
-          std::optional<TruthFrame> truth = std::nullopt)
-      : console_(console), font_(font), threads_(threads), data_(data), truth_(truth) {}
+          std::optional<TruthFrame> truth = std::nullopt, Axes axes = Axes::InPlane)
+      : console_(console), font_(font), threads_(threads), data_(data), truth_(truth) {
+    scenario_.axes = axes;
+  }
 
   // Runs the whole program and closes the console; tells how it ended.
   EndReason run();
@@ -36,8 +39,9 @@ class Program {
   bool askAnotherSelection();
   // Whether a plot's data goes to the sink (which wants it) or nowhere.
   enum class PlotData { Kept, None };
-  // The path's pass, the plot and its key wait (the abandon key throws WorkAbandoned out of it).
-  void computeAndShowPlot(const PathSteps& steps, PlotData data);
+  // The path's pass, the plot and its key wait (the abandon key throws WorkAbandoned out of it);
+  // the plot's data is written with the in-plane view's.
+  void computeAndShowPlot(const PathSteps& steps, PlotData data, PlotView view);
   // The data of the plot being shown, once its drawing is done; only when the sink wants it.
   void writePlotData(const PathTimes& dots, const PlotTruth* truth);
 

@@ -69,6 +69,15 @@ std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& s
   }};
   std::string text = "{";
   appendFields(text, fields.data(), fields.size(), "  ");
+  if (scenario.axes == Axes::WithCrossTrack) {
+    const std::array<JsonField, 3> crossTrack = {{
+        {"tpi_dvz_mps", dv.tpiVzMps},
+        {"brake_dvz_mps", -dv.arrivalVzMps},
+        {"arrive_vz_mps", dv.arrivalVzMps},
+    }};
+    text += ',';
+    appendFields(text, crossTrack.data(), crossTrack.size(), "  ");
+  }
   if (truth != nullptr) appendTruth(text, *truth);
   text += "\n}\n";
   return text;

@@ -24,13 +24,17 @@ struct ReportRow {
 
 void showRendezvousReport(Console& console, const Scenario& scenario, const RendezvousSolution& solution) {
   const RendezvousDeltaV dv = rendezvousDeltaV(solution);
-  const std::array<ReportRow, 8> rows = {{
+  // With the cross-track axis, each impulse's Z row comes under its Y row (the magnitudes are of all three).
+  const bool crossTrack = scenario.axes == Axes::WithCrossTrack;
+  const std::array<ReportRow, 10> rows = {{
       {6, "Time to rendezvous (minutes)     = ", (Checked(scenario.runTimeSec) / kSecondsPerMinute).v},
       {9, "TPI Delta-Vx     (meters/second) = ", dv.tpiVxMps},
       {10, "TPI Delta-Vy     (meters/second) = ", dv.tpiVyMps},
+      {11, "TPI Delta-Vz     (meters/second) = ", dv.tpiVzMps},
       {12, "TPI Delta-V      (meters/second) = ", dv.tpiMps},
       {15, "Braking Delta-Vx (meters/second) = ", dv.arrivalVxMps},
       {16, "Braking Delta-Vy (meters/second) = ", dv.arrivalVyMps},
+      {17, "Braking Delta-Vz (meters/second) = ", dv.arrivalVzMps},
       {18, "Braking Delta-V  (meters/second) = ", dv.brakingMps},
       {21, "Total Delta-V    (meters/second) = ", dv.totalMps},
   }};
@@ -38,6 +42,7 @@ void showRendezvousReport(Console& console, const Scenario& scenario, const Rend
   console.clearScreen();
   writeLine(console, {3, 32, "Rendezvous Orbit"});
   for (const ReportRow& r : rows) {
+    if (!crossTrack && (r.row == 11 || r.row == 17)) continue;
     writeLine(console, {r.row, kLabelColumn, r.label}, LineEnd::No);
     console.printNumberField(NumberField::Six, r.value);
     console.endLine();

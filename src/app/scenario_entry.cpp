@@ -1,4 +1,4 @@
-// Screens A (altitude and initial state), B (simulation time) and C (rendezvous time).
+// Screens A (altitude and initial state), the cross-track state (--3d), B (simulation time) and C (rendezvous time).
 #include "app/scenario_entry.h"
 
 #include <array>
@@ -58,6 +58,17 @@ void enterAltitudeAndState(Console& console, Scenario& s, SelectionMode mode) {
   } else if (mode == SelectionMode::SynchronousOrbit) {
     synchronousVx0(s);
   }
+}
+
+// The cross-track screen after the in-plane entries: the Z-position, and the Z-velocity where the
+// mode takes the velocity as entered (a rendezvous solves for it).
+void enterCrossTrackState(Console& console, Scenario& s, SelectionMode mode) {
+  console.clearScreen();
+  s.z0Km = ask(console, {5, 1, "Please input the initial Z-position of the secondary satellite (km)"});
+  if (mode == SelectionMode::RendezvousOrbit) return;
+  s.vz0KmS = (Checked(ask(console, {9, 1, "Please input the initial Z-velocity of the secondary satellite (mps)"})) *
+              kKmPerMetre)
+                 .v;
 }
 
 constexpr std::array<ScreenLine, 3> kTimeMenu = {{
@@ -120,6 +131,7 @@ void enterRendezvousTime(Console& console, Selection& selection, Scenario& s) {
 
 void enterScenario(Console& console, Selection& selection, Scenario& scenario) {
   enterAltitudeAndState(console, scenario, selection.mode);
+  if (scenario.axes == Axes::WithCrossTrack) enterCrossTrackState(console, scenario, selection.mode);
   if (selection.mode == SelectionMode::RendezvousOrbit)
     enterRendezvousTime(console, selection, scenario);
   else

@@ -58,6 +58,10 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
       o.action = Options::Action::Version;
       continue;
     }
+    if (arg == "--3d") {
+      o.axes = Axes::WithCrossTrack;
+      continue;
+    }
     if (arg == "--window") {
       o.frontEnd = Options::FrontEnd::Window;
       continue;
@@ -122,8 +126,8 @@ std::string usageText() {
          "  --font FILE         8x16 code page 437 font, PSF or .hex (also CWTRACER_FONT)\n"
          "  --threads N         compute long paths on N threads (default: one per core)\n"
          "  --truth[=FRAME]     draw the real path too (FRAME: cartesian or curvilinear)\n"
-         "  -h, --help          show this help (also: cwtracer help)\n"
-         "  --version           show the version\n"
+         "  --3d                the cross-track axis too: its entries, its plot, its data\n"
+         "  -h, --help, --version  this help (also: cwtracer help), or the version\n"
          "\n"
          "Key scripts: each character a key, a line end Enter, and names such as <Esc>,\n"
          "<F1>, <Break> or <Scan N> for the others.\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/error_text.h"
+#include "mechanics/scenario.h"
 #include "mechanics/truth_motion.h"
 
 namespace cw {
@@ -25,6 +26,7 @@ struct Options {
   std::string fontPath;                       // --font FILE
   int threads = 0;                            // --threads N: 0 for one per core, -1 when N is no count
   std::optional<TruthFrame> truth;            // --truth[=cartesian|curvilinear]
+  Axes axes = Axes::InPlane;                  // --3d: the cross-track axis too
 };
 
 struct OptionsResult {

@@ -29,7 +29,7 @@ void computeOrbit(Scenario& s) {
 void synchronousVx0(Scenario& s) { s.vx0KmS = ((Checked(-2.0) * s.meanMotionRadS) * s.y0Km).v; }
 
 // The terms that do not depend on the time, each formed as the closed form writes it.
-RelativeMotion::RelativeMotion(const Scenario& s) : n_(s.meanMotionRadS) {
+RelativeMotion::RelativeMotion(const Scenario& s, PlotView view) : n_(s.meanMotionRadS) {
   using C = Checked;
   const C n = s.meanMotionRadS;
   const C x0 = s.x0Km;
@@ -46,6 +46,11 @@ RelativeMotion::RelativeMotion(const Scenario& s) : n_(s.meanMotionRadS) {
   yConstKm_ = (C(4.0) * y0 + twoVx0OverN).v;
   yCosKm_ = (-twoVx0OverN - C(3.0) * y0).v;
   ySinKm_ = (vy0 / n).v;
+  if (view == PlotView::CrossTrack) {
+    yConstKm_ = 0.0;
+    yCosKm_ = s.z0Km;
+    ySinKm_ = (C(s.vz0KmS) / n).v;
+  }
 }
 
 void RelativeMotion::noteFaultsAt(double tSec, Formed formed) const {

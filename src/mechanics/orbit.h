@@ -45,11 +45,16 @@ struct PositionAndVelocity {
   double xKm, yKm, vxKmS, vyKmS;
 };
 
+// Which plane of the motion a path shows: the orbit plane (x along-track, y radial) or the
+// cross-track view from above (x along-track, and in y's place z, cross-track).
+enum class PlotView { InPlane, CrossTrack };
+
 // The same motion with its time-independent terms formed once, for paths of many points; gives
-// exactly what relativePosition gives.
+// exactly what relativePosition gives. In the cross-track view its y is z = z0 cos nt + (z'0 / n)
+// sin nt (the cross-track motion, decoupled from the in-plane one), its x the same as in the plane.
 class RelativeMotion {
  public:
-  explicit RelativeMotion(const Scenario& s);
+  explicit RelativeMotion(const Scenario& s, PlotView view = PlotView::InPlane);
   // Target-centred frame: along-track xKm and radial yKm (km) at tSec seconds. Terms are added left
   // to right in the order constant, secular, cosine, sine, so that the last digits shown stay the same.
   Position position(double tSec) const {
@@ -63,17 +68,21 @@ class RelativeMotion {
   // there (km/s), the time derivative of the same closed form, at tSec seconds.
   PositionAndVelocity positionAndVelocity(double tSec) const {
     const libm::SinCos t = libm::sincos(n_ * tSec);
-    const double c = t.cos;
-    const double sn = t.sin;
+    const PositionAndVelocity p = stateFrom(tSec, t.cos, t.sin);
+    if (!(std::isfinite(p.xKm) && std::isfinite(p.yKm) && std::isfinite(p.vxKmS) && std::isfinite(p.vyKmS)))
+        [[unlikely]]
+      noteFaultsAt(tSec, Formed::PositionAndVelocity);
+    return p;
+  }
+  // positionAndVelocity() from c and sn, the cosine and sine of meanMotionRadS * tSec, formed by
+  // the caller; notes no fault.
+  PositionAndVelocity stateFrom(double tSec, double c, double sn) const {
     const Position at = positionFrom(tSec, c, sn);
     PositionAndVelocity p;
     p.xKm = at.xKm;
     p.yKm = at.yKm;
     p.vxKmS = xSecularKmS_ + n_ * (c * xSinKm_ - sn * xCosKm_);
     p.vyKmS = n_ * (c * ySinKm_ - sn * yCosKm_);
-    if (!(std::isfinite(p.xKm) && std::isfinite(p.yKm) && std::isfinite(p.vxKmS) && std::isfinite(p.vyKmS)))
-        [[unlikely]]
-      noteFaultsAt(tSec, Formed::PositionAndVelocity);
     return p;
   }
   // A box holding what position() gives at every double time in [tLoSec, tHiSec] (0 <= tLoSec <=

@@ -9,7 +9,7 @@
 namespace cw {
 
 // Target-centred frame, km/s: TPI and arrival velocities for a transfer of transferSec (s) from
-// (x0Km, y0Km) to the origin. Solves the 2 x 2 linear system x(T) = y(T) = 0 for the initial
+// (x0Km, y0Km, z0Km) to the origin. Solves the 2 x 2 linear system x(T) = y(T) = 0 for the initial
 // velocity, each component a numerator over the common determinant D. A D that is exactly zero
 // divides as it comes (a fault the console records), it is not guarded here.
 RendezvousSolution solveRendezvous(const Scenario& s, double transferSec) {
@@ -35,6 +35,14 @@ RendezvousSolution solveRendezvous(const Scenario& s, double transferSec) {
   out.tpiVyKmS = vy.v;
   out.arrivalVxKmS = (C(-3.0) * vx - C(6.0) * n * y0 - C(2.0) * vy * sn + c * (C(4.0) * vx + C(6.0) * n * y0)).v;
   out.arrivalVyKmS = (sn * (C(2.0) * vx + C(3.0) * y0 * n) + c * vy).v;
+  // Cross-track: z(T) = z0 cos nT + (z'0 / n) sin nT = 0 gives z'0 = -n z0 cot nT, and then
+  // z'(T) = -n z0 sin nT + z'0 cos nT. A start in the plane stays there (and divides nothing).
+  if (s.z0Km != 0.0) {
+    const C z0 = s.z0Km;
+    const C vz = -(n * z0 * c) / sn;
+    out.tpiVzKmS = vz.v;
+    out.arrivalVzKmS = (-(n * z0 * sn) + vz * c).v;
+  }
   return out;
 }
 
@@ -44,18 +52,25 @@ double rendezvousDeterminant(double meanMotionRadS, double transferSec) {
   return ((C(3.0) * checkedSin(tau) - (C(1.0) - checkedCos(tau)) * (C(8.0) / tau)) * transferSec).v;
 }
 
-// The square root of a sum of two squares, scaled to metres.
-static Checked magnitudeMps(Checked a, Checked b) { return checkedSqrt(a * a + b * b) * kMetresPerKm; }
+double crossTrackSingularTimeSec(double meanMotionRadS, int k) { return static_cast<double>(k) * kPi / meanMotionRadS; }
+
+// The square root of a sum of three squares, scaled to metres (the third zero in the plane adds
+// nothing: the same bits as the two alone).
+static Checked magnitudeMps(Checked a, Checked b, Checked c) {
+  return checkedSqrt(a * a + b * b + c * c) * kMetresPerKm;
+}
 
 RendezvousDeltaV rendezvousDeltaV(const RendezvousSolution& solution) {
   using C = Checked;
   RendezvousDeltaV dv;
   dv.tpiVxMps = (C(solution.tpiVxKmS) * kMetresPerKm).v;
   dv.tpiVyMps = (C(solution.tpiVyKmS) * kMetresPerKm).v;
-  dv.tpiMps = magnitudeMps(solution.tpiVxKmS, solution.tpiVyKmS).v;
+  dv.tpiVzMps = (C(solution.tpiVzKmS) * kMetresPerKm).v;
+  dv.tpiMps = magnitudeMps(solution.tpiVxKmS, solution.tpiVyKmS, solution.tpiVzKmS).v;
   dv.arrivalVxMps = (C(solution.arrivalVxKmS) * kMetresPerKm).v;
   dv.arrivalVyMps = (C(solution.arrivalVyKmS) * kMetresPerKm).v;
-  dv.brakingMps = magnitudeMps(solution.arrivalVxKmS, solution.arrivalVyKmS).v;
+  dv.arrivalVzMps = (C(solution.arrivalVzKmS) * kMetresPerKm).v;
+  dv.brakingMps = magnitudeMps(solution.arrivalVxKmS, solution.arrivalVyKmS, solution.arrivalVzKmS).v;
   // Each magnitude is scaled before the sum, so the total is the one the table shows.
   dv.totalMps = (C(dv.tpiMps) + dv.brakingMps).v;
   return dv;

@@ -5,7 +5,9 @@
 
 namespace cw {
 
-// Solves for a transfer of transferSec seconds from (x0Km, y0Km) to the target, using meanMotionRadS only.
+// Solves for a transfer of transferSec seconds from (x0Km, y0Km, z0Km) to the target, using
+// meanMotionRadS only. The cross-track part has no solution where sin nT is zero (nT a whole
+// multiple of pi): crossTrackSingularTimeSec.
 RendezvousSolution solveRendezvous(const Scenario& s, double transferSec);
 
 // The solver's denominator D = (3 sin tau - (1 - cos tau) * 8 / tau) * T, s, with tau = T * n
@@ -13,13 +15,19 @@ RendezvousSolution solveRendezvous(const Scenario& s, double transferSec);
 // two-impulse solution does not exist. Not finite at T = 0.
 double rendezvousDeterminant(double meanMotionRadS, double transferSec);
 
+// The k-th transfer time (k >= 1) at which a start off the plane cannot be brought into it:
+// k pi / n, s. Every second one is also a whole period, singular in the plane too.
+double crossTrackSingularTimeSec(double meanMotionRadS, int k);
+
 // The impulses of a solution in metres per second, as the rendezvous table shows them.
 struct RendezvousDeltaV {
   double tpiVxMps = 0.0;
   double tpiVyMps = 0.0;
+  double tpiVzMps = 0.0;
   double tpiMps = 0.0;        // magnitude of the TPI velocity
   double arrivalVxMps = 0.0;  // the braking impulse cancels the arrival velocity
   double arrivalVyMps = 0.0;
+  double arrivalVzMps = 0.0;
   double brakingMps = 0.0;  // magnitude of the arrival velocity
   double totalMps = 0.0;    // tpiMps + brakingMps
 };

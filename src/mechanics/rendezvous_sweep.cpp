@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -330,6 +331,18 @@ SweepSpan scanSweepSpan(const RendezvousSweep& sweep, std::int64_t firstSample, 
   return SweepSpan{least.found(), singular.take()};
 }
 
+namespace {
+
+// Whether a cross-track singular time (k pi / n, k >= 1) lies in the window's minutes.
+bool nearCrossTrackSingularTime(double meanMotionRadS, const SweepRange& window) {
+  const double halfTurnMin = kPi / meanMotionRadS / kSecondsPerMinute;
+  const double k = std::max(1.0, std::ceil(window.fromMin / halfTurnMin));
+  return k <= static_cast<double>(INT_MAX) &&
+         crossTrackSingularTimeSec(meanMotionRadS, static_cast<int>(k)) / kSecondsPerMinute <= window.toMin;
+}
+
+}  // namespace
+
 bool nearSingularTime(const Scenario& scenario, double transferMin) {
   const FloatingPointFlagsGuard noTrace;
   if (!(transferMin > 0) || !std::isfinite(transferMin) || !sweepOrbitUsable(scenario)) return false;
@@ -341,6 +354,7 @@ bool nearSingularTime(const Scenario& scenario, double transferMin) {
   // period or more that reaches the first holds one (the sweep over it would find it).
   const double periodMin = scenario.periodSec / kSecondsPerMinute;
   if (window.toMin >= periodMin && window.stepMin >= periodMin) return true;
+  if (scenario.z0Km != 0.0 && nearCrossTrackSingularTime(scenario.meanMotionRadS, window)) return true;
   return !summarizeSweep(RendezvousSweep(scenario, window)).singularTimesMin.empty();
 }
 

@@ -119,7 +119,8 @@ SweepSummary summarizeSweep(const RendezvousSweep& sweep);
 constexpr double kNearSingularShare = 0.01;
 
 // Whether a transfer of transferMin minutes lies within kNearSingularShare of a singular time of
-// the scenario's orbit, as summarizeSweep finds them; false for a time or an orbit a sweep cannot
+// the scenario's orbit, as summarizeSweep finds them (and, for a start off the plane, of its
+// cross-track motion: crossTrackSingularTimeSec); false for a time or an orbit a sweep cannot
 // take. Notes no arithmetic fault.
 bool nearSingularTime(const Scenario& scenario, double transferMin);
 

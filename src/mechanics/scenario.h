@@ -3,6 +3,9 @@
 
 namespace cw {
 
+// Whether a run follows the in-plane motion alone or the cross-track axis too (--3d).
+enum class Axes { InPlane, WithCrossTrack };
+
 // Everything a selection enters or derives for the motion, in km, s, km/s and rad/s; zero at the
 // start of a run.
 struct Scenario {
@@ -14,6 +17,10 @@ struct Scenario {
   double y0Km = 0.0;
   double vx0KmS = 0.0;
   double vy0KmS = 0.0;
+  // Cross-track: along the target's orbit normal (its angular momentum); zero unless axes asks for it.
+  double z0Km = 0.0;
+  double vz0KmS = 0.0;
+  Axes axes = Axes::InPlane;
   double runTimeSec = 0.0;  // simulation or transfer time
   double stepSec = 0.0;     // plot step
 };
@@ -24,6 +31,8 @@ struct RendezvousSolution {
   double tpiVyKmS = 0.0;
   double arrivalVxKmS = 0.0;
   double arrivalVyKmS = 0.0;
+  double tpiVzKmS = 0.0;  // cross-track: zero for a start in the target's plane
+  double arrivalVzKmS = 0.0;
 };
 
 }  // namespace cw

@@ -2,9 +2,11 @@
 #include "plot/path_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "base/faults.h"
+#include "base/portable_math.h"
 #include "base/shortest_number.h"
 #include "mechanics/units.h"
 #include "work/ordered_hand_off.h"
@@ -18,6 +20,19 @@ void appendState(std::string& out, const PositionAndVelocity& p) {
     out += ',';
     appendShortest(out, v);
   }
+}
+
+// z and its rate, from the y and vy of the cross-track view's state.
+void appendCrossTrack(std::string& out, const PositionAndVelocity& z) {
+  for (double v : {z.yKm, z.vyKmS * kMetresPerKm}) {
+    out += ',';
+    appendShortest(out, v);
+  }
+}
+
+std::string_view csvHeader(bool truth, Axes axes) {
+  if (axes == Axes::WithCrossTrack) return truth ? kPathTruthCsvHeader3d : kPathCsvHeader3d;
+  return truth ? kPathTruthCsvHeader : kPathCsvHeader;
 }
 
 }  // namespace
@@ -37,10 +52,30 @@ void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& 
   out += '\n';
 }
 
-std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth) {
-  const std::uint64_t columns = truth ? 10 : 5;
+void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity& p, const PositionAndVelocity& z) {
+  appendShortest(out, tSec / kSecondsPerMinute);
+  appendState(out, p);
+  appendCrossTrack(out, z);
+  out += '\n';
+}
+
+// FIXME(3d truth): the truth's cross-track columns and the 3-D distance come with the inclined truth.
+void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity& p, const PositionAndVelocity& z,
+                        const PositionAndVelocity& truth) {
+  appendShortest(out, tSec / kSecondsPerMinute);
+  appendState(out, p);
+  appendCrossTrack(out, z);
+  appendState(out, truth);
+  appendCrossTrack(out, {0.0, std::nan(""), 0.0, std::nan("")});
+  out += ',';
+  appendShortest(out, distanceKm(p, truth));
+  out += '\n';
+}
+
+std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth, Axes axes) {
+  const std::uint64_t columns = (truth ? 10 : 5) + (axes == Axes::WithCrossTrack ? (truth ? 4 : 2) : 0);
   const std::uint64_t rowBytes = columns * (kShortestMaxChars + 1);  // each number and a comma (the last: a line end)
-  const std::uint64_t header = (truth ? kPathTruthCsvHeader : kPathCsvHeader).size();
+  const std::uint64_t header = csvHeader(truth, axes).size();
   const auto rows = static_cast<std::uint64_t>(std::max<std::int64_t>(dots, 0));
   if (rows > (UINT64_MAX - header) / rowBytes) return UINT64_MAX;
   return header + rows * rowBytes;
@@ -52,9 +87,11 @@ void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, 
                   std::optional<TruthFrame> truthFrame) {
   FloatingPointFlagsGuard aside;  // the rows' arithmetic records no fault of the program's
   const RelativeMotion motion(s);
+  const RelativeMotion crossTrack(s, PlotView::CrossTrack);
+  const bool spatial = s.axes == Axes::WithCrossTrack;
   std::optional<TruthMotion> truth;
   if (truthFrame) truth.emplace(s, *truthFrame);
-  sink.writeCsv(truth ? kPathTruthCsvHeader : kPathCsvHeader);
+  sink.writeCsv(csvHeader(truth.has_value(), s.axes));
   OrderedHandOff handOff([&](std::string_view text) { sink.writeCsv(text); }, work.threads());
   work.run(
       dots.dotCount(),
@@ -62,10 +99,19 @@ void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, 
         const std::int64_t chunk = first / kCsvChunkRows;
         std::string& text = handOff.slotFor(chunk);
         forEachDotTime(dots, first, end, [&](std::int64_t, double tSec) {
-          if (truth)
+          if (spatial) {
+            const libm::SinCos t = libm::sincos(s.meanMotionRadS * tSec);
+            const PositionAndVelocity p = motion.stateFrom(tSec, t.cos, t.sin);
+            const PositionAndVelocity z = crossTrack.stateFrom(tSec, t.cos, t.sin);
+            if (truth)
+              appendPathCsvRow3d(text, tSec, p, z, truth->at(tSec, t.cos, t.sin));
+            else
+              appendPathCsvRow3d(text, tSec, p, z);
+          } else if (truth) {
             appendPathCsvRow(text, tSec, motion.positionAndVelocity(tSec), truth->at(tSec));
-          else
+          } else {
             appendPathCsvRow(text, tSec, motion.positionAndVelocity(tSec));
+          }
         });
         handOff.done(chunk);
       },

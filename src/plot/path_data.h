@@ -41,23 +41,35 @@ inline constexpr std::string_view kPathCsvHeader = "t_min,x_km,y_km,vx_mps,vy_mp
 // With the real motion beside: its state at the same time and its distance from the CW position.
 inline constexpr std::string_view kPathTruthCsvHeader =
     "t_min,x_km,y_km,vx_mps,vy_mps,x_true_km,y_true_km,vx_true_mps,vy_true_mps,err_km\n";
+// With the cross-track axis (--3d): z and its rate after the in-plane columns (and the truth's
+// after its in-plane ones).
+inline constexpr std::string_view kPathCsvHeader3d = "t_min,x_km,y_km,vx_mps,vy_mps,z_km,vz_mps\n";
+inline constexpr std::string_view kPathTruthCsvHeader3d =
+    "t_min,x_km,y_km,vx_mps,vy_mps,z_km,vz_mps,x_true_km,y_true_km,vx_true_mps,vy_true_mps,z_true_km,vz_true_mps,"
+    "err_km\n";
 // Rows formed by one thread before they are handed on: a few hundred kilobytes of text.
 constexpr std::int64_t kCsvChunkRows = 2048;
 
 // The most bytes the CSV of a path of `dots` dots can take, every number in its longest shortest
 // form, with the truth's columns or without; the largest value where that does not fit.
-std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth);
+std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth, Axes axes = Axes::InPlane);
 
 // One row: the dot's time tSec in minutes (tSec / 60, rounded once), its position exactly as the
 // plot used it (km) and the velocity there (km/s, written in m/s), each in the shortest form.
 void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& p);
 // The same row with the truth's columns: its state (km, m/s) and its distance from p (km).
 void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& p, const PositionAndVelocity& truth);
+// The rows with the cross-track columns: z (km) and its rate (km/s, written in m/s), held in a
+// PositionAndVelocity's y and vy as the cross-track view's motion gives them.
+void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity& p, const PositionAndVelocity& z);
+void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity& p, const PositionAndVelocity& z,
+                        const PositionAndVelocity& truth);
 
 // The header, then a row per dot of the path (the dots' own times, at positionAndVelocity, whose
 // position is the one the plot draws), formed in chunks on work's threads and handed to the sink
 // in order, so that at most a chunk per thread is held. Raises no floating-point fault. With truth,
-// the rows carry the real motion in that frame's reading too.
+// the rows carry the real motion in that frame's reading too; with the scenario's cross-track
+// axis, its columns.
 void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, LongWork& work,
                   std::optional<TruthFrame> truth = std::nullopt);
 

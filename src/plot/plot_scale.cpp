@@ -1,6 +1,7 @@
 // The plot scale: the path sampled for its extent, and the rounded plot half-range chosen from it, km.
 #include "plot/plot_scale.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -146,16 +147,21 @@ void takeSample(PlotScale& ps, double x, double y) {
   if (x < ps.xMinKm) ps.xMinKm = x;
 }
 
-// The half-range from the along-track extent.
-void finishPlotScale(PlotScale& ps) {
+// The half-range from the along-track extent; the cross-track view's holds the cross-track
+// extent too (the in-plane plot leaves its radial extent to the panel).
+void finishPlotScale(PlotScale& ps, PlotView view) {
   const PlotRange range = choosePlotRange(ps.xMinKm, ps.xMaxKm);
   ps.halfRangeKm = range.upperKm;
   if (std::fabs(range.lowerKm) > ps.halfRangeKm) ps.halfRangeKm = std::fabs(range.lowerKm);
+  if (view == PlotView::CrossTrack) {
+    const PlotRange z = choosePlotRange(ps.yMinKm, ps.yMaxKm);
+    ps.halfRangeKm = std::max({ps.halfRangeKm, z.upperKm, std::fabs(z.lowerKm)});
+  }
 }
 
 // Target-centred frame, km: the samples at stepSec * i, i = 0 .. sampleCount + 1 (a product, not a sum).
-void sampleAtProducts(PlotScale& ps, const Scenario& s, std::int16_t sampleCount) {
-  const RelativeMotion motion(s);
+void sampleAtProducts(PlotScale& ps, const Scenario& s, std::int16_t sampleCount, PlotView view) {
+  const RelativeMotion motion(s, view);
   for (std::int64_t i = 0; i <= sampleCount + 1; ++i) {
     const Position p = motion.position(s.stepSec * static_cast<double>(i));
     takeSample(ps, p.xKm, p.yKm);
@@ -229,21 +235,21 @@ void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTim
 // Target-centred frame, km: the extent of the samples (dotsExtent(ps, motion) takes that of the
 // dots), then the half-range from the along-track extent.
 template <class DotsExtent>
-PlotScale formPlotScale(const Scenario& s, const PathSteps& steps, DotsExtent&& dotsExtent) {
+PlotScale formPlotScale(const Scenario& s, const PathSteps& steps, PlotView view, DotsExtent&& dotsExtent) {
   PlotScale ps;
   startExtent(ps);
   if (steps.sampleCount)
-    sampleAtProducts(ps, s, *steps.sampleCount);
+    sampleAtProducts(ps, s, *steps.sampleCount, view);
   else
-    dotsExtent(ps, RelativeMotion(s));
-  finishPlotScale(ps);
+    dotsExtent(ps, RelativeMotion(s, view));
+  finishPlotScale(ps, view);
   return ps;
 }
 
 }  // namespace
 
-PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& work) {
-  return formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
+PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& work, PlotView view) {
+  return formPlotScale(s, steps, view, [&](PlotScale& ps, const RelativeMotion& motion) {
     std::vector<PartialExtent> parts(static_cast<std::size_t>(work.threads()));
     steps.dots.raiseStepFaults();
     work.run(steps.dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
@@ -258,8 +264,8 @@ PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& 
   });
 }
 
-PlotScale computePlotScaleOneThread(const Scenario& s, const PathSteps& steps) {
-  return formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
+PlotScale computePlotScaleOneThread(const Scenario& s, const PathSteps& steps, PlotView view) {
+  return formPlotScale(s, steps, view, [&](PlotScale& ps, const RelativeMotion& motion) {
     forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
       const Position p = motion.position(tSec);
       takeSample(ps, p.xKm, p.yKm);

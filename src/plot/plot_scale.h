@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "mechanics/orbit.h"
 #include "mechanics/scenario.h"
 #include "plot/path_times.h"
 #include "work/long_work.h"
@@ -44,11 +45,13 @@ struct PathSteps {
 // The sample count (computeSampleCount) and the dots' times of the scenario's runTimeSec and stepSec.
 PathSteps planPathSteps(const Scenario& s, FaultRecorder& faults);
 
-// The extent of the path's samples and the half-range chosen from it.
-PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& work);
+// The extent of the path's samples and the half-range chosen from it; in the cross-track view the
+// extent's y is z's, and the half-range holds it too.
+PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& work,
+                           PlotView view = PlotView::InPlane);
 // The same, one sample after the other on one thread, adding up the step for the dots' times: the
 // reference the split passes are held to.
-PlotScale computePlotScaleOneThread(const Scenario& s, const PathSteps& steps);
+PlotScale computePlotScaleOneThread(const Scenario& s, const PathSteps& steps, PlotView view = PlotView::InPlane);
 
 // The rounded bounds of an along-track extent, km.
 struct PlotRange {

@@ -47,6 +47,8 @@ struct TextLabel {
 };
 
 constexpr std::array<TextLabel, 4> kDirectionLabels = {{{15, 74, "+X"}, {15, 6, "-X"}, {3, 40, "+Y"}, {28, 40, "-Y"}}};
+constexpr std::array<TextLabel, 4> kCrossTrackDirectionLabels = {
+    {{15, 74, "+X"}, {15, 6, "-X"}, {3, 40, "+Z"}, {28, 40, "-Z"}}};
 
 void writeTitle(Console& console) {
   console.locate(1, 1, ReportPlace::kPlotTitle);
@@ -151,7 +153,24 @@ void writeLegend(Console& console, GraphicsScreen& pathLayer, GraphicsScreen& tr
 }
 
 // The left panel: the scenario's altitude and start; the right one: the plot scale's extent and DX.
-void writePanels(Console& console, const Scenario& s, const PlotScale& p) {
+// The cross-track view names z where the plane's names y.
+void writePanels(Console& console, const Scenario& s, const PlotScale& p, PlotView view) {
+  if (view == PlotView::CrossTrack) {
+    const std::array<PanelLine, 10> lines = {{
+        {3, 1, "Alt   = ", s.altitudeKm, " km"},
+        {4, 1, "X(0)  = ", s.x0Km, " km"},
+        {5, 1, "Z(0)  = ", s.z0Km, " km"},
+        {6, 1, "X'(0) = ", (Checked(s.vx0KmS) * kMetresPerKm).v, " mps"},
+        {7, 1, "Z'(0) = ", (Checked(s.vz0KmS) * kMetresPerKm).v, " mps"},
+        {3, 62, "Xmin = ", p.xMinKm, " km"},
+        {4, 62, "Xmax = ", p.xMaxKm, " km"},
+        {5, 62, "Zmin = ", p.yMinKm, " km"},
+        {6, 62, "Zmax = ", p.yMaxKm, " km"},
+        {7, 62, "DX   = ", p.halfRangeKm / 5.0, " km"},
+    }};
+    for (const PanelLine& line : lines) writePanelLine(console, line);
+    return;
+  }
   const std::array<PanelLine, 10> lines = {{
       {3, 1, "Alt   = ", s.altitudeKm, " km"},
       {4, 1, "X(0)  = ", s.x0Km, " km"},
@@ -225,16 +244,16 @@ void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTim
 
 // Whether the motion's arithmetic over the whole path can raise no fault (its bound over the span
 // exists): then its dots may be computed where faults are not recorded.
-bool pathArithmeticIsQuiet(const Scenario& s, const PathTimes& dots) {
-  const RelativeMotion motion(s);
+bool pathArithmeticIsQuiet(const Scenario& s, const PathTimes& dots, PlotView view) {
+  const RelativeMotion motion(s, view);
   return motion.boxAround(0.0, motion.positionAndVelocity(0.0), 0.0, dots.timeAt(dots.dotCount() - 1)).has_value();
 }
 
 // The start's dot (a circle when it stands at t = 0), then the dots after it: drawn by the split
 // pass, or laid from dotsDrawn, which holds them.
 void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const PathTimes& dots, LongWork& work,
-              const GraphicsScreen* dotsDrawn) {
-  const RelativeMotion motion(s);
+              const GraphicsScreen* dotsDrawn, PlotView view) {
+  const RelativeMotion motion(s, view);
   dots.raiseStepFaults();
   const double t0 = dots.timeAt(0);
   const Position start = motion.position(t0);
@@ -259,7 +278,7 @@ void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm)
 
 // Without a font, fatal error 5 at the font's place.
 void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const Font* font, const PathTimes& dots,
-              LongWork& work, const std::function<void()>& beforeKeyWait, PlotTruth* truth) {
+              LongWork& work, const std::function<void()>& beforeKeyWait, PlotTruth* truth, PlotView view) {
   if (font == nullptr) console.reportFatalError(kFatalError, placeNumber(ReportPlace::kPlotFont));
   GraphicsScreen screen(*font);
   ScreenSurface surface(screen);
@@ -272,7 +291,7 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
   };
   setWindow(screen);
   writeTitle(console);
-  writePanels(console, s, scale);
+  writePanels(console, s, scale, view);
   // The truth's dots wait on a layer of their own, laid over the finished frame and under the
   // path's dots (its panel rows and the legend are written with the others, under everything
   // drawn); where the path's own arithmetic can raise no fault, the truth's pass draws the path's
@@ -282,7 +301,7 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
   if (truth != nullptr) {
     truthLayer.emplace(*font);
     setWindow(*truthLayer);
-    if (pathArithmeticIsQuiet(s, dots)) {
+    if (pathArithmeticIsQuiet(s, dots, view)) {
       pathLayer.emplace(*font);
       setWindow(*pathLayer);
     }
@@ -292,18 +311,18 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
   }
   screen.drawLine(-r, 0, r, 0);
   screen.drawLine(0, -0.8 * r, 0, 0.8 * r);
-  for (const TextLabel& label : kDirectionLabels) {
+  for (const TextLabel& label : view == PlotView::CrossTrack ? kCrossTrackDirectionLabels : kDirectionLabels) {
     console.locate(label.row, label.col, ReportPlace::kPlotDirection);
     console.printText(label.text);
   }
   drawTicks(screen, r);
   if (!truthLayer) {
-    drawPath(screen, s, r, dots, work);
+    drawPath(screen, s, r, dots, work, nullptr, view);
   } else {
     // The truth's dots widened under the path's, so that either shows where the two coincide.
     GraphicsScreen path(*font);
     setWindow(path);
-    drawPath(path, s, r, dots, work, pathLayer ? &*pathLayer : nullptr);
+    drawPath(path, s, r, dots, work, pathLayer ? &*pathLayer : nullptr, view);
     writeLegend(console, path, *truthLayer, truth->frame);
     truthLayer->widen();
     screen.overlay(*truthLayer, kColourLightRed);

@@ -27,16 +27,18 @@ constexpr double kPlotAspect = 1.32;
 // both show where they coincide), a legend naming the two and the truth's frame, and in the right
 // panel its largest distance from the CW dots ("Err") and a rendezvous's miss at arrival ("Miss"),
 // in metres below 1 km; its summary is filled in.
+// In the cross-track view (view), the path is the motion seen from above: x along-track across, z
+// cross-track up, the panels naming Z(0), Z'(0), Zmin and Zmax where the plane's name Y.
 void drawPlot(Console& console, const Scenario& scenario, const PlotScale& scale, const Font* font,
               const PathTimes& dots, LongWork& work, const std::function<void()>& beforeKeyWait = {},
-              PlotTruth* truth = nullptr);
+              PlotTruth* truth = nullptr, PlotView view = PlotView::InPlane);
 
 // The path on a screen whose world window is set for the half-range halfRangeKm: one dot per step
 // from t = 0 (a circle there, its radius a share of the half-range) to the first t not below
 // runTimeSec, or the last t that adding the step still moved. dotsDrawn, if set, holds the dots
 // after the first already drawn (a layer the truth's pass drew them on).
 void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const PathTimes& dots, LongWork& work,
-              const GraphicsScreen* dotsDrawn = nullptr);
+              const GraphicsScreen* dotsDrawn = nullptr, PlotView view = PlotView::InPlane);
 // The dots of [first, end) (first >= 1) as drawPath draws them, for one thread of a pass: blocks
 // settled from their middle dot where the motion's bound shows their pixels.
 void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
