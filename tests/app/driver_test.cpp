@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <random>
 
@@ -25,10 +26,10 @@ struct Session {
   Selection selection;
   Scenario scenario;
 
-  explicit Session(std::string_view keys) {
+  explicit Session(std::string_view keys, Axes axes = Axes::InPlane) {
     host.type(keys);
     Console console(host);
-    Program program(console, testFont());
+    Program program(console, testFont(), 1, nullptr, std::nullopt, axes);
     end = program.run();
     selection = program.selection();
     scenario = program.scenario();
@@ -281,6 +282,75 @@ TEST(RendezvousReport, WorkedTable) {
                    {18, at(15, "Braking Delta-V  (meters/second) =      5.59")},
                    {21, at(15, "Total Delta-V    (meters/second) =     11.19")},
                    {25, at(25, "< Press any key to continue >")}});
+}
+
+// With the cross-track axis one more screen follows the in-plane entries: the Z-position, and the
+// Z-velocity where the mode takes the velocity as entered; each plot is followed by the
+// cross-track one. Without it no such screen is shown.
+TEST(ScenarioEntry, TheCrossTrackScreenAsksWhatTheModeTakes) {
+  const std::string zPosition = "Please input the initial Z-position of the secondary satellite (km)";
+  const std::string zVelocity = "Please input the initial Z-velocity of the secondary satellite (mps)";
+  const struct {
+    const char* keys;
+    bool asksVelocity;
+    const char* next;  // the prompt of the screen after it
+  } cases[] = {
+      {"1\n400\n10\n-2\n7.5\n-3\n-1.5\n2\n1\n45\n0.5\nkkn\n", true, "Selection (1 or 2)"},
+      {"2\n400\n10\n-2\n-1.5\n2\n1\n45\n0.5\nkkn\n", true, "Selection (1 or 2)"},
+      {"3\n400\n10\n-2\n-1.5\n30\n0.5\n kkn\n", false, "rendezvous time"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Session run(std::string(kTitleKey) + c.keys, Axes::WithCrossTrack);
+    const Snapshot& z = run.waitShowing("Z-position");
+    EXPECT_EQ(rowOf(z, 5), zPosition);
+    EXPECT_EQ(rowOf(z, 1), "") << "a screen of its own";
+    if (c.asksVelocity) {
+      expectScreen(run.waitShowing(zVelocity), {{5, zPosition}, {6, "? -1.5"}, {9, zVelocity}, {10, "?"}});
+      EXPECT_DOUBLE_EQ(run.scenario.vz0KmS, 0.002);
+    } else {
+      EXPECT_EQ(run.countShowing("Z-velocity"), 0);
+      const Scenario& s = run.scenario;
+      EXPECT_DOUBLE_EQ(s.vz0KmS, s.meanMotionRadS * 1.5 / std::tan(s.meanMotionRadS * 1800));
+    }
+    EXPECT_EQ(run.scenario.z0Km, -1.5);
+    EXPECT_GT(run.countShowing(c.next), 0);
+    EXPECT_EQ(std::count_if(run.host.waits.begin(), run.host.waits.end(),
+                            [](const Snapshot& s) { return s.reason == WaitReason::PlotKey; }),
+              2);
+    EXPECT_EQ(run.end, EndReason::Normal);
+  }
+  Session plane(std::string(kTitleKey) + "1\n400\n10\n-2\n7.5\n-3\n1\n45\n0.5\nkn\n");
+  EXPECT_EQ(plane.countShowing("Z-"), 0);
+  EXPECT_EQ(plane.end, EndReason::Normal);
+}
+
+// The delta-V table of a 3-D rendezvous: a Z row under each impulse's Y row, the magnitudes of
+// all three components.
+TEST(RendezvousReport, CrossTrackRows) {
+  Session run(std::string(kTitleKey) + "3\n400\n10\n0\n2\n30\n1\n", Axes::WithCrossTrack);
+  const Snapshot& r = run.waitShowing("Rendezvous Orbit");
+  const Scenario& s = run.scenario;
+  // -n z0 cot nT, and at arrival -n z0 sin nT + z'0 cos nT.
+  const double n = s.meanMotionRadS;
+  const double vz = -n * 2 / std::tan(n * 1800);
+  EXPECT_NEAR(vz * 1000, 1.14, 0.005);
+  EXPECT_NEAR((-n * 2 * std::sin(n * 1800) + vz * std::cos(n * 1800)) * 1000, -2.53, 0.005);
+  EXPECT_EQ(rowOf(r, 11), at(15, "TPI Delta-Vz     (meters/second) =      1.14"));
+  EXPECT_EQ(rowOf(r, 12), at(15, "TPI Delta-V      (meters/second) =      5.71"));  // of (-1.65, 5.35, 1.14)
+  EXPECT_EQ(rowOf(r, 17), at(15, "Braking Delta-Vz (meters/second) =     -2.53"));
+  EXPECT_EQ(rowOf(r, 18), at(15, "Braking Delta-V  (meters/second) =      6.14"));  // of (-1.65, -5.35, -2.53)
+  EXPECT_EQ(rowOf(r, 21), at(15, "Total Delta-V    (meters/second) =     11.85"));
+}
+
+// A start off the plane cannot be brought into it where nT is a whole multiple of pi: half a
+// period away from the in-plane singular times, such a time is cautioned only for z0 != 0.
+TEST(ScenarioEntry, ACrossTrackSingularTimeIsCautioned) {
+  const std::string caution = "near a singular transfer time: the delta-V grows without bound";
+  Session off(std::string(kTitleKey) + "3\n400\n10\n1\n2\n46.28\n1\n kkn\n", Axes::WithCrossTrack);
+  EXPECT_EQ(off.waitShowing("plot step").caution, caution);
+  Session in(std::string(kTitleKey) + "3\n400\n10\n1\n0\n46.28\n1\n kkn\n", Axes::WithCrossTrack);
+  EXPECT_EQ(in.waitShowing("plot step").caution, "");
 }
 
 TEST(Driver, ValuesKeptFromThePreviousSelection) {

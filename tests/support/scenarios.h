@@ -45,4 +45,17 @@ inline Scenario mode3(double altitudeKm, double x0Km, double y0Km, double transf
   return s;
 }
 
+// The same with the cross-track axis (--3d): z0Km and z'0 (m/s); a rendezvous's z'0 is its TPI's.
+inline Scenario withCrossTrack(Scenario s, double z0Km, double vzMps) {
+  s.axes = Axes::WithCrossTrack;
+  s.z0Km = z0Km;
+  s.vz0KmS = vzMps * kKmPerMetre;
+  return s;
+}
+inline Scenario rendezvousWithCrossTrack(Scenario s, double z0Km) {
+  s = withCrossTrack(s, z0Km, 0.0);
+  s.vz0KmS = solveRendezvous(s, s.runTimeSec).tpiVzKmS;
+  return s;
+}
+
 }  // namespace cw::test
