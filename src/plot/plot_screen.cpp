@@ -18,6 +18,7 @@ namespace cw {
 namespace {
 
 constexpr std::string_view kTitle = "Relative Motion Between Two Satellites";
+constexpr std::string_view kCrossTrackTitle = "Relative Motion Between Two Satellites: Top View";
 constexpr float kTickFraction = 0.01f;  // tick half-length and start-circle radius, as a fraction of R
 
 // The console writes its text cells onto the graphics screen through this.
@@ -50,10 +51,11 @@ constexpr std::array<TextLabel, 4> kDirectionLabels = {{{15, 74, "+X"}, {15, 6, 
 constexpr std::array<TextLabel, 4> kCrossTrackDirectionLabels = {
     {{15, 74, "+X"}, {15, 6, "-X"}, {3, 40, "+Z"}, {28, 40, "-Z"}}};
 
-void writeTitle(Console& console) {
+void writeTitle(Console& console, PlotView view) {
+  const std::string_view title = view == PlotView::CrossTrack ? kCrossTrackTitle : kTitle;
   console.locate(1, 1, ReportPlace::kPlotTitle);
-  console.printTab(static_cast<int>(std::nearbyint(40.0 - static_cast<double>(kTitle.size()) / 2.0)));
-  console.printText(kTitle);
+  console.printTab(static_cast<int>(std::nearbyint(40.0 - static_cast<double>(title.size()) / 2.0)));
+  console.printText(title);
 }
 
 void writePanelLine(Console& console, const PanelLine& line) {
@@ -290,7 +292,7 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
                      checkedFloat(r));
   };
   setWindow(screen);
-  writeTitle(console);
+  writeTitle(console, view);
   writePanels(console, s, scale, view);
   // The truth's dots wait on a layer of their own, laid over the finished frame and under the
   // path's dots (its panel rows and the legend are written with the others, under everything
