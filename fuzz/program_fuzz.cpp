@@ -182,9 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto how = in.ConsumeIntegral<std::uint8_t>();
   const int threads = (how & 1) != 0 ? 2 : 1;  // a path's passes split over threads or not
   const auto longPath = (how & 2) != 0 ? FuzzHost::LongPath::Abandon : FuzzHost::LongPath::Break;
+  const auto axes = (how & 4) != 0 ? cw::Axes::WithCrossTrack : cw::Axes::InPlane;  // --3d or not
   FuzzHost host(keysFrom(in), longPath);
   cw::Console console(host);
-  cw::Program program(console, font(), threads);
+  cw::Program program(console, font(), threads, nullptr, std::nullopt, axes);
   program.run();
   if (!host.finished()) fail("the program ended without closing the console");
   return 0;
