@@ -140,7 +140,7 @@ extern "C" {
 // for the main menu's mode) typed as the text; empty where it would not.
 EMSCRIPTEN_KEEPALIVE const char* cw_form_problem(int mode, int field, const char* utf8) {
   if (field < 0) return kept(cw::formMode(utf8) ? "" : cw::kMainMenuReason);
-  if (mode < 1 || mode > 3 || field > static_cast<int>(cw::FormField::Step)) return kept("");
+  if (mode < 1 || mode > 3 || field > static_cast<int>(cw::FormField::Vz0)) return kept("");
   return kept(cw::formFieldProblem(static_cast<cw::SelectionMode>(mode), static_cast<cw::FormField>(field), utf8));
 }
 

@@ -28,6 +28,8 @@ const PositiveRule* ruleOf(SelectionMode mode, FormField field) {
     case FormField::Y0:
     case FormField::Vx0:
     case FormField::Vy0:
+    case FormField::Z0:
+    case FormField::Vz0:
       return nullptr;
   }
   return nullptr;
@@ -76,11 +78,15 @@ std::string_view formFieldProblem(SelectionMode mode, FormField field, std::stri
   return rule == nullptr ? std::string_view{} : rule->problem(formFieldNumber(utf8).value);
 }
 
-std::vector<FormField> askedFields(SelectionMode mode, TimeChoice time) {
+std::vector<FormField> askedFields(SelectionMode mode, TimeChoice time, Axes axes) {
   std::vector<FormField> fields = {FormField::Altitude, FormField::X0, FormField::Y0};
   if (mode == SelectionMode::InitialConditions) {
     fields.push_back(FormField::Vx0);
     fields.push_back(FormField::Vy0);
+  }
+  if (axes == Axes::WithCrossTrack) {
+    fields.push_back(FormField::Z0);
+    if (mode != SelectionMode::RendezvousOrbit) fields.push_back(FormField::Vz0);
   }
   if (time == TimeChoice::Typed || time == TimeChoice::Rendezvous) fields.push_back(FormField::Time);
   fields.push_back(FormField::Step);
@@ -103,13 +109,17 @@ const std::string& formText(const ParameterForm& form, FormField field) {
       return form.timeMin;
     case FormField::Step:
       return form.stepMin;
+    case FormField::Z0:
+      return form.z0Km;
+    case FormField::Vz0:
+      return form.vz0Mps;
   }
   return form.stepMin;
 }
 
 bool formHolds(const ParameterForm& form) {
   if (!choiceFitsMode(form.mode, form.timeChoice)) return false;
-  for (FormField f : askedFields(form.mode, form.timeChoice))
+  for (FormField f : askedFields(form.mode, form.timeChoice, form.axes))
     if (!formFieldProblem(form.mode, f, formText(form, f)).empty()) return false;
   return true;
 }
@@ -119,8 +129,9 @@ std::vector<KeyEvent> formKeys(const ParameterForm& form) {
   std::vector<KeyEvent> keys;
   pushText(keys, " ");  // the title's pause
   pushLine(keys, std::to_string(static_cast<int>(form.mode)));
-  const std::vector<FormField> asked = askedFields(form.mode, form.timeChoice);
-  for (FormField f : {FormField::Altitude, FormField::X0, FormField::Y0, FormField::Vx0, FormField::Vy0})
+  const std::vector<FormField> asked = askedFields(form.mode, form.timeChoice, form.axes);
+  for (FormField f : {FormField::Altitude, FormField::X0, FormField::Y0, FormField::Vx0, FormField::Vy0, FormField::Z0,
+                      FormField::Vz0})
     if (std::find(asked.begin(), asked.end(), f) != asked.end()) pushLine(keys, formText(form, f));
   if (form.mode == SelectionMode::RendezvousOrbit) {
     pushLine(keys, form.timeMin);

@@ -14,8 +14,9 @@
 
 namespace cw {
 
-// The fields of the form, each typed into one entry of the dialogs.
-enum class FormField { Altitude, X0, Y0, Vx0, Vy0, Time, Step };
+// The fields of the form, each typed into one entry of the dialogs (the cross-track ones last, so
+// that the others keep their numbers).
+enum class FormField { Altitude, X0, Y0, Vx0, Vy0, Time, Step, Z0, Vz0 };
 
 // One selection as the panel holds it: the menus' choices, and each field's text (UTF-8) as it is
 // to be typed into its entry.
@@ -29,6 +30,9 @@ struct ParameterForm {
   std::string vy0Mps;
   std::string timeMin;  // the simulation time (TimeChoice::Typed) or the rendezvous time
   std::string stepMin;
+  Axes axes = Axes::InPlane;  // WithCrossTrack: the program runs with --3d and asks the two below
+  std::string z0Km;
+  std::string vz0Mps;  // modes 1 and 2
 };
 
 // The entry that typing the text gives: its characters that code page 437 has (the others, and
@@ -42,8 +46,9 @@ ParsedNumber formFieldNumber(std::string_view utf8);
 // reason, as the dialog gives it; empty where the field keeps its rule or has none.
 std::string_view formFieldProblem(SelectionMode mode, FormField field, std::string_view utf8);
 
-// The fields the dialogs ask for the mode and the time choice, in their order.
-std::vector<FormField> askedFields(SelectionMode mode, TimeChoice time);
+// The fields the dialogs ask for the mode and the time choice, in their order (with the
+// cross-track axis, its screen's after the in-plane entries).
+std::vector<FormField> askedFields(SelectionMode mode, TimeChoice time, Axes axes = Axes::InPlane);
 
 const std::string& formText(const ParameterForm& form, FormField field);
 

@@ -54,9 +54,9 @@ struct FormRun {
   RecordingHost host;
   Scenario scenario;
   Selection selection;
-  explicit FormRun(std::vector<KeyEvent> keys) : host(std::move(keys)) {
+  explicit FormRun(std::vector<KeyEvent> keys, Axes axes = Axes::InPlane) : host(std::move(keys)) {
     Console console(host);
-    Program program(console, test::systemFont());
+    Program program(console, test::systemFont(), 1, nullptr, std::nullopt, axes);
     program.run();
     scenario = program.scenario();
     selection = program.selection();
@@ -74,6 +74,8 @@ ParameterForm form(SelectionMode mode, TimeChoice time) {
   f.vy0Mps = "-0.25";
   f.timeMin = "30";
   f.stepMin = "0.5";
+  f.z0Km = "3";
+  f.vz0Mps = "-1";
   return f;
 }
 
@@ -82,17 +84,25 @@ TEST(ParameterForm, KeysReachThePlotWithTheValuesTyped) {
     SelectionMode mode;
     TimeChoice time;
     std::string_view keys;  // what a user types for the same selection
+    Axes axes = Axes::InPlane;
   };
   for (const Case& c :
        {Case{SelectionMode::InitialConditions, TimeChoice::Typed, " 1\n400\n10\n-2\n1.5\n-0.25\n1\n30\n0.5\n"},
         Case{SelectionMode::InitialConditions, TimeChoice::OnePeriod, " 1\n400\n10\n-2\n1.5\n-0.25\n2\n0.5\n"},
         Case{SelectionMode::SynchronousOrbit, TimeChoice::OnePeriod, " 2\n400\n10\n-2\n2\n0.5\n"},
         Case{SelectionMode::SynchronousOrbit, TimeChoice::Typed, " 2\n400\n10\n-2\n1\n30\n0.5\n"},
-        Case{SelectionMode::RendezvousOrbit, TimeChoice::Rendezvous, " 3\n400\n10\n-2\n30\n0.5\n "}}) {
-    const ParameterForm f = form(c.mode, c.time);
+        Case{SelectionMode::RendezvousOrbit, TimeChoice::Rendezvous, " 3\n400\n10\n-2\n30\n0.5\n "},
+        Case{SelectionMode::InitialConditions, TimeChoice::Typed, " 1\n400\n10\n-2\n1.5\n-0.25\n3\n-1\n1\n30\n0.5\n",
+             Axes::WithCrossTrack},
+        Case{SelectionMode::SynchronousOrbit, TimeChoice::OnePeriod, " 2\n400\n10\n-2\n3\n-1\n2\n0.5\n",
+             Axes::WithCrossTrack},
+        Case{SelectionMode::RendezvousOrbit, TimeChoice::Rendezvous, " 3\n400\n10\n-2\n3\n30\n0.5\n ",
+             Axes::WithCrossTrack}}) {
+    ParameterForm f = form(c.mode, c.time);
+    f.axes = c.axes;
     ASSERT_TRUE(formHolds(f));
     EXPECT_EQ(formKeys(f), typed(c.keys)) << c.keys;
-    FormRun run(formKeys(f));
+    FormRun run(formKeys(f), c.axes);
     EXPECT_TRUE(run.host.allTaken());
     ASSERT_FALSE(run.host.waits.empty());
     EXPECT_EQ(run.host.waits.back().reason, WaitReason::PlotKey) << c.keys;  // then the keys ran out
@@ -101,6 +111,7 @@ TEST(ParameterForm, KeysReachThePlotWithTheValuesTyped) {
     EXPECT_EQ(run.scenario.x0Km, 10);
     EXPECT_EQ(run.scenario.y0Km, -2);
     EXPECT_EQ(run.scenario.stepSec, 30);
+    EXPECT_EQ(run.scenario.z0Km, c.axes == Axes::WithCrossTrack ? 3 : 0);
   }
 }
 
