@@ -1,6 +1,7 @@
 // Fuzzes the sweep command's arguments: any words give a checked plan or one line of usage error,
 // never an assertion; a plan small enough is swept, summarised and written as CSV rows in memory,
-// and its pass in chunks on two threads gives the same summary and rows.
+// and its pass in chunks on two threads gives the same summary and rows (with --z0, its Z columns
+// and cross-track singular times too).
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const cw::SweepSummary summary = cw::summarizeSweep(sweep);
   const std::string text = cw::sweepSummaryText(sweep, summary);
   std::string csv;
-  for (std::int64_t i = 0; i < sweep.rowCount(); ++i) cw::appendSweepCsvRow(csv, sweep.row(i));
+  for (std::int64_t i = 0; i < sweep.rowCount(); ++i)
+    cw::appendSweepCsvRow(csv, sweep.row(i), false, cw::sweepZColumns(sweep));
   if (text.empty() || csv.empty()) fail("an empty summary or CSV", text);
   cw::LongWork work(nullptr, 2, sweep.sampleCount());
   std::string passCsv;
@@ -69,6 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool leastSame = pass.summary.least.has_value() == summary.least.has_value() &&
                          (!summary.least || (same(pass.summary.least->tMin, summary.least->tMin) &&
                                              same(pass.summary.least->totalMps, summary.least->totalMps)));
-  if (!leastSame || pass.summary.singularTimesMin != summary.singularTimesMin) fail("the pass's summary differs", text);
+  if (!leastSame || pass.summary.singularTimesMin != summary.singularTimesMin ||
+      !(pass.summary.crossTrack == summary.crossTrack))
+    fail("the pass's summary differs", text);
+  // Off the plane: every cross-track singular time counted lies in the range, in order.
+  const cw::CrossTrackSingularTimes& cross = summary.crossTrack;
+  for (std::int64_t i = 0; i < cross.count; ++i)
+    if (!(cross.timeMin(i) >= plan.range.fromMin && cross.timeMin(i) <= plan.range.toMin) ||
+        (i > 0 && cross.timeMin(i) < cross.timeMin(i - 1)))
+      fail("a cross-track singular time out of the range or of order", text);
   return 0;
 }

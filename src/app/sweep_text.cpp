@@ -23,6 +23,21 @@ int roundedExponent(double v, int digits) {
   return std::atoi(text.c_str() + text.find('e') + 1);
 }
 
+// A list of singular times under its heading: the first kMaxListedSingularTimes lines of line(i),
+// then how many more; "none in the range" for none.
+template <typename Line>
+void appendTimeList(std::string& text, const std::string& heading, std::int64_t count, Line line) {
+  if (count == 0) {
+    text += heading + ": none in the range.\n";
+    return;
+  }
+  text += heading + ", minutes:\n";
+  const auto listed = static_cast<std::int64_t>(kMaxListedSingularTimes);
+  for (std::int64_t i = 0; i < count && i < listed; ++i) text += line(i);
+  if (count > listed)
+    text += "  ... and " + std::to_string(count - listed) + " more, " + std::to_string(count) + " in all.\n";
+}
+
 }  // namespace
 
 std::string sweepMissText(double missKm, double precisionKm) {
@@ -45,14 +60,21 @@ std::string sweepMissText(double missKm, double precisionKm) {
   return printfText("at most %.0e km, the precision of the two-body motion there", digit * unit);
 }
 
+SweepZColumns sweepZColumns(const RendezvousSweep& sweep) {
+  return sweep.scenario().axes == Axes::WithCrossTrack ? SweepZColumns::With : SweepZColumns::Without;
+}
+
 std::string_view sweepCsvHeader(const RendezvousSweep& sweep) {
+  if (sweepZColumns(sweep) == SweepZColumns::With) return sweep.truth() ? kSweepTruthCsvHeader3d : kSweepCsvHeader3d;
   return sweep.truth() ? kSweepTruthCsvHeader : kSweepCsvHeader;
 }
 
-void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss) {
+void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss, SweepZColumns zColumns) {
+  const bool withZ = zColumns == SweepZColumns::With;
   appendShortest(out, row.tMin);
   if (!row.deltaV) {
-    out += withMiss ? ",,,,,,,,\n" : ",,,,,,,\n";
+    out += withMiss ? ",,,,,,,," : ",,,,,,,";
+    out += withZ ? ",,\n" : "\n";
     return;
   }
   const RendezvousDeltaV& dv = *row.deltaV;
@@ -63,6 +85,12 @@ void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss) {
   if (withMiss) {
     out += ',';
     if (row.missKm) appendShortest(out, *row.missKm);
+  }
+  if (withZ) {
+    for (double v : {dv.tpiVzMps, dv.arrivalVzMps}) {
+      out += ',';
+      appendShortest(out, v);
+    }
   }
   out += '\n';
 }
@@ -85,16 +113,22 @@ std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& s
   } else
     text += "Least total delta-V: none, no time in the range has a two-impulse solution.\n";
   const auto& singular = summary.singularTimesMin;
-  if (singular.empty()) {
-    text += "Singular times (no two-impulse solution): none in the range.\n";
+  const bool withZ = sweepZColumns(sweep) == SweepZColumns::With;
+  const std::string heading = withZ ? "In-plane singular times (the in-plane solution does not exist)"
+                                    : "Singular times (no two-impulse solution)";
+  appendTimeList(text, heading, static_cast<std::int64_t>(singular.size()),
+                 [&](std::int64_t i) { return printfText("  %.9f\n", singular[static_cast<std::size_t>(i)]); });
+  if (!withZ) return text;
+  if (!sweep.offPlane()) {
+    text += "Cross-track singular times: none, the start lies in the target's plane.\n";
     return text;
   }
-  text += "Singular times (no two-impulse solution), minutes:\n";
-  for (std::size_t i = 0; i < singular.size() && i < kMaxListedSingularTimes; ++i)
-    text += printfText("  %.9f\n", singular[i]);
-  if (singular.size() > kMaxListedSingularTimes)
-    text += "  ... and " + std::to_string(singular.size() - kMaxListedSingularTimes) + " more, " +
-            std::to_string(singular.size()) + " in all.\n";
+  const CrossTrackSingularTimes& cross = summary.crossTrack;
+  appendTimeList(text, "Cross-track singular times (k pi / n, the cross-track solution does not exist)", cross.count,
+                 [&](std::int64_t i) {
+                   return printfText("  %.9f  (k = %lld%s)\n", cross.timeMin(i), static_cast<long long>(cross.k(i)),
+                                     cross.wholePeriod(i) ? ", a whole period: singular in the plane too" : "");
+                 });
   return text;
 }
 

@@ -14,11 +14,25 @@ inline constexpr std::string_view kSweepCsvHeader =
 inline constexpr std::string_view kSweepTruthCsvHeader =
     "t_min,tpi_dvx_mps,tpi_dvy_mps,tpi_dv_mps,arrive_vx_mps,arrive_vy_mps,brake_dv_mps,total_dv_mps,miss_km\n";
 
+// With a cross-track start (--z0): the impulses' Z components after all of the columns above, so
+// that each of those keeps its place; the magnitudes and the total are then 3-D.
+inline constexpr std::string_view kSweepCsvHeader3d =
+    "t_min,tpi_dvx_mps,tpi_dvy_mps,tpi_dv_mps,arrive_vx_mps,arrive_vy_mps,brake_dv_mps,total_dv_mps,tpi_dvz_mps,"
+    "arrive_vz_mps\n";
+inline constexpr std::string_view kSweepTruthCsvHeader3d =
+    "t_min,tpi_dvx_mps,tpi_dvy_mps,tpi_dv_mps,arrive_vx_mps,arrive_vy_mps,brake_dv_mps,total_dv_mps,miss_km,"
+    "tpi_dvz_mps,arrive_vz_mps\n";
+
+// Whether the CSV has the Z columns: a sweep asked for with a cross-track start (--z0), even 0.
+enum class SweepZColumns { Without, With };
+SweepZColumns sweepZColumns(const RendezvousSweep& sweep);
+
 std::string_view sweepCsvHeader(const RendezvousSweep& sweep);
 
 // Appends one CSV line; a time without a solution has its impulse fields (and its miss) empty. The
-// miss column is there when the sweep has the truth.
-void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss = false);
+// miss column is there when the sweep has the truth, the Z columns when zColumns says so.
+void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss = false,
+                       SweepZColumns zColumns = SweepZColumns::Without);
 
 // A miss for the summary, with its unit: the significant digits (seven at most) down to the last
 // whose unit is not below the truth's precision there, which leaves them right; where not even the
@@ -26,7 +40,7 @@ void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss = fa
 std::string sweepMissText(double missKm, double precisionKm);
 
 // The lines for the user: the times swept, the least total delta-V (with the truth, its miss) and
-// the singular times.
+// the singular times; with the Z columns, the in-plane ones and the cross-track ones apart.
 std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& summary);
 
 }  // namespace cw

@@ -20,7 +20,7 @@ namespace {
 constexpr double kTimesPerFinestStep = 1e9;
 
 struct SweepArgs {
-  std::optional<double> altitudeKm, x0Km, y0Km, fromMin, toMin, stepMin, pngScale;
+  std::optional<double> altitudeKm, x0Km, y0Km, z0Km, fromMin, toMin, stepMin, pngScale;
   std::optional<std::string> pngPath, csvPath, fontPath;
   std::optional<TruthFrame> truth;  // --truth[=cartesian|curvilinear]
   int threads = 0;                  // --threads N; 0: one per core
@@ -42,10 +42,11 @@ struct NumberOption {
   bool required;
 };
 
-constexpr std::array<NumberOption, 7> kNumberOptions = {{
+constexpr std::array<NumberOption, 8> kNumberOptions = {{
     {"--alt", "KM", &SweepArgs::altitudeKm, true},
     {"--x0", "KM", &SweepArgs::x0Km, true},
     {"--y0", "KM", &SweepArgs::y0Km, true},
+    {"--z0", "KM", &SweepArgs::z0Km, false},
     {"--from", "MIN", &SweepArgs::fromMin, true},
     {"--to", "MIN", &SweepArgs::toMin, true},
     {"--step", "MIN", &SweepArgs::stepMin, false},
@@ -178,6 +179,10 @@ SweepPlanResult planSweep(const std::vector<std::string>& argv) {
   plan.scenario = circularOrbitAt(*args.altitudeKm);
   plan.scenario.x0Km = *args.x0Km;
   plan.scenario.y0Km = *args.y0Km;
+  if (args.z0Km) {  // the 3-D rendezvous, its Z columns even for a start in the plane
+    plan.scenario.z0Km = *args.z0Km;
+    plan.scenario.axes = Axes::WithCrossTrack;
+  }
   plan.range = {*args.fromMin, *args.toMin,
                 args.stepMin ? *args.stepMin : defaultSweepStepMin(*args.fromMin, *args.toMin)};
   plan.csvPath = args.csvPath;

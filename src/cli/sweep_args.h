@@ -14,7 +14,7 @@ namespace cw {
 // What the arguments ask for, every rule between them checked.
 struct SweepPlan {
   bool help = false;  // --help: nothing else is looked at
-  Scenario scenario;  // the orbit (computed) and the start x0Km, y0Km
+  Scenario scenario;  // the orbit (computed) and the start x0Km, y0Km; with --z0, z0Km and the cross-track axis
   SweepRange range;   // valid for a RendezvousSweep of that scenario
   std::optional<std::string> csvPath, pngPath, fontPath;
   std::optional<double> pngScale;   // --png-scale

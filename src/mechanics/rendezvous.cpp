@@ -52,7 +52,9 @@ double rendezvousDeterminant(double meanMotionRadS, double transferSec) {
   return ((C(3.0) * checkedSin(tau) - (C(1.0) - checkedCos(tau)) * (C(8.0) / tau)) * transferSec).v;
 }
 
-double crossTrackSingularTimeSec(double meanMotionRadS, int k) { return static_cast<double>(k) * kPi / meanMotionRadS; }
+double crossTrackSingularTimeSec(double meanMotionRadS, std::int64_t k) {
+  return static_cast<double>(k) * kPi / meanMotionRadS;
+}
 
 // The square root of a sum of three squares, scaled to metres (the third zero in the plane adds
 // nothing: the same bits as the two alone).

@@ -1,6 +1,8 @@
 // Two-impulse rendezvous in the target-centred frame: the TPI velocity and the arrival velocity, km/s.
 #pragma once
 
+#include <cstdint>
+
 #include "mechanics/scenario.h"
 
 namespace cw {
@@ -17,7 +19,7 @@ double rendezvousDeterminant(double meanMotionRadS, double transferSec);
 
 // The k-th transfer time (k >= 1) at which a start off the plane cannot be brought into it:
 // k pi / n, s. Every second one is also a whole period, singular in the plane too.
-double crossTrackSingularTimeSec(double meanMotionRadS, int k);
+double crossTrackSingularTimeSec(double meanMotionRadS, std::int64_t k);
 
 // The impulses of a solution in metres per second, as the rendezvous table shows them.
 struct RendezvousDeltaV {

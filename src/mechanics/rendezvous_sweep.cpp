@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -169,10 +168,23 @@ class LeastSample {
   bool justBest_ = false;
 };
 
-// The best sample refined between its neighbours, with its miss when the sweep has the truth.
+// The best sample refined between its neighbours, with its miss when the sweep has the truth. A
+// cross-track singular time between them parts the search: each side is searched on its own.
 std::optional<SweepLeast> refined(const RendezvousSweep& sweep, const std::optional<SweepBestSample>& found) {
   if (!found) return std::nullopt;
-  SweepLeast least = refineLeast(sweep, found->beforeMin, found->afterMin, found->best);
+  SweepLeast least = found->best;
+  double from = found->beforeMin;
+  if (sweep.offPlane()) {
+    const CrossTrackSingularTimes between =
+        crossTrackSingularTimesIn(sweep.scenario().meanMotionRadS, found->beforeMin, found->afterMin);
+    for (std::int64_t i = 0; i < between.count; ++i) {
+      const double t = between.timeMin(i);
+      if (!(t > from && t < found->afterMin)) continue;
+      least = refineLeast(sweep, from, t, least);
+      from = t;
+    }
+  }
+  least = refineLeast(sweep, from, found->afterMin, least);
   if (sweep.truth()) least.missKm = sweep.rowAt(least.tMin).missKm;
   return least;
 }
@@ -191,6 +203,31 @@ std::optional<std::int64_t> sweepRowCount(const SweepRange& range) {
   const double intervals = std::floor((range.toMin - range.fromMin) / range.stepMin + kStepReachTolerance);
   if (!(intervals + 1.0 <= static_cast<double>(kMaxSweepRows))) return std::nullopt;
   return static_cast<std::int64_t>(intervals) + 1;
+}
+
+double CrossTrackSingularTimes::timeMin(std::int64_t i) const {
+  return crossTrackSingularTimeSec(meanMotionRadS, k(i)) / kSecondsPerMinute;
+}
+
+CrossTrackSingularTimes crossTrackSingularTimesIn(double meanMotionRadS, double fromMin, double toMin) {
+  CrossTrackSingularTimes out;
+  out.meanMotionRadS = meanMotionRadS;
+  if (!(meanMotionRadS > 0) || !std::isfinite(fromMin) || !std::isfinite(toMin) || !(fromMin <= toMin)) return out;
+  const double halfTurnMin = kPi / meanMotionRadS / kSecondsPerMinute;
+  const double firstGuess = std::max(1.0, std::ceil(fromMin / halfTurnMin));
+  const double maxK = static_cast<double>(kMaxCrossTrackHalfTurns);
+  if (!(firstGuess <= maxK)) return out;
+  // The guesses are off by the rounding of the quotients, a step at most: the times themselves decide.
+  std::int64_t first = static_cast<std::int64_t>(firstGuess);
+  std::int64_t last = static_cast<std::int64_t>(std::min(std::floor(toMin / halfTurnMin), maxK));
+  const auto at = [&](std::int64_t k) { return crossTrackSingularTimeSec(meanMotionRadS, k) / kSecondsPerMinute; };
+  while (first > 1 && at(first - 1) >= fromMin) --first;
+  while (first <= kMaxCrossTrackHalfTurns && at(first) < fromMin) ++first;
+  while (last >= first && at(last) > toMin) --last;
+  while (last < kMaxCrossTrackHalfTurns && at(last + 1) <= toMin) ++last;
+  out.firstK = first;
+  out.count = std::max<std::int64_t>(0, last - first + 1);
+  return out;
 }
 
 bool sweepOrbitUsable(const Scenario& scenario) {
@@ -242,6 +279,11 @@ double RendezvousSweep::timeMin(std::int64_t i) const {
   return roundedToDecimals(t, *gridDecimals_);
 }
 
+CrossTrackSingularTimes RendezvousSweep::crossTrackSingularTimes() const {
+  if (!offPlane()) return CrossTrackSingularTimes{scenario_.meanMotionRadS};
+  return crossTrackSingularTimesIn(scenario_.meanMotionRadS, range_.fromMin, range_.toMin);
+}
+
 double RendezvousSweep::determinantAt(double tMin) const {
   return rendezvousDeterminant(scenario_.meanMotionRadS, tMin * kSecondsPerMinute);
 }
@@ -251,6 +293,7 @@ SweepRow RendezvousSweep::rowAt(double tMin) const {
   row.tMin = tMin;
   const double transferSec = tMin * kSecondsPerMinute;
   row.determinantSec = rendezvousDeterminant(scenario_.meanMotionRadS, transferSec);
+  if (offPlane()) row.crossTrackSign = signOf(libm::sin(transferSec * scenario_.meanMotionRadS));
   if (!std::isfinite(row.determinantSec) || row.determinantSec == 0.0) return row;
   const RendezvousSolution solution = solveRendezvous(scenario_, transferSec);
   const RendezvousDeltaV dv = rendezvousDeltaV(solution);
@@ -262,6 +305,7 @@ SweepRow RendezvousSweep::rowAt(double tMin) const {
     Scenario flown = scenario_;
     flown.vx0KmS = solution.tpiVxKmS;
     flown.vy0KmS = solution.tpiVyKmS;
+    flown.vz0KmS = solution.tpiVzKmS;
     const PositionAndVelocity arrival = TruthMotion(flown, *truth_).at(transferSec);
     row.missKm = libm::hypot(arrival.xKm, arrival.yKm);
   }
@@ -276,7 +320,7 @@ SweepSummary summarizeSweep(const RendezvousSweep& sweep) {
     singular.visit(t, row.determinantSec);
     least.visit(t, row.deltaV);
   });
-  return SweepSummary{refined(sweep, least.found()), singular.take()};
+  return SweepSummary{refined(sweep, least.found()), singular.take(), sweep.crossTrackSingularTimes()};
 }
 
 // The samples of [firstSample, endSample) as forEachSample visits them: the anchors (the rows and
@@ -331,18 +375,6 @@ SweepSpan scanSweepSpan(const RendezvousSweep& sweep, std::int64_t firstSample, 
   return SweepSpan{least.found(), singular.take()};
 }
 
-namespace {
-
-// Whether a cross-track singular time (k pi / n, k >= 1) lies in the window's minutes.
-bool nearCrossTrackSingularTime(double meanMotionRadS, const SweepRange& window) {
-  const double halfTurnMin = kPi / meanMotionRadS / kSecondsPerMinute;
-  const double k = std::max(1.0, std::ceil(window.fromMin / halfTurnMin));
-  return k <= static_cast<double>(INT_MAX) &&
-         crossTrackSingularTimeSec(meanMotionRadS, static_cast<int>(k)) / kSecondsPerMinute <= window.toMin;
-}
-
-}  // namespace
-
 bool nearSingularTime(const Scenario& scenario, double transferMin) {
   const FloatingPointFlagsGuard noTrace;
   if (!(transferMin > 0) || !std::isfinite(transferMin) || !sweepOrbitUsable(scenario)) return false;
@@ -354,7 +386,9 @@ bool nearSingularTime(const Scenario& scenario, double transferMin) {
   // period or more that reaches the first holds one (the sweep over it would find it).
   const double periodMin = scenario.periodSec / kSecondsPerMinute;
   if (window.toMin >= periodMin && window.stepMin >= periodMin) return true;
-  if (scenario.z0Km != 0.0 && nearCrossTrackSingularTime(scenario.meanMotionRadS, window)) return true;
+  if (scenario.z0Km != 0.0 &&
+      crossTrackSingularTimesIn(scenario.meanMotionRadS, window.fromMin, window.toMin).count > 0)
+    return true;
   return !summarizeSweep(RendezvousSweep(scenario, window)).singularTimesMin.empty();
 }
 
@@ -367,6 +401,7 @@ SweepSummary joinSweepSpans(const RendezvousSweep& sweep, const std::vector<Swee
     if (span.least && (!best || span.least->best.totalMps < best->best.totalMps)) best = span.least;
   }
   summary.least = refined(sweep, best);
+  summary.crossTrack = sweep.crossTrackSingularTimes();
   return summary;
 }
 

@@ -51,11 +51,35 @@ struct SweepRow {
   // With the truth asked for, where the solution exists: how far from the target the secondary
   // arrives when the TPI is flown in two-body motion, km.
   std::optional<double> missKm;
+  // For a start off the plane: the sign of sin nT, which the cross-track solution divides by and
+  // which changes at each cross-track singular time; 0 for a start in the plane.
+  int crossTrackSign = 0;
 };
+
+// Half turns (k) beyond this give cross-track singular times that doubles no longer tell apart
+// (2^53 of them, some 10^11 years in a low orbit): none is counted there.
+constexpr std::int64_t kMaxCrossTrackHalfTurns = std::int64_t{1} << 53;
+
+// The cross-track singular times of a span of minutes, k pi / n (crossTrackSingularTimeSec) for
+// k = firstK .. firstK + count - 1. Odd k are cross-track only; even k are whole periods, where
+// the in-plane solution fails too (the determinant vanishes there).
+struct CrossTrackSingularTimes {
+  double meanMotionRadS = 0.0;
+  std::int64_t firstK = 1;
+  std::int64_t count = 0;
+  std::int64_t k(std::int64_t i) const { return firstK + i; }
+  double timeMin(std::int64_t i) const;
+  bool wholePeriod(std::int64_t i) const { return k(i) % 2 == 0; }
+  friend bool operator==(const CrossTrackSingularTimes&, const CrossTrackSingularTimes&) = default;
+};
+
+// Those from fromMin to toMin, both included (k >= 1, at most kMaxCrossTrackHalfTurns); none for
+// a mean motion not above 0 or a span not finite.
+CrossTrackSingularTimes crossTrackSingularTimesIn(double meanMotionRadS, double fromMin, double toMin);
 
 class RendezvousSweep {
  public:
-  // scenario: the orbit (computeOrbit done) and the start x0Km, y0Km; range: a valid one
+  // scenario: the orbit (computeOrbit done) and the start x0Km, y0Km (and z0Km); range: a valid one
   // (sweepRowCount gives a count) with fromMin >= 0, a usable orbit and an allowed span.
   // truth: each row's miss, the start read in that frame.
   RendezvousSweep(const Scenario& scenario, const SweepRange& range, std::optional<TruthFrame> truth = std::nullopt);
@@ -65,6 +89,11 @@ class RendezvousSweep {
   const std::optional<TruthFrame>& truth() const { return truth_; }
   double periodMin() const { return scenario_.periodSec / kSecondsPerMinute; }
   std::int64_t rowCount() const { return rowCount_; }
+  // Whether the start lies off the target's plane (z0Km not 0): the cross-track part is solved too
+  // and has singular times of its own.
+  bool offPlane() const { return scenario_.z0Km != 0.0; }
+  // The cross-track singular times of the range; none for a start in the plane.
+  CrossTrackSingularTimes crossTrackSingularTimes() const;
 
   // Time i (0 .. rowCount - 1): fromMin + i * stepMin, the last one toMin when the step reaches it,
   // and rounded to the decimals of fromMin and stepMin where that undoes only the sum's rounding.
@@ -105,13 +134,16 @@ struct SweepLeast {
 
 struct SweepSummary {
   std::optional<SweepLeast> least;       // nullopt when no time of the range has a solution
-  std::vector<double> singularTimesMin;  // ascending
+  std::vector<double> singularTimesMin;  // ascending: the in-plane ones, where the determinant vanishes
+  CrossTrackSingularTimes crossTrack;    // for a start off the plane
 };
 
 // The least total delta-V and the times in the range where the determinant changes sign or is
-// zero, each to kSingularTimeToleranceMin. The least is sought among the rows and the samples
-// between them (at least kDeterminantSamplesPerPeriod a period, so a coarse step misses no valley
-// of the total wider than that), then refined between the best one's neighbours.
+// zero, each to kSingularTimeToleranceMin, and for a start off the plane the cross-track singular
+// times. The least is sought among the rows and the samples between them (at least
+// kDeterminantSamplesPerPeriod a period, so a coarse step misses no valley of the total wider than
+// that), then refined between the best one's neighbours, on each side apart of a cross-track
+// singular time between them (the total grows without bound on either side of it).
 SweepSummary summarizeSweep(const RendezvousSweep& sweep);
 
 // A transfer time within this share of a singular time is near it (the delta-V grows without

@@ -36,6 +36,10 @@ constexpr int kTickPx = 4;
 constexpr int kMinorTickPx = 2;
 constexpr int kPeriodMarkPx = 8;
 constexpr int kDotSpacingPx = 3;
+// The cross-track singular lines: dashes of kDashPx every kDashSpacingPx, in the rows between the
+// in-plane lines' dots, so that at a whole period (singular both ways) both show in one column.
+constexpr int kDashPx = 2;
+constexpr int kDashSpacingPx = 2 * kDotSpacingPx;
 constexpr int kLeastMarkerRadiusPx = 3;
 constexpr int kLabelGapPx = 16;       // at least this much blank between two labels of an axis
 constexpr int kMinMarkSpacingPx = 4;  // period marks and singular lines closer than this are left out
@@ -50,6 +54,7 @@ constexpr std::uint8_t kInkSingular = kColourLightRed;
 constexpr std::uint8_t kInkLeast = kColourLightGreen;
 constexpr std::uint8_t kInkPeriod = kColourLightCyan;
 constexpr std::uint8_t kInkMiss = kColourLightMagenta;
+constexpr std::uint8_t kInkCrossTrack = kColourLightBlue;
 
 constexpr std::string_view kTitle = "Rendezvous Delta-V against Transfer Time";
 constexpr std::string_view kTimeTitle = "Transfer time (minutes)";
@@ -72,10 +77,14 @@ void drawText(GraphicsScreen& screen, PixelPoint topLeft, std::string_view text)
                      static_cast<std::uint8_t>(text[i]));
 }
 
-// Centred on the screen's text columns, as the plot places its title.
-void drawCentredText(GraphicsScreen& screen, int top, std::string_view text) {
+// The left edge of a text centred on the screen's text columns, as the plot places its title.
+int centredLeftPx(std::string_view text) {
   const int col = static_cast<int>(std::nearbyint(kColumns / 2.0 - static_cast<double>(text.size()) / 2.0));
-  drawText(screen, {(col - 1) * kCellWidthPx, top}, text);
+  return (col - 1) * kCellWidthPx;
+}
+
+void drawCentredText(GraphicsScreen& screen, int top, std::string_view text) {
+  drawText(screen, {centredLeftPx(text), top}, text);
 }
 
 void drawHLine(GraphicsScreen& screen, int row, int fromCol, int toCol) {
@@ -162,6 +171,28 @@ void drawSingularLines(GraphicsScreen& screen, const ChartBox& box, const Rendez
   for (int col = kBoxLeft; col <= box.right; ++col)
     if (dotted[static_cast<std::size_t>(col)])
       for (int row = kBoxTop + kDotSpacingPx; row < kBoxBottom; row += kDotSpacingPx) screen.setPixel(col, row);
+}
+
+// Whether the cross-track singular times lie far enough apart to be drawn, one dashed line each.
+bool crossTrackLinesShown(const SweepSummary& summary, const ChartBox& box) {
+  return static_cast<double>(summary.crossTrack.count) * kMinMarkSpacingPx <= box.widthPx();
+}
+
+// The dashes of a cross-track singular line in one column, from fromRow (the top of the dashes'
+// pattern) to before toRow.
+void drawDashes(GraphicsScreen& screen, int col, int fromRow, int toRow) {
+  for (int row = fromRow; row < toRow; row += kDashSpacingPx)
+    for (int r = row + 1; r <= row + kDashPx && r < toRow; ++r) screen.setPixel(col, r);
+}
+
+void drawCrossTrackLines(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep,
+                         const SweepSummary& summary) {
+  if (!crossTrackLinesShown(summary, box)) return;
+  screen.setInk(kInkCrossTrack);
+  const CrossTrackSingularTimes& cross = summary.crossTrack;
+  for (std::int64_t i = 0; i < cross.count; ++i)
+    if (const auto col = columnOf(screen, box, sweepTimeFraction(sweep, cross.timeMin(i))))
+      drawDashes(screen, *col, kBoxTop, kBoxBottom);
 }
 
 // Marks k * period on the time axis and labels them "1P", "2P", ... where the labels have room.
@@ -283,18 +314,48 @@ std::string panelValue(double v) {
   return field.substr(std::min(field.find_first_not_of(' '), field.size()));
 }
 
+// The cross-track singular times' legend, at the left of the time axis's title row (the row above
+// the box keeps its room for the least's label): the sample of their dashed line and their name,
+// or where the lines are left out their count, shortened where the title would be reached.
+void drawCrossTrackLegend(GraphicsScreen& screen, const ChartBox& box, const SweepSummary& summary) {
+  const bool shown = crossTrackLinesShown(summary, box);
+  const int roomPx = centredLeftPx(kTimeTitle) - kLabelGapPx - kTextMarginPx;
+  std::string text =
+      shown ? "cross-track singular" : std::to_string(summary.crossTrack.count) + " cross-track singular";
+  if (!shown && textWidthPx(text) > roomPx) text = std::to_string(summary.crossTrack.count) + " cross-track";
+  screen.setInk(kInkCrossTrack);
+  int left = kTextMarginPx;
+  if (shown) {
+    drawDashes(screen, left, kTimeTitleTop, kTimeTitleTop + kCellHeightPx);
+    left += kCellWidthPx;
+  }
+  drawText(screen, {left, kTimeTitleTop}, text);
+}
+
 void drawTexts(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep, const SweepSummary& summary,
                const ValueAxis& axis, bool withMissAxis) {
   const Scenario& s = sweep.scenario();
+  const int legendRight = kPixelWidth - kTextMarginPx;
   screen.setInk(kInkText);
   drawCentredText(screen, kTitleTop, kTitle);
-  drawCentredText(screen, kInputsTop,
-                  "Alt = " + panelValue(s.altitudeKm) + " km   X(0) = " + panelValue(s.x0Km) +
-                      " km   Y(0) = " + panelValue(s.y0Km) + " km");
-  drawText(screen, {kTextMarginPx, kValueTitleTop},
-           axis.logarithmic ? "Total Delta-V (m/s, log scale)" : "Total Delta-V (m/s)");
+  const std::string altitude = "Alt = " + panelValue(s.altitudeKm) + " km   ";
+  if (s.axes == Axes::WithCrossTrack) {
+    // The start as one vector, which keeps the line short, and clear of the miss axis's title at
+    // the right of its row.
+    const std::string inputs = altitude + "(X, Y, Z)(0) = (" + panelValue(s.x0Km) + ", " + panelValue(s.y0Km) + ", " +
+                               panelValue(s.z0Km) + ") km";
+    int left = centredLeftPx(inputs);
+    if (withMissAxis)
+      left = std::max(kTextMarginPx,
+                      std::min(left, legendRight - textWidthPx(kMissTitle) - kLabelGapPx - textWidthPx(inputs)));
+    drawText(screen, {left, kInputsTop}, inputs);
+  } else {
+    drawCentredText(screen, kInputsTop,
+                    altitude + "X(0) = " + panelValue(s.x0Km) + " km   Y(0) = " + panelValue(s.y0Km) + " km");
+  }
+  const std::string_view valueTitle = axis.logarithmic ? "Total Delta-V (m/s, log scale)" : "Total Delta-V (m/s)";
+  drawText(screen, {kTextMarginPx, kValueTitleTop}, valueTitle);
   drawCentredText(screen, kTimeTitleTop, kTimeTitle);
-  const int legendRight = kPixelWidth - kTextMarginPx;
   if (withMissAxis) {
     // On the inputs' row, above the miss axis: the row below keeps its room for the least's label;
     // above it, on the title's row, the frame the start is read in.
@@ -306,6 +367,7 @@ void drawTexts(GraphicsScreen& screen, const ChartBox& box, const RendezvousSwee
     }
   }
 
+  if (summary.crossTrack.count > 0) drawCrossTrackLegend(screen, box, summary);
   if (summary.singularTimesMin.empty()) return;
   const bool shown = singularLinesShown(summary, box);
   const std::string legend =
@@ -357,6 +419,7 @@ void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const 
   const ValueAxis missAxis = chooseMissAxis(spanOf(curves.miss), summary.least);
 
   drawSingularLines(screen, box, sweep, summary);
+  drawCrossTrackLines(screen, box, sweep, summary);
   drawPeriodMarks(screen, box, sweep);
   drawCurve(screen, curves.total, axis, kInkCurve);
   screen.setInk(kInkText);

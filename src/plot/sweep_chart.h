@@ -17,8 +17,9 @@ SweepCurves sweepCurvesOf(const RendezvousSweep& sweep);
 
 // Clears the screen and draws the chart: title and inputs, numbered ticks on both axes (delta-V on
 // a logarithmic axis when the values span more than two decades), the curve, the least total
-// delta-V marked and labelled, the singular times as dotted lines and the orbital period's
-// multiples on the time axis; with the miss curve, it in light magenta on an axis of its own at the
+// delta-V marked and labelled, the singular times as dotted lines (for a start off the plane the
+// cross-track ones as dashed lines of their own, with a legend naming both) and the orbital
+// period's multiples on the time axis; with the miss curve, it in light magenta on an axis of its own at the
 // right, under everything else.
 void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary,
                     const SweepCurves& curves);

@@ -1,5 +1,5 @@
 // The sweep's curves per pixel column: a row joins the run of its column when it follows a row with
-// a value and the same sign of the determinant; a later piece of rows joins at its first row alike.
+// a value on the same branch of the solution; a later piece of rows joins at its first row alike.
 #include "plot/sweep_curve.h"
 
 #include <algorithm>
@@ -13,18 +13,17 @@ double sweepTimeFraction(const RendezvousSweep& sweep, double tMin) {
   return (tMin - r.fromMin) / (r.toMin - r.fromMin);
 }
 
-void SweepCurve::add(const GraphicsScreen& chart, double timeFraction, std::optional<double> value,
-                     int determinantSign) {
+void SweepCurve::add(const GraphicsScreen& chart, double timeFraction, std::optional<double> value, int branch) {
   if (!started_) {
     started_ = true;
     firstValued_ = value.has_value();
-    firstSign_ = determinantSign;
+    firstBranch_ = branch;
   }
   if (!value) {
     lastValued_ = false;
     return;
   }
-  const bool joined = lastValued_ && determinantSign == lastSign_;
+  const bool joined = lastValued_ && branch == lastBranch_;
   const auto pixel = chart.pointPixel(timeFraction, 0.0);
   const int column = pixel ? pixel->col : -1;
   const double v = *value;
@@ -39,7 +38,7 @@ void SweepCurve::add(const GraphicsScreen& chart, double timeFraction, std::opti
     runs_.push_back(Run{column, timeFraction, v, timeFraction, v, v, v, 1, joined});
   }
   lastValued_ = true;
-  lastSign_ = determinantSign;
+  lastBranch_ = branch;
 }
 
 void SweepCurve::append(const SweepCurve& later) {
@@ -49,7 +48,7 @@ void SweepCurve::append(const SweepCurve& later) {
     return;
   }
   auto next = later.runs_.begin();
-  if (later.firstValued_ && lastValued_ && later.firstSign_ == lastSign_) {
+  if (later.firstValued_ && lastValued_ && later.firstBranch_ == lastBranch_) {
     // Its first row joins the last row here: its first run is joined, in this run's column or not.
     Run first = *next++;
     first.joined = true;
@@ -66,7 +65,7 @@ void SweepCurve::append(const SweepCurve& later) {
   }
   runs_.insert(runs_.end(), next, later.runs_.end());
   lastValued_ = later.lastValued_;
-  lastSign_ = later.lastSign_;
+  lastBranch_ = later.lastBranch_;
 }
 
 double SweepCurve::least() const {
@@ -81,11 +80,14 @@ double SweepCurve::most() const {
   return v;
 }
 
+// Each pair of signs a number of its own; in the plane (crossTrackSign 0) the determinant's sign alone decides.
+int sweepRowBranch(const SweepRow& row) { return 3 * signOf(row.determinantSec) + row.crossTrackSign; }
+
 void SweepCurves::add(const GraphicsScreen& chart, const RendezvousSweep& sweep, const SweepRow& row) {
   const double x = sweepTimeFraction(sweep, row.tMin);
-  const int sign = signOf(row.determinantSec);
-  total.add(chart, x, row.deltaV ? std::optional(row.deltaV->totalMps) : std::nullopt, sign);
-  if (withMiss) miss.add(chart, x, row.missKm, sign);
+  const int branch = sweepRowBranch(row);
+  total.add(chart, x, row.deltaV ? std::optional(row.deltaV->totalMps) : std::nullopt, branch);
+  if (withMiss) miss.add(chart, x, row.missKm, branch);
 }
 
 void SweepCurves::append(const SweepCurves& later) {

@@ -14,15 +14,20 @@ namespace cw {
 // Where a time lies in the sweep's range, as the chart's x: 0 at fromMin, 1 at toMin.
 double sweepTimeFraction(const RendezvousSweep& sweep, double tMin);
 
+// The branch of the solution a row lies on, which changes at every singular time: the sign of the
+// determinant and, for a start off the plane, that of sin nT (the cross-track singular times).
+int sweepRowBranch(const SweepRow& row);
+
 // One value of the rows (the total delta-V, or the miss) as the chart draws it: rows with the value
-// and the same sign of the determinant are joined by lines, a lone row is a point. Kept as what
+// on the same branch of the solution (sweepRowBranch) are joined by lines, a lone row is a point. Kept as what
 // reaches the pixels: per pixel column the run of joined rows there (its first and last rows and
 // its least and largest values), so that any number of rows takes little room. Built from rows in
 // order, or from pieces of consecutive rows appended in order: the same either way.
 class SweepCurve {
  public:
-  // chart: a screen with the chart's window. value: nullopt where the row has none.
-  void add(const GraphicsScreen& chart, double timeFraction, std::optional<double> value, int determinantSign);
+  // chart: a screen with the chart's window. value: nullopt where the row has none. branch: rows
+  // join only within one (for the rows of a sweep, sweepRowBranch).
+  void add(const GraphicsScreen& chart, double timeFraction, std::optional<double> value, int branch);
   void append(const SweepCurve& later);
 
   bool any() const { return !runs_.empty(); }
@@ -42,9 +47,9 @@ class SweepCurve {
   std::vector<Run> runs_;
   bool started_ = false;
   bool firstValued_ = false;  // the first row added had a value
-  int firstSign_ = 0;
+  int firstBranch_ = 0;
   bool lastValued_ = false;  // the last row added had a value: the next may join it
-  int lastSign_ = 0;
+  int lastBranch_ = 0;
 };
 
 // The curves of a sweep: the total delta-V and, with the truth, the miss.

@@ -22,7 +22,8 @@ const Font& font() {
 
 std::string rowByRowCsv(const RendezvousSweep& sweep) {
   std::string text(sweepCsvHeader(sweep));
-  for (std::int64_t i = 0; i < sweep.rowCount(); ++i) appendSweepCsvRow(text, sweep.row(i), sweep.truth().has_value());
+  for (std::int64_t i = 0; i < sweep.rowCount(); ++i)
+    appendSweepCsvRow(text, sweep.row(i), sweep.truth().has_value(), sweepZColumns(sweep));
   return text;
 }
 
@@ -47,6 +48,11 @@ TEST(SweepPass, MatchesTheSweepTakenARowAtATimeOnAnyNumberOfThreads) {
       // Rows 1210 samples apart, then 5186: chunks of samples end between rows, or hold none.
       {"rows further apart than a chunk's samples", test::orbitAt(400, 10, 1), {0, 100000, 7000}, std::nullopt},
       {"one row and toMin, far apart", test::orbitAt(400, -3, 2), {0, 30000, 1e9}, TruthFrame::Cartesian},
+      {"off the plane", test::offPlane(test::orbitAt(400, 10, 0), 1), {1, 300, 0.01}, std::nullopt},
+      {"off the plane, coarse steps, with the truth",
+       test::offPlane(test::orbitAt(600, 3, 1), -4),
+       {0, 5000, 37},
+       TruthFrame::Cartesian},
   };
   for (const Case& c : cases) {
     const RendezvousSweep sweep(c.s, c.range, c.truth);
@@ -70,6 +76,7 @@ TEST(SweepPass, MatchesTheSweepTakenARowAtATimeOnAnyNumberOfThreads) {
         EXPECT_EQ(got.summary.least->missKm.has_value(), c.truth.has_value()) << where;
       }
       EXPECT_EQ(got.summary.singularTimesMin, want.singularTimesMin) << where;
+      EXPECT_EQ(got.summary.crossTrack, want.crossTrack) << where;
       drawSweepChart(chart, sweep, got.summary, got.curves);
       EXPECT_TRUE(chart.pixels() == wantChart.pixels()) << where;
     }

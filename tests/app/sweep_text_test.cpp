@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,87 @@ TEST(SweepTextTest, TheSummaryMissIsThatOfItsPrecision) {
   EXPECT_NE(sweepSummaryText(far, summary).find("(cartesian), that transfer misses the target by 3.5e-07 km.\n"),
             std::string::npos)
       << sweepSummaryText(far, summary);
+}
+
+// With --z0 the Z components come after all of today's columns, after the miss too when there is
+// one, and read back to the row's values; a time without a solution leaves them empty with the rest.
+TEST(SweepTextTest, TheZColumnsComeLast) {
+  const std::string inPlane(kSweepCsvHeader.substr(0, kSweepCsvHeader.size() - 1));
+  struct Case {
+    std::optional<TruthFrame> truth;
+    std::string header;
+    std::string empty;
+  };
+  const Case cases[] = {
+      {std::nullopt, inPlane + ",tpi_dvz_mps,arrive_vz_mps\n", "0,,,,,,,,,\n"},
+      {TruthFrame::Cartesian, inPlane + ",miss_km,tpi_dvz_mps,arrive_vz_mps\n", "0,,,,,,,,,,\n"},
+  };
+  for (const Case& c : cases) {
+    const RendezvousSweep sweep(test::offPlane(test::orbitAt(400, 10, 0), 1.5), {0, 60, 30}, c.truth);
+    EXPECT_EQ(sweepCsvHeader(sweep), c.header);
+    const std::size_t columns = csvFields(c.header).size();
+    std::string empty;
+    appendSweepCsvRow(empty, sweep.row(0), c.truth.has_value(), sweepZColumns(sweep));
+    EXPECT_EQ(empty, c.empty);
+    const SweepRow row = sweep.row(1);
+    ASSERT_TRUE(row.deltaV);
+    std::string line;
+    appendSweepCsvRow(line, row, c.truth.has_value(), sweepZColumns(sweep));
+    const std::vector<std::string> f = csvFields(line);
+    ASSERT_EQ(f.size(), columns) << line;
+    EXPECT_EQ(readBack(f[columns - 2]), row.deltaV->tpiVzMps) << line;
+    EXPECT_EQ(readBack(f[columns - 1]), row.deltaV->arrivalVzMps) << line;
+    EXPECT_EQ(readBack(f[7]), row.deltaV->totalMps) << line;
+    if (c.truth) {
+      EXPECT_EQ(readBack(f[8]), *row.missKm) << line;
+    }
+  }
+  // Asked for with a start in the plane (--z0 0): the columns are there, with zeros.
+  const RendezvousSweep flat(test::offPlane(test::orbitAt(400, 10, 0), 0), {0, 60, 30});
+  std::string line;
+  appendSweepCsvRow(line, flat.row(1), false, sweepZColumns(flat));
+  EXPECT_EQ(line.substr(line.size() - 5), ",0,0\n") << line;
+}
+
+// With the Z columns the summary names the in-plane singular times and the cross-track ones apart,
+// each cross-track one with its k and the whole periods among them marked.
+TEST(SweepTextTest, TheSummaryTellsTheCrossTrackSingularTimesApart) {
+  const RendezvousSweep off(test::offPlane(test::orbitAt(400, 10, 0), 1), {1, 300, defaultSweepStepMin(1, 300)});
+  const std::string text = sweepSummaryText(off, summarizeSweep(off));
+  EXPECT_NE(text.find("\nIn-plane singular times (the in-plane solution does not exist), minutes:\n"
+                      "  92.560460956\n  130.207541546\n  185.120921912\n  226.337922215\n  277.681382867\n"
+                      "Cross-track singular times (k pi / n, the cross-track solution does not exist), minutes:\n"
+                      "  46.280230478  (k = 1)\n"
+                      "  92.560460956  (k = 2, a whole period: singular in the plane too)\n"
+                      "  138.840691434  (k = 3)\n"
+                      "  185.120921912  (k = 4, a whole period: singular in the plane too)\n"
+                      "  231.401152390  (k = 5)\n"
+                      "  277.681382868  (k = 6, a whole period: singular in the plane too)\n"),
+            std::string::npos)
+      << text;
+  struct Case {
+    double z0Km, fromMin, toMin;
+    const char* ending;
+  };
+  const Case cases[] = {
+      {1, 1, 40,
+       "In-plane singular times (the in-plane solution does not exist): none in the range.\n"
+       "Cross-track singular times (k pi / n, the cross-track solution does not exist): none in the range.\n"},
+      {0, 1, 300, "  277.681382867\nCross-track singular times: none, the start lies in the target's plane.\n"},
+  };
+  for (const Case& c : cases) {
+    const RendezvousSweep sweep(test::offPlane(test::orbitAt(400, 10, 0), c.z0Km),
+                                {c.fromMin, c.toMin, defaultSweepStepMin(c.fromMin, c.toMin)});
+    const std::string summary = sweepSummaryText(sweep, summarizeSweep(sweep));
+    EXPECT_EQ(summary.substr(summary.size() - std::string_view(c.ending).size()), c.ending) << summary;
+  }
+  // A long list is cut after the first hundred as the in-plane one is.
+  SweepSummary many = summarizeSweep(off);
+  many.crossTrack.count = 250;
+  const std::string cut = sweepSummaryText(off, many);
+  EXPECT_NE(cut.find("  (k = 100, a whole period: singular in the plane too)\n  ... and 150 more, 250 in all.\n"),
+            std::string::npos)
+      << cut;
 }
 
 }  // namespace

@@ -139,6 +139,12 @@ TEST_F(SweepCli, BadArgumentsGiveOneLineNamingThemAndStatus2) {
       {base + " --from 1 --to 300 '--b\033o' 1", "unknown option '--b\\x1bo'"},
       {base + " --from 1 --to 300 -- --step 1", "unexpected argument '--step'"},
       {base + " --from 1 --to 300 '--truth=\033[2J'", "--truth takes cartesian or curvilinear, not '\\x1b[2J'"},
+      {base + " --from 1 --to 300 --z0 abc", "--z0 takes a number (KM), not 'abc'"},
+      {base + " --from 1 --to 300 --z0 inf", "--z0 takes a number (KM), not 'inf'"},
+      {base + " --from 1 --to 300 --z0 nan", "--z0 takes a number (KM), not 'nan'"},
+      {base + " --from 1 --to 300 --z0 1km", "--z0 takes a number (KM), not '1km'"},
+      {base + " --from 1 --to 300 --z0", "--z0 needs a value"},
+      {"sweep --alt 400 --x0 10 --z0 1 --from 1 --to 300", "--y0 KM is missing"},
   };
   for (const Case& c : cases) {
     const ProgramResult r = run(c.args);
@@ -194,6 +200,63 @@ TEST_F(SweepCli, TheTruthAddsTheMissColumnAndItsSummaryLine) {
   // No two-impulse solution at 0 minutes: the miss is empty with the impulses.
   const ProgramResult none = run("sweep --alt 400 --x0 10 --y0 1 --from 0 --to 10 --step 10 --truth");
   EXPECT_NE(none.out.find("\n0,,,,,,,,\n10,"), std::string::npos) << none.out.substr(0, 300);
+}
+
+// --z0: the Z components after all of today's columns (the miss too), and the summary's cross-track
+// singular times apart from the in-plane ones.
+TEST_F(SweepCli, Z0AddsTheZColumnsAndTheCrossTrackSingularTimes) {
+  const std::string args = "sweep --alt 400 --x0 10 --y0 0 --z0 1 --from 1 --to 300 --step 30";
+  const ProgramResult r = run(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string inPlane(kHeader.substr(0, kHeader.size() - 1));
+  const std::size_t second = r.out.find('\n', r.out.find('\n') + 1);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n', second + 1) + 1),
+            inPlane +
+                ",tpi_dvz_mps,arrive_vz_mps\n"
+                "1,-166.41094382802382,11.300640412851072,167.62228832940542,-166.4109438280238,"
+                "-11.300640412850875,167.6261063609436,335.248394690349,-16.64105902014852,-16.67947344061334\n"
+                "31,-1.468563072720659,5.146182684785136,5.393188088011103,-1.4685630727206602,"
+                "-5.146182684785135,5.510577709888872,10.903765797899975,0.6682843922491096,-1.3139988481665408\n");
+  EXPECT_EQ(r.err,
+            "Swept 10 transfer times from 1 to 300 minutes in steps of 30 (orbital period 92.560461 minutes).\n"
+            "Least total delta-V: 1.612811 m/s at 255.804887 minutes.\n"
+            "In-plane singular times (the in-plane solution does not exist), minutes:\n"
+            "  92.560460956\n  130.207541546\n  185.120921912\n  226.337922215\n  277.681382868\n"
+            "Cross-track singular times (k pi / n, the cross-track solution does not exist), minutes:\n"
+            "  46.280230478  (k = 1)\n"
+            "  92.560460956  (k = 2, a whole period: singular in the plane too)\n"
+            "  138.840691434  (k = 3)\n"
+            "  185.120921912  (k = 4, a whole period: singular in the plane too)\n"
+            "  231.401152390  (k = 5)\n"
+            "  277.681382868  (k = 6, a whole period: singular in the plane too)\n");
+  const ProgramResult truth = run(args + " --truth");
+  ASSERT_EQ(truth.status, 0) << truth.err;
+  EXPECT_EQ(truth.out.substr(0, truth.out.find('\n') + 1), inPlane + ",miss_km,tpi_dvz_mps,arrive_vz_mps\n");
+}
+
+// The Z components of a row and its 3-D totals are mode 3's with --3d at that time, read from the
+// plot's JSON.
+TEST_F(SweepCli, TheZColumnsAreModeThreesIn3d) {
+  struct Case {
+    std::string z0, time;
+  };
+  for (const Case& c : {Case{"1", "31"}, Case{"-2.5", "46.28"}, Case{"0.5", "120"}}) {
+    const cw::test::TempDir plot;
+    const ProgramResult modeThree = cw::test::runInShell(plot.path(), "$CW --3d --data out",
+                                                         " 3\n400\n10\n-2\n" + c.z0 + "\n" + c.time + "\n1\n kn\n");
+    ASSERT_EQ(modeThree.status, 0) << modeThree.err;
+    const std::string json = slurp(plot.path() / "out" / "plot-001.json");
+    const ProgramResult sweep =
+        run("sweep --alt 400 --x0 10 --y0 -2 --z0 " + c.z0 + " --from " + c.time + " --to 400 --step 100");
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    for (const std::string column : {"tpi_dvz_mps", "arrive_vz_mps", "tpi_dv_mps", "brake_dv_mps", "total_dv_mps"}) {
+      const std::size_t at = json.find("\"" + column + "\": ");
+      ASSERT_NE(at, std::string::npos) << column << json;
+      const std::size_t from = at + column.size() + 4;
+      const std::string want = json.substr(from, json.find_first_of(",\n", from) - from);
+      EXPECT_EQ(csvField(sweep.out, c.time, column), want) << c.z0 << " " << c.time << " " << column;
+    }
+  }
 }
 
 // The rows are solved on every core; the CSV and the summary are the same bytes on any number.

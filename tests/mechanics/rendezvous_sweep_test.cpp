@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/checked_arithmetic.h"
@@ -198,6 +201,135 @@ TEST(RendezvousSweepTest, NearASingularTimeTakesAnyValue) {
   EXPECT_TRUE(nearSingularTime(s, 1e300));
   EXPECT_FALSE(nearSingularTime(unusable, 92.56));
   EXPECT_EQ(checkedFaults(), 0);
+}
+
+// Off the plane, each row is the 3-D solution of mode 3 at its time, to the bit: the Z impulses and
+// the 3-D magnitudes as rendezvousDeltaV forms them.
+TEST(RendezvousSweepTest, RowsOffThePlaneAreTheThreeDimensionalSolution) {
+  struct Case {
+    double x0Km, y0Km, z0Km, fromMin, toMin, stepMin;
+  };
+  const Case cases[] = {
+      {10, 0, 1, 0, 300, 0.299},
+      {-3, 2, -5, 40, 50, 0.5},    // across the first cross-track singular time
+      {0, 0, 2, 1, 1000, 7},       // a start straight across the plane: the in-plane part is zero
+      {10, 0, 1e-300, 1, 100, 9},  // a z0 this small still gives the cross-track columns' values
+  };
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (const Case& c : cases) {
+    const Scenario s = test::offPlane(orbitAt(400, c.x0Km, c.y0Km), c.z0Km);
+    const RendezvousSweep sweep = sweepOf(s, c.fromMin, c.toMin, c.stepMin);
+    for (std::int64_t i = 0; i < sweep.rowCount(); ++i) {
+      const SweepRow row = sweep.row(i);
+      if (row.tMin == 0) {
+        EXPECT_FALSE(row.deltaV) << "a transfer of no time has no solution";
+        continue;
+      }
+      ASSERT_TRUE(row.deltaV) << c.z0Km << " at " << row.tMin;
+      const RendezvousDeltaV want = rendezvousDeltaV(solveRendezvous(s, row.tMin * kSecondsPerMinute));
+      const RendezvousDeltaV& got = *row.deltaV;
+      for (const auto& [g, w] : {std::pair{got.tpiVxMps, want.tpiVxMps},
+                                 {got.tpiVzMps, want.tpiVzMps},
+                                 {got.arrivalVzMps, want.arrivalVzMps},
+                                 {got.tpiMps, want.tpiMps},
+                                 {got.brakingMps, want.brakingMps},
+                                 {got.totalMps, want.totalMps}})
+        ASSERT_EQ(bits(g), bits(w)) << c.z0Km << " at " << row.tMin;
+      ASSERT_NE(got.tpiVzMps, 0.0) << "the cross-track part is solved";
+    }
+  }
+}
+
+// The cross-track singular times k pi / n, found another way (in long double): every one within the
+// range (its ends included), the whole periods (even k) told from the others; none in the plane; and
+// the in-plane singular times the same with or without the offset.
+TEST(RendezvousSweepTest, CrossTrackSingularTimesAreTheHalfPeriodsOfTheRange) {
+  const Scenario inPlane = orbitAt(400, 10, 0);
+  const long double pi = 3.141592653589793238462643383279503L;
+  const long double halfTurnMin = pi / static_cast<long double>(inPlane.meanMotionRadS) / 60.0L;
+  const double first = static_cast<double>(halfTurnMin);  // k = 1, to the double
+  struct Case {
+    double fromMin, toMin;
+    std::optional<double> stepMin;
+    std::int64_t firstK, count;
+  };
+  const Case cases[] = {
+      {1, 300, std::nullopt, 1, 6},
+      {0, 46, std::nullopt, 1, 0},              // shorter than half a period
+      {first, 3 * first, std::nullopt, 1, 3},   // both ends singular: both in the range
+      {50, 5000, 33, 2, 107},                   // a coarse step
+      {100000, 100100, std::nullopt, 2161, 2},  // far from the start
+  };
+  for (const Case& c : cases) {
+    const RendezvousSweep plain = sweepOf(inPlane, c.fromMin, c.toMin, c.stepMin);
+    const RendezvousSweep off = sweepOf(test::offPlane(inPlane, -2.5), c.fromMin, c.toMin, c.stepMin);
+    const SweepSummary inPlaneSummary = summarizeSweep(plain), summary = summarizeSweep(off);
+    EXPECT_EQ(inPlaneSummary.crossTrack.count, 0) << c.fromMin;
+    EXPECT_EQ(summary.singularTimesMin, inPlaneSummary.singularTimesMin) << c.fromMin;
+    const CrossTrackSingularTimes& cross = summary.crossTrack;
+    ASSERT_EQ(cross.firstK, c.firstK) << c.fromMin;
+    ASSERT_EQ(cross.count, c.count) << c.fromMin;
+    for (std::int64_t i = 0; i < cross.count; ++i) {
+      const long double want = static_cast<long double>(cross.k(i)) * halfTurnMin;
+      EXPECT_NEAR(cross.timeMin(i), static_cast<double>(want), 1e-12 * static_cast<double>(want)) << i;
+      EXPECT_GE(cross.timeMin(i), c.fromMin);
+      EXPECT_LE(cross.timeMin(i), c.toMin);
+      EXPECT_EQ(cross.wholePeriod(i), cross.k(i) % 2 == 0);
+    }
+    // Not one more on either side.
+    if (cross.firstK > 1) {
+      EXPECT_LT(crossTrackSingularTimeSec(inPlane.meanMotionRadS, cross.firstK - 1) / 60, c.fromMin) << c.fromMin;
+    }
+    EXPECT_GT(crossTrackSingularTimeSec(inPlane.meanMotionRadS, cross.firstK + cross.count) / 60, c.toMin);
+    // The whole periods among them are singular in the plane too: each is one of the in-plane times.
+    for (std::int64_t i = 0; i < cross.count; ++i) {
+      if (!cross.wholePeriod(i)) continue;
+      EXPECT_TRUE(std::any_of(summary.singularTimesMin.begin(), summary.singularTimesMin.end(), [&](double t) {
+        return std::fabs(t - cross.timeMin(i)) < 2 * kSingularTimeToleranceMin;
+      })) << cross.timeMin(i);
+    }
+  }
+}
+
+// Total 3-D delta-V straight from the solver, magnitudes formed here.
+double bruteTotal3dMps(const Scenario& s, double tMin) {
+  const RendezvousSolution r = solveRendezvous(s, tMin * 60.0);
+  const double tpi = std::sqrt(r.tpiVxKmS * r.tpiVxKmS + r.tpiVyKmS * r.tpiVyKmS + r.tpiVzKmS * r.tpiVzKmS);
+  const double arrive =
+      std::sqrt(r.arrivalVxKmS * r.arrivalVxKmS + r.arrivalVyKmS * r.arrivalVyKmS + r.arrivalVzKmS * r.arrivalVzKmS);
+  const double total = (tpi + arrive) * 1000.0;
+  return std::isfinite(total) ? total : std::numeric_limits<double>::infinity();
+}
+
+// Off the plane the total grows without bound at every half period; the least is still the fine
+// scan's, a coarse step whose best sample has a cross-track singular time beside it included.
+TEST(RendezvousSweepTest, LeastTotalOffThePlaneMatchesAFineScan) {
+  struct Case {
+    double x0Km, y0Km, z0Km, fromMin, toMin;
+    std::optional<double> stepMin;
+  };
+  const Case cases[] = {
+      {10, 0, 1, 1, 300, std::nullopt},
+      {0.5, 0, 3, 1, 200, std::nullopt},  // mostly across: valleys at every odd quarter period
+      {2, 1, -20, 43, 47, 4},             // two rows, the best and its neighbour either side of 46.28 minutes
+      {5, -1, 0.5, 20, 150, 20},
+  };
+  constexpr double kScanStepMin = 1e-3;
+  for (const Case& c : cases) {
+    const Scenario s = test::offPlane(orbitAt(400, c.x0Km, c.y0Km), c.z0Km);
+    const SweepSummary summary = summarizeSweep(sweepOf(s, c.fromMin, c.toMin, c.stepMin));
+    ASSERT_TRUE(summary.least);
+    double bestT = c.fromMin, best = bruteTotal3dMps(s, c.fromMin);
+    for (double t = c.fromMin; t <= c.toMin; t += kScanStepMin) {
+      if (const double v = bruteTotal3dMps(s, t); v < best) {
+        best = v;
+        bestT = t;
+      }
+    }
+    EXPECT_NEAR(summary.least->tMin, bestT, 2 * kScanStepMin) << c.z0Km;
+    EXPECT_LE(summary.least->totalMps, best * (1 + 1e-12)) << c.z0Km;
+    EXPECT_NEAR(summary.least->totalMps, bruteTotal3dMps(s, summary.least->tMin), 1e-12 * best) << c.z0Km;
+  }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 namespace cw {
 namespace {
 
-constexpr std::uint8_t kRed = 12, kGreen = 10, kCyan = 11, kYellow = 14;
+constexpr std::uint8_t kBlue = 9, kRed = 12, kGreen = 10, kCyan = 11, kYellow = 14;
 
 // The system's own font: its blank cells are blank, as the labels' placing expects.
 struct Chart {
@@ -27,8 +27,9 @@ struct Chart {
   SweepSummary summary;
 
   Chart(double x0Km, double y0Km, double fromMin, double toMin, std::optional<double> stepMin = std::nullopt,
-        std::optional<TruthFrame> truth = std::nullopt) {
-    const Scenario s = test::orbitAt(400, x0Km, y0Km);
+        std::optional<TruthFrame> truth = std::nullopt, std::optional<double> z0Km = std::nullopt) {
+    const Scenario inPlane = test::orbitAt(400, x0Km, y0Km);
+    const Scenario s = z0Km ? test::offPlane(inPlane, *z0Km) : inPlane;
     sweep.emplace(s, SweepRange{fromMin, toMin, stepMin.value_or(defaultSweepStepMin(fromMin, toMin))}, truth);
     summary = summarizeSweep(*sweep);
     drawSweepChart(screen, *sweep, summary);
@@ -216,6 +217,65 @@ TEST(SweepChartTest, TheMissAxisNamesTheFrame) {
   }
   const Chart plain(10, 0, 1, 300);
   EXPECT_FALSE(plain.shows("cartesian"));
+}
+
+// Off the plane the cross-track singular times are dashed light blue lines where their times lie,
+// between the dots of the in-plane lines: at the whole periods, singular both ways, both show in one
+// column; their legend stands at the left of the time axis's title, and the least keeps its label.
+TEST(SweepChartTest, CrossTrackSingularTimesAreDashedLinesOfTheirOwn) {
+  const Chart plain(10, 0, 1, 300);
+  EXPECT_TRUE(plain.columnsOf(kBlue, 1).empty());
+  const Chart off(10, 0, 1, 300, std::nullopt, std::nullopt, 1);
+  const CrossTrackSingularTimes& cross = off.summary.crossTrack;
+  ASSERT_EQ(cross.count, 6);
+  // In the box's rows only (the legend's sample stands below it).
+  const std::vector<int> blue = off.columnsOf(kBlue, 50, kPixelHeight - 2 * kCellHeightPx);
+  const std::vector<int> red = off.columnsOf(kRed, 50);
+  ASSERT_EQ(blue.size(), 6u);
+  ASSERT_EQ(red, plain.columnsOf(kRed, 50)) << "the in-plane lines as without the offset";
+  const std::vector<double>& singular = off.summary.singularTimesMin;
+  constexpr double kOnePixel = 1.5 / 519;
+  for (std::int64_t i = 0; i < cross.count; ++i) {
+    const int col = blue[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(fractionBetween(col, red.front(), red.back()),
+                fractionBetween(cross.timeMin(i), singular.front(), singular.back()), kOnePixel)
+        << i;
+    EXPECT_EQ(std::count(red.begin(), red.end(), col), cross.wholePeriod(i) ? 1 : 0) << "k = " << cross.k(i);
+  }
+  // A dashed column: lit in twos every six rows, never where the in-plane dots stand.
+  const int whole = blue[1];
+  for (int row = 60; row < 420; ++row) {
+    const std::uint8_t p = off.screen.pixel(whole, row);
+    if (p == kBlue) {
+      EXPECT_NE((row - 56) % 3, 0) << row;
+    }
+  }
+  EXPECT_TRUE(off.shows("cross-track singular"));
+  EXPECT_TRUE(off.shows("singular time"));
+  EXPECT_TRUE(off.shows("Alt = 400.00 km   (X, Y, Z)(0) = (10.00, 0.00, 1.00) km"));
+  char label[64];
+  std::snprintf(label, sizeof label, "Least %.4g m/s at %.2f min", off.summary.least->totalMps,
+                off.summary.least->tMin);
+  EXPECT_TRUE(off.shows(label)) << label;
+
+  // A long start and the miss axis: the inputs' line ends before the miss axis's title.
+  const Chart far(-1234.5, -12.25, 1, 300, std::nullopt, TruthFrame::Cartesian, -1000);
+  const auto inputs = far.find("Alt = 400.00 km   (X, Y, Z)(0) = (-1234.50, -12.25, -1000.00) km");
+  const auto missTitle = far.find("Miss (km)");
+  ASSERT_TRUE(inputs && missTitle);
+  EXPECT_LT(inputs->col + 63 * kCellWidthPx, missTitle->col);
+}
+
+// Rows either side of a cross-track singular time are not joined: the total runs off to infinity
+// between them. In the plane the same two rows are one branch.
+TEST(SweepChartTest, TheCurveIsNotJoinedAcrossACrossTrackSingularTime) {
+  for (const std::optional<double> z0Km : {std::optional<double>{}, std::optional<double>{1.0}}) {
+    const Scenario inPlane = test::orbitAt(400, 10, 0);
+    const RendezvousSweep sweep(z0Km ? test::offPlane(inPlane, *z0Km) : inPlane, {40, 50, 10});
+    const SweepCurves curves = sweepCurvesOf(sweep);
+    ASSERT_EQ(curves.total.runs().size(), 2u);
+    EXPECT_EQ(curves.total.runs()[1].joined, !z0Km) << "46.28 minutes lies between the rows";
+  }
 }
 
 }  // namespace

@@ -14,6 +14,13 @@ inline Scenario orbitAt(double altitudeKm, double x0Km = 0.0, double y0Km = 0.0)
   return s;
 }
 
+// The same start with the cross-track axis and a cross-track offset z0Km, as `sweep --z0` forms it.
+inline Scenario offPlane(Scenario s, double z0Km) {
+  s.z0Km = z0Km;
+  s.axes = Axes::WithCrossTrack;
+  return s;
+}
+
 // The scenario of each mode as the program forms it from its entries (m/s, seconds).
 inline Scenario mode1(double altitudeKm, double x0Km, double y0Km, double vxMps, double vyMps, double runSec,
                       double stepSec) {
