@@ -230,9 +230,9 @@ TEST(TruthPath, ThePlotGainsTheTruthUnderThePathItsPanelRowsAndTheLegend) {
         if (r != 8 && r != 9 && r != legend->row) {
           EXPECT_EQ(truth.rows[r], plain.rows[r]) << where << " row " << r;
         }
-      EXPECT_EQ(truth.rows[8].substr(61), panelDistance("Err  = ", truth.truth.summary.maxErrKm)) << where;
+      EXPECT_EQ(truth.rows[8].substr(61), panelDistance("Err  = ", truth.truth.summary->maxErrKm)) << where;
       if (c.rendezvous) {
-        EXPECT_EQ(truth.rows[9].substr(61), panelDistance("Miss = ", truth.truth.summary.arrivalMissKm())) << where;
+        EXPECT_EQ(truth.rows[9].substr(61), panelDistance("Miss = ", truth.truth.summary->arrivalMissKm())) << where;
       } else {
         EXPECT_EQ(truth.rows[9].find_first_not_of(' '), std::string::npos) << where;
       }
