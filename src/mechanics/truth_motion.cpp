@@ -19,8 +19,9 @@ constexpr double kBoundSlackKm = 1.0;
 constexpr double kGravityRemainderFactor = 4.5;
 constexpr double kBoundWiden = 1.0 + 0x1p-30;  // covers the rounding of the bound's own arithmetic
 // at() is off by a few units of 2^-53 of the orbit's radius times 1 + n t (a difference of two
-// inertial states, whose anomalies' rounding grows with the turns): at most 7.2 of them measured,
-// truthPrecisionKm's share 16 of them; the bound of the blocks takes 8 times that, far more.
+// inertial states, whose anomalies' rounding grows with the turns): at most 7.2 of them measured (9
+// out of the target's plane), truthPrecisionKm's share 16 of them; the bound of the blocks takes 8
+// times that, far more.
 constexpr double kTruthPrecisionShare = 0x1p-49;
 constexpr double kTruthRoundingShare = 8.0 * kTruthPrecisionShare;
 constexpr double kTinyKm = 1e-300;

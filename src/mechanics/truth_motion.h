@@ -30,7 +30,7 @@ std::optional<TruthFrame> truthFrameNamed(std::string_view name);
 // 16 units of 2^-53 of the orbit's radius times 1 + n |t|. Below it a distance of the truth is its
 // rounding, and a distance above it has its digits down to it right. (Against a propagation in more
 // precision, separations up to 1000 km, 400 km to 150 000 km up and up to a hundred orbits, the
-// error came to at most 7.2 units.)
+// error came to at most 7.2 units in the target's plane, 9 out of it.)
 double truthPrecisionKm(const Scenario& s, double tSec);
 
 // The target's circular orbit of a scenario (orbitRadiusKm, meanMotionRadS): at t = 0 on the inertial x

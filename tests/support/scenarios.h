@@ -45,4 +45,25 @@ inline Scenario mode3(double altitudeKm, double x0Km, double y0Km, double transf
   return s;
 }
 
+// The same scenario with the cross-track axis (--3d) and its start there (km, m/s).
+inline Scenario withCrossTrack(Scenario s, double z0Km, double vz0Mps = 0.0) {
+  s.axes = Axes::WithCrossTrack;
+  s.z0Km = z0Km;
+  s.vz0KmS = vz0Mps * kKmPerMetre;
+  return s;
+}
+
+// Mode 3 from a start off the target's plane: the TPI aims at the target in all three axes.
+inline Scenario mode3InSpace(double altitudeKm, double x0Km, double y0Km, double z0Km, double transferSec,
+                             double stepSec) {
+  Scenario s = withCrossTrack(orbitAt(altitudeKm, x0Km, y0Km), z0Km);
+  const RendezvousSolution r = solveRendezvous(s, transferSec);
+  s.vx0KmS = r.tpiVxKmS;
+  s.vy0KmS = r.tpiVyKmS;
+  s.vz0KmS = r.tpiVzKmS;
+  s.runTimeSec = transferSec;
+  s.stepSec = stepSec;
+  return s;
+}
+
 }  // namespace cw::test
