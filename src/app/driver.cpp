@@ -81,12 +81,16 @@ void Program::runSelection() {
   console_.clearScreen();
   writeLine(console_, {5, 5, "Working ...."});
   console_.show();
+  // The truth beside both plots: the in-plane one finds its summary, the cross-track one shows it too.
+  std::optional<PlotTruth> truth;
+  if (truth_) truth = PlotTruth{*truth_, rendezvous, std::nullopt};
+  PlotTruth* shown = truth ? &*truth : nullptr;
   try {
-    computeAndShowPlot(steps, data, PlotView::InPlane);
+    computeAndShowPlot(steps, data, PlotView::InPlane, shown);
     if (scenario_.axes == Axes::WithCrossTrack) {
       writeLine(console_, {5, 5, "Working ...."});
       console_.show();
-      computeAndShowPlot(steps, PlotData::None, PlotView::CrossTrack);
+      computeAndShowPlot(steps, PlotData::None, PlotView::CrossTrack, shown);
     }
   } catch (const WorkAbandoned&) {
     // As if the plot had been shown and left, but nothing of it kept: the faults its work noted
@@ -96,20 +100,16 @@ void Program::runSelection() {
   }
 }
 
-void Program::computeAndShowPlot(const PathSteps& steps, PlotData data, PlotView view) {
-  const bool rendezvous = selection_.mode == SelectionMode::RendezvousOrbit;
-  std::optional<PlotTruth> truth;
-  if (truth_ && view == PlotView::InPlane) truth = PlotTruth{*truth_, rendezvous, {}};
-  LongWork work(&console_, threads_, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
+void Program::computeAndShowPlot(const PathSteps& steps, PlotData data, PlotView view, PlotTruth* truth) {
+  LongWork work(&console_, threads_, steps.workItems() + (truth != nullptr ? steps.dots.dotCount() : 0));
   const PlotScale scale = computePlotScale(scenario_, steps, work, view);
   console_.collectFaults();
-  PlotTruth* shown = truth ? &*truth : nullptr;
   drawPlot(
       console_, scenario_, scale, font_, steps.dots, work,
       [&] {
-        if (data == PlotData::Kept) writePlotData(steps.dots, shown);
+        if (data == PlotData::Kept) writePlotData(steps.dots, truth);
       },
-      shown, view);
+      truth, view);
 }
 
 // The plot's path (and a rendezvous's solution) to the data sink, with a progress note of its own.

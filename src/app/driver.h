@@ -40,8 +40,9 @@ class Program {
   // Whether a plot's data goes to the sink (which wants it) or nowhere.
   enum class PlotData { Kept, None };
   // The path's pass, the plot and its key wait (the abandon key throws WorkAbandoned out of it);
-  // the plot's data is written with the in-plane view's.
-  void computeAndShowPlot(const PathSteps& steps, PlotData data, PlotView view);
+  // the plot's data is written with the in-plane view's. truth, if set, is shown beside it (its
+  // summary found by the first plot that shows it).
+  void computeAndShowPlot(const PathSteps& steps, PlotData data, PlotView view, PlotTruth* truth);
   // The data of the plot being shown, once its drawing is done; only when the sink wants it.
   void writePlotData(const PathTimes& dots, const PlotTruth* truth);
 

@@ -32,21 +32,31 @@ void appendFields(std::string& text, const JsonField* fields, std::size_t count,
   }
 }
 
-void appendTruth(std::string& text, const PlotTruth& truth) {
-  const TruthSummary& t = truth.summary;
-  const PositionAndVelocity arrival = t.arrival.value_or(PositionAndVelocity{});
+// With the cross-track axis, the arrival's z and its rate follow the in-plane fields (the miss and
+// the largest distance are over all three axes either way).
+void appendTruth(std::string& text, const PlotTruth& truth, Axes axes) {
+  const TruthSummary t = truth.summary.value_or(TruthSummary{});
+  const SpatialState arrival = t.arrival.value_or(SpatialState{});
   const std::array<JsonField, 6> fields = {{
       {"arrival_miss_km", t.arrivalMissKm()},
-      {"arrival_x_km", arrival.xKm},
-      {"arrival_y_km", arrival.yKm},
-      {"arrival_vx_mps", arrival.vxKmS * kMetresPerKm},
-      {"arrival_vy_mps", arrival.vyKmS * kMetresPerKm},
+      {"arrival_x_km", arrival.plane.xKm},
+      {"arrival_y_km", arrival.plane.yKm},
+      {"arrival_vx_mps", arrival.plane.vxKmS * kMetresPerKm},
+      {"arrival_vy_mps", arrival.plane.vyKmS * kMetresPerKm},
       {"max_err_km", t.maxErrKm},
   }};
   text += ",\n  \"truth\": {\n    \"frame\": \"";
   text += truthFrameName(truth.frame);
   text += "\",";
   appendFields(text, fields.data(), fields.size(), "    ");
+  if (axes == Axes::WithCrossTrack) {
+    const std::array<JsonField, 2> crossTrack = {{
+        {"arrival_z_km", arrival.zKm},
+        {"arrival_vz_mps", arrival.vzKmS * kMetresPerKm},
+    }};
+    text += ',';
+    appendFields(text, crossTrack.data(), crossTrack.size(), "    ");
+  }
   text += "\n  }";
 }
 
@@ -78,7 +88,7 @@ std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& s
     text += ',';
     appendFields(text, crossTrack.data(), crossTrack.size(), "  ");
   }
-  if (truth != nullptr) appendTruth(text, *truth);
+  if (truth != nullptr) appendTruth(text, *truth, scenario.axes);
   text += "\n}\n";
   return text;
 }

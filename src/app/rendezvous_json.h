@@ -13,7 +13,8 @@ namespace cw {
 // the arrival velocity (m/s), the numbers the report shows before rounding, each in the shortest
 // form; a value that is not finite (no two-impulse solution) is null. With truth, an object "truth"
 // follows: the frame's reading, the real state at the arrival time (km, m/s), its distance from the
-// target and the largest distance between the CW path and the real one.
+// target and the largest distance between the CW path and the real one; with the cross-track axis
+// the arrival's z and its rate after them (the distances are over all three axes).
 std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& solution,
                            const PlotTruth* truth = nullptr);
 // The most bytes that document can take, whatever its numbers.

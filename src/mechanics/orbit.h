@@ -45,6 +45,14 @@ struct PositionAndVelocity {
   double xKm, yKm, vxKmS, vyKmS;
 };
 
+// A relative state with the cross-track axis too: the in-plane state, and z (km, along the target's
+// orbit normal) with its rate (km/s).
+struct SpatialState {
+  PositionAndVelocity plane;
+  double zKm = 0.0;
+  double vzKmS = 0.0;
+};
+
 // Which plane of the motion a path shows: the orbit plane (x along-track, y radial) or the
 // cross-track view from above (x along-track, and in y's place z, cross-track).
 enum class PlotView { InPlane, CrossTrack };
@@ -109,5 +117,19 @@ class RelativeMotion {
   double xConstKm_, xSecularKmS_, xCosKm_, xSinKm_;
   double yConstKm_, yCosKm_, ySinKm_;
 };
+
+// The CW state in all three axes at tSec, from the motion of the plane and that of the cross-track
+// view (RelativeMotion(s, PlotView::CrossTrack)), c and sn the cosine and sine of n tSec; notes no fault.
+inline SpatialState spatialStateFrom(const RelativeMotion& plane, const RelativeMotion& crossTrack, double tSec,
+                                     double c, double sn) {
+  const PositionAndVelocity z = crossTrack.stateFrom(tSec, c, sn);
+  return {plane.stateFrom(tSec, c, sn), z.yKm, z.vyKmS};
+}
+
+// A state in the view's plane, as the view's motion holds it: x, and y or (cross-track) z in y's place.
+inline PositionAndVelocity viewedState(const SpatialState& p, PlotView view) {
+  if (view == PlotView::CrossTrack) return {p.plane.xKm, p.zKm, p.plane.vxKmS, p.vzKmS};
+  return p.plane;
+}
 
 }  // namespace cw

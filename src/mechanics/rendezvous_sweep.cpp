@@ -301,13 +301,13 @@ SweepRow RendezvousSweep::rowAt(double tMin) const {
   if (!std::isfinite(dv.totalMps)) return row;
   row.deltaV = dv;
   if (truth_) {
-    // As mode 3 flies it: the TPI velocity from the start, to the arrival time.
+    // As mode 3 flies it: the TPI velocity from the start, to the arrival time (in space where the
+    // start is off the target's plane).
     Scenario flown = scenario_;
     flown.vx0KmS = solution.tpiVxKmS;
     flown.vy0KmS = solution.tpiVyKmS;
     flown.vz0KmS = solution.tpiVzKmS;
-    const PositionAndVelocity arrival = TruthMotion(flown, *truth_).at(transferSec);
-    row.missKm = libm::hypot(arrival.xKm, arrival.yKm);
+    row.missKm = distanceFromTargetKm(TruthMotion(flown, *truth_).spatialAt(transferSec));
   }
   return row;
 }

@@ -59,16 +59,15 @@ void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity
   out += '\n';
 }
 
-// FIXME(3d truth): the truth's cross-track columns and the 3-D distance come with the inclined truth.
 void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity& p, const PositionAndVelocity& z,
-                        const PositionAndVelocity& truth) {
+                        const SpatialState& truth) {
   appendShortest(out, tSec / kSecondsPerMinute);
   appendState(out, p);
   appendCrossTrack(out, z);
-  appendState(out, truth);
-  appendCrossTrack(out, {0.0, std::nan(""), 0.0, std::nan("")});
+  appendState(out, truth.plane);
+  appendCrossTrack(out, viewedState(truth, PlotView::CrossTrack));
   out += ',';
-  appendShortest(out, distanceKm(p, truth));
+  appendShortest(out, distanceKm(SpatialState{p, z.yKm, z.vyKmS}, truth));
   out += '\n';
 }
 
@@ -104,7 +103,7 @@ void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, 
             const PositionAndVelocity p = motion.stateFrom(tSec, t.cos, t.sin);
             const PositionAndVelocity z = crossTrack.stateFrom(tSec, t.cos, t.sin);
             if (truth)
-              appendPathCsvRow3d(text, tSec, p, z, truth->at(tSec, t.cos, t.sin));
+              appendPathCsvRow3d(text, tSec, p, z, truth->spatialAt(tSec, t.cos, t.sin));
             else
               appendPathCsvRow3d(text, tSec, p, z);
           } else if (truth) {

@@ -60,10 +60,11 @@ void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& 
 // The same row with the truth's columns: its state (km, m/s) and its distance from p (km).
 void appendPathCsvRow(std::string& out, double tSec, const PositionAndVelocity& p, const PositionAndVelocity& truth);
 // The rows with the cross-track columns: z (km) and its rate (km/s, written in m/s), held in a
-// PositionAndVelocity's y and vy as the cross-track view's motion gives them.
+// PositionAndVelocity's y and vy as the cross-track view's motion gives them; the truth's after its
+// in-plane ones, and its distance from the CW position over all three axes.
 void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity& p, const PositionAndVelocity& z);
 void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity& p, const PositionAndVelocity& z,
-                        const PositionAndVelocity& truth);
+                        const SpatialState& truth);
 
 // The header, then a row per dot of the path (the dots' own times, at positionAndVelocity, whose
 // position is the one the plot draws), formed in chunks on work's threads and handed to the sink

@@ -270,8 +270,8 @@ void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const Pa
 }
 
 // Every dot in turn, its time the running sum of the steps.
-void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm) {
-  const RelativeMotion motion(s);
+void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm, PlotView view) {
+  const RelativeMotion motion(s, view);
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
     const Position p = motion.position(tSec);
     drawDot(g, tSec, p, halfRangeKm);
@@ -307,9 +307,10 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
       pathLayer.emplace(*font);
       setWindow(*pathLayer);
     }
-    truth->summary =
-        drawTruthPath(*truthLayer, s, truth->frame, truth->rendezvous, dots, work, pathLayer ? &*pathLayer : nullptr);
-    writeTruthPanel(console, truth->summary);
+    const TruthSummary found = drawTruthPath(*truthLayer, s, truth->frame, truth->rendezvous, dots, work,
+                                             pathLayer ? &*pathLayer : nullptr, view);
+    if (!truth->summary) truth->summary = found;
+    writeTruthPanel(console, *truth->summary);
   }
   screen.drawLine(-r, 0, r, 0);
   screen.drawLine(0, -0.8 * r, 0, 0.8 * r);

@@ -26,9 +26,11 @@ constexpr double kPlotAspect = 1.32;
 // real path in light red, each dot widened to its 3 x 3 square under the CW path's own (so that
 // both show where they coincide), a legend naming the two and the truth's frame, and in the right
 // panel its largest distance from the CW dots ("Err") and a rendezvous's miss at arrival ("Miss"),
-// in metres below 1 km; its summary is filled in.
+// in metres below 1 km, over all three axes. Its summary is filled in, unless it holds one already:
+// the in-plane plot's, which the selection's cross-track plot shows too (the same dots).
 // In the cross-track view (view), the path is the motion seen from above: x along-track across, z
-// cross-track up, the panels naming Z(0), Z'(0), Zmin and Zmax where the plane's name Y.
+// cross-track up, the panels naming Z(0), Z'(0), Zmin and Zmax where the plane's name Y; the truth's
+// dots are its x and z.
 void drawPlot(Console& console, const Scenario& scenario, const PlotScale& scale, const Font* font,
               const PathTimes& dots, LongWork& work, const std::function<void()>& beforeKeyWait = {},
               PlotTruth* truth = nullptr, PlotView view = PlotView::InPlane);
@@ -45,6 +47,6 @@ void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTim
                   std::int64_t end);
 // The same, one dot after the other on one thread, adding up the step: the reference the split
 // pass is held to.
-void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm);
+void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm, PlotView view = PlotView::InPlane);
 
 }  // namespace cw

@@ -18,18 +18,33 @@ namespace {
 // at the surface, 1e-2 km/s^2, which its terms are below.
 constexpr double kAccelRoundingKmS2 = 1e-16;
 
-// The distance between the CW dot and the truth at tSec (a larger one replaces errKm), and the
-// truth's pixel (and the CW dot's) marked unless it is the start's.
+// The CW motion in all three axes (the cross-track part 0 for a start in the plane), and the view
+// whose plane the plot shows.
+struct CwMotion {
+  RelativeMotion plane;
+  RelativeMotion crossTrack;
+  PlotView view;
+  CwMotion(const Scenario& s, PlotView v) : plane(s), crossTrack(s, PlotView::CrossTrack), view(v) {}
+  const RelativeMotion& shown() const { return view == PlotView::CrossTrack ? crossTrack : plane; }
+};
+
+// The distance between the CW dot and the truth at tSec, over all three axes (a larger one replaces
+// errKm), and the truth's pixel (and the CW dot's) in the view's plane marked unless it is the start's.
 template <class Mark>
-void takeDot(const RelativeMotion& cw, const TruthMotion& truth, double n, double tSec, double& errKm, Mark&& mark) {
+void takeDot(const CwMotion& cw, const TruthMotion& truth, double n, double tSec, double& errKm, Mark&& mark) {
   const libm::SinCos t = libm::sincos(n * tSec);
   const double c = t.cos;
   const double sn = t.sin;
-  const Position q = cw.positionFrom(tSec, c, sn);
-  const PositionAndVelocity p = truth.at(tSec, c, sn);
-  const double err = distanceKm({q.xKm, q.yKm, 0.0, 0.0}, p);
+  const Position q = cw.plane.positionFrom(tSec, c, sn);
+  const double qz = cw.crossTrack.positionFrom(tSec, c, sn).yKm;
+  const SpatialState p = truth.spatialAt(tSec, c, sn);
+  const double err = distanceKm(SpatialState{{q.xKm, q.yKm, 0.0, 0.0}, qz, 0.0}, p);
   if (err > errKm) errKm = err;
-  if (tSec != 0.0) mark(p.xKm, p.yKm, q.xKm, q.yKm);
+  if (tSec == 0.0) return;
+  if (cw.view == PlotView::CrossTrack)
+    mark(p.plane.xKm, p.zKm, q.xKm, qz);
+  else
+    mark(p.plane.xKm, p.plane.yKm, q.xKm, q.yKm);
 }
 
 // The dots of [first, end) (all after the first) by blocks and their halves, as the plot's own
@@ -39,49 +54,58 @@ void takeDot(const RelativeMotion& cw, const TruthMotion& truth, double n, doubl
 // rate and a bound on its second derivative at the middle) or only grows, or only shrinks, over the
 // block: then its last (or first) dot is its largest.
 template <class Dot>
-void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMotion& cw, const TruthMotion& truth,
-              double n, const PathTimes& dots, std::int64_t first, std::int64_t end, double& errKm, Dot& dot) {
+void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const CwMotion& cw, const TruthMotion& truth, double n,
+              const PathTimes& dots, std::int64_t first, std::int64_t end, double& errKm, Dot& dot) {
   auto settle = [&](const DotBlock& b) {
     const double tm = b.middleSec;
     const libm::SinCos t = libm::sincos(n * tm);
-    const PositionAndVelocity p = truth.at(tm, t.cos, t.sin);
-    const PositionAndVelocity q = cw.positionAndVelocity(tm);
+    const SpatialState ps = truth.spatialAt(tm, t.cos, t.sin);
+    const PositionAndVelocity q = cw.plane.positionAndVelocity(tm);
+    const PositionAndVelocity qc = cw.crossTrack.stateFrom(tm, t.cos, t.sin);  // z in y's place
+    const double qz = qc.yKm, qvz = qc.vyKmS;
     const double h = std::max(tm - b.firstSec, b.endSec - tm);
-    const auto reach = truth.reachAround(p, h, b.endSec);
-    if (!reach || !std::isfinite(q.xKm) || !std::isfinite(q.yKm) || !std::isfinite(q.vxKmS) || !std::isfinite(q.vyKmS))
+    const auto reach = truth.reachAround(ps, h, b.endSec);
+    if (!reach || !std::isfinite(q.xKm) || !std::isfinite(q.yKm) || !std::isfinite(q.vxKmS) ||
+        !std::isfinite(q.vyKmS) || !std::isfinite(qz) || !std::isfinite(qvz))
       return Settled::EachDot;
+    // The reach is in space: it holds the view's plane too.
     const double r = reach->moveKm + reach->roundingKm;
-    const GraphicsScreen::BoxPixels covered = layer.boxPixels(p.xKm - r, p.xKm + r, p.yKm - r, p.yKm + r);
+    const PositionAndVelocity shown = viewedState(ps, cw.view);
+    const GraphicsScreen::BoxPixels covered =
+        layer.boxPixels(shown.xKm - r, shown.xKm + r, shown.yKm - r, shown.yKm + r);
     if (covered.cover == GraphicsScreen::BoxCover::OnePixel) layer.setPixelShared(covered.pixel);
     const bool pixelsDone = covered.cover != GraphicsScreen::BoxCover::Each;
 
-    // g = |CW - truth|^2 near the middle: g(t) <= g + |g'| |t - tm| + g2 (t - tm)^2 / 2. The two
-    // differ in acceleration by the linear equations' for their difference, at most 3 n^2 |d| +
-    // 2 n |v|, and the truth's nonlinear rest; bounded over the span as the truth's reach is.
-    const double dx = q.xKm - p.xKm, dy = q.yKm - p.yKm;
-    const double dvx = q.vxKmS - p.vxKmS, dvy = q.vyKmS - p.vyKmS;
-    const double dist = std::sqrt(dx * dx + dy * dy);
-    const double speed = std::sqrt(dvx * dvx + dvy * dvy);
+    // g = |CW - truth|^2 near the middle, over all three axes: g(t) <= g + |g'| |t - tm| + g2 (t -
+    // tm)^2 / 2. The two differ in acceleration by the linear equations' for their difference, at
+    // most 3 n^2 |d| + 2 n |v| (the cross-track term is -n^2 z), and the truth's nonlinear rest;
+    // bounded over the span as the truth's reach is.
+    const PositionAndVelocity& p = ps.plane;
+    const double dx = q.xKm - p.xKm, dy = q.yKm - p.yKm, dz = qz - ps.zKm;
+    const double dvx = q.vxKmS - p.vxKmS, dvy = q.vyKmS - p.vyKmS, dvz = qvz - ps.vzKmS;
+    const double dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double speed = std::sqrt(dvx * dvx + dvy * dvy + dvz * dvz);
     const double c1 = 3.0 * n * n, c2 = 2.0 * n;
     const double keep = 1.0 - 0.5 * c1 * h * h - c2 * h;
     if (!(keep > 0.5)) return Settled::EachDot;
     // Or, often far tighter: their difference at the middle, from both states, and how fast it can
     // change, the sum of the two motions' bounds on their jerk: (gradient) |v| + 2 n |a| each.
-    const auto [atx, aty] = truth.accelerationAt(p);
-    const double acx = -c2 * q.vyKmS, acy = c1 * q.yKm + c2 * q.vxKmS;  // the CW equations'
-    const double cwSpeed = libm::hypot(q.vxKmS, q.vyKmS);
-    const double cwAccel = (c1 * (libm::hypot(q.xKm, q.yKm) + cwSpeed * h) + c2 * cwSpeed) / keep;
-    const double truthSpeed = libm::hypot(p.vxKmS, p.vyKmS);
+    const auto [atx, aty, atz] = truth.accelerationAt(ps);
+    // The CW equations'.
+    const double acx = -c2 * q.vyKmS, acy = c1 * q.yKm + c2 * q.vxKmS, acz = -(n * n) * qz;
+    const double cwSpeed = spatialNorm(q.vxKmS, q.vyKmS, qvz);
+    const double cwAccel = (c1 * (spatialNorm(q.xKm, q.yKm, qz) + cwSpeed * h) + c2 * cwSpeed) / keep;
+    const double truthSpeed = spatialNorm(p.vxKmS, p.vyKmS, ps.vzKmS);
     const double jerk = reach->gradientPerS2 * (truthSpeed + reach->accelKmS2 * h) + c2 * reach->accelKmS2 +
                         c1 * (cwSpeed + cwAccel * h) + c2 * cwAccel;
-    const double middleDiff = libm::hypot(acx - atx, acy - aty) + kAccelRoundingKmS2;
+    const double middleDiff = spatialNorm(acx - atx, acy - aty, acz - atz) + kAccelRoundingKmS2;
     const double accel =
         std::min((c1 * (dist + speed * h) + c2 * speed + reach->nonlinearKmS2) / keep, middleDiff + jerk * h) *
         (1.0 + 0x1p-30);
     const double distMax = dist + speed * h + 0.5 * accel * h * h;
     const double speedMax = speed + accel * h;
     const double g = dist * dist;
-    const double g1 = 2.0 * (dx * dvx + dy * dvy);
+    const double g1 = 2.0 * (dx * dvx + dy * dvy + dz * dvz);
     const double g2 = 2.0 * speedMax * speedMax + 2.0 * distMax * accel;
     const double roundingG = 4.0 * (distMax + reach->roundingKm) * reach->roundingKm;
     // Where g only grows (or only shrinks) over the block, its last (first) dot is its farthest: to
@@ -98,7 +122,7 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMo
       errDone = std::sqrt(g + std::fabs(g1) * h + 0.5 * g2 * h * h + roundingG) < errKm;
     }
     if (pixelsDone && errDone) {
-      if (pathLayer != nullptr) drawPathDots(*pathLayer, cw, dots, b.first, b.end);
+      if (pathLayer != nullptr) drawPathDots(*pathLayer, cw.shown(), dots, b.first, b.end);
       return Settled::Done;
     }
     if (covered.cover == GraphicsScreen::BoxCover::Each &&
@@ -109,19 +133,19 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMo
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, dot); });
 }
 
-std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotion& truth, bool rendezvous) {
+std::optional<SpatialState> arrivalOf(const Scenario& s, const TruthMotion& truth, bool rendezvous) {
   if (!rendezvous) return std::nullopt;
-  return truth.at(s.runTimeSec);
+  return truth.spatialAt(s.runTimeSec);
 }
 
 }  // namespace
 
-double TruthSummary::arrivalMissKm() const { return arrival ? libm::hypot(arrival->xKm, arrival->yKm) : 0.0; }
+double TruthSummary::arrivalMissKm() const { return arrival ? distanceFromTargetKm(*arrival) : 0.0; }
 
 TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
-                           const PathTimes& dots, LongWork& work, GraphicsScreen* pathLayer) {
+                           const PathTimes& dots, LongWork& work, GraphicsScreen* pathLayer, PlotView view) {
   FloatingPointFlagsGuard aside;
-  const RelativeMotion cw(s);
+  const CwMotion cw(s, view);
   const TruthMotion truth(s, frame);
   std::vector<double> largest(static_cast<std::size_t>(work.threads()), 0.0);
   work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
@@ -142,9 +166,10 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
   return summary;
 }
 
-TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous) {
+TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
+                                    PlotView view) {
   FloatingPointFlagsGuard aside;
-  const RelativeMotion cw(s);
+  const CwMotion cw(s, view);
   const TruthMotion truth(s, frame);
   TruthSummary summary;
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {

@@ -13,28 +13,34 @@
 namespace cw {
 
 struct TruthSummary {
-  double maxErrKm = 0.0;  // the largest distance between a CW dot and the truth at its time
+  // The largest distance between a CW dot and the truth at its time, over all three axes.
+  double maxErrKm = 0.0;
   // A rendezvous: the truth at the arrival time runTimeSec, where the CW path meets the target.
-  std::optional<PositionAndVelocity> arrival;
-  double arrivalMissKm() const;  // the arrival's distance from the target
+  std::optional<SpatialState> arrival;
+  double arrivalMissKm() const;  // the arrival's distance from the target, over all three axes
 };
 
 // What a plot is asked to show of the truth, and what it found.
 struct PlotTruth {
   TruthFrame frame = TruthFrame::Cartesian;
   bool rendezvous = false;  // the path is a rendezvous's transfer (mode 3): its arrival is asked too
-  TruthSummary summary;
+  // Found by the first plot of the selection that shows the truth; the cross-track plot after it
+  // shows the same.
+  std::optional<TruthSummary> summary;
 };
 
-// The truth at every dot of the path: each dot's pixel (the start's aside, which the circle marks)
-// set on layer, whose world window is set; the largest CW-truth distance over all dots, and, when
-// the path is a rendezvous's, the arrival. Bit for bit the same on any number of threads; records no fault. pathLayer,
-// if set (a screen with the same window), takes the plot's own dots after the first, as drawPath
-// draws them: where the motion's arithmetic can raise no fault, since none is recorded here.
+// The truth at every dot of the path: each dot's pixel in the view's plane (the start's aside,
+// which the circle marks) set on layer, whose world window is set; the largest CW-truth distance
+// over all dots in all three axes, and, when the path is a rendezvous's,
+// the arrival. Bit for bit the same on any number of threads; records no fault. pathLayer, if set
+// (a screen with the same window), takes the plot's own dots after the first, as drawPath draws
+// them in the view: where the motion's arithmetic can raise no fault, since none is recorded here.
 TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
-                           const PathTimes& dots, LongWork& work, GraphicsScreen* pathLayer = nullptr);
+                           const PathTimes& dots, LongWork& work, GraphicsScreen* pathLayer = nullptr,
+                           PlotView view = PlotView::InPlane);
 
 // The same, one dot after the other on one thread: the reference the split pass is held to.
-TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous);
+TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
+                                    PlotView view = PlotView::InPlane);
 
 }  // namespace cw

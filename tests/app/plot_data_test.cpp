@@ -224,12 +224,18 @@ TEST(PlotData, RendezvousJsonKeepsToItsBound) {
   Scenario s;
   s.runTimeSec = kLongest;
   const RendezvousSolution solution{kLongest, kLongest, kLongest, kLongest};
-  PlotTruth truth{TruthFrame::Curvilinear, true, {}};
-  truth.summary.maxErrKm = kLongest;
-  truth.summary.arrival = PositionAndVelocity{kLongest, kLongest, kLongest, kLongest};
+  PlotTruth truth{TruthFrame::Curvilinear, true, TruthSummary{}};
+  truth.summary->maxErrKm = kLongest;
+  truth.summary->arrival = SpatialState{{kLongest, kLongest, kLongest, kLongest}, kLongest, kLongest};
   const std::string json = rendezvousJson(s, solution, &truth);
   EXPECT_NE(json.find("-2.2250738585072014e-308"), std::string::npos) << json;
   EXPECT_LE(json.size(), kRendezvousJsonBytesAtMost);
+  // With the cross-track axis: its fields, the truth's too.
+  s.axes = Axes::WithCrossTrack;
+  const RendezvousSolution spatial{kLongest, kLongest, kLongest, kLongest, kLongest, kLongest};
+  const std::string json3d = rendezvousJson(s, spatial, &truth);
+  EXPECT_NE(json3d.find("\"arrival_vz_mps\": -2.2250738585072014e-305"), std::string::npos) << json3d;
+  EXPECT_LE(json3d.size(), kRendezvousJsonBytesAtMost);
 }
 
 // Ctrl+Break while the data is written: the plot is never shown and its data never ended.

@@ -185,8 +185,7 @@ TEST(CrossTrackCli, InPlaneResultsStayAndTheCrossTrackPlotShowsTheDataZ) {
        test::withCrossTrack(test::mode1(400, 2, 1, 1, 0.5, 100 * 60.0, 60.0), 1.5, 1)},
       {"mode 2", " 2\n400\n0\n2\n", "-1\n2\n", "1\n100\n1\n",
        test::withCrossTrack(test::mode2(400, 0, 2, 0, 100 * 60.0, 60.0), -1, 2)},
-      {"mode 3", " 3\n400\n10\n0\n", "2\n", "30\n0.5\n ",
-       test::rendezvousWithCrossTrack(test::mode3(400, 10, 0, 30 * 60.0, 30.0), 2)},
+      {"mode 3", " 3\n400\n10\n0\n", "2\n", "30\n0.5\n ", test::mode3InSpace(400, 10, 0, 2, 30 * 60.0, 30.0)},
   };
   const Font* font = test::systemFont();
   ASSERT_NE(font, nullptr);

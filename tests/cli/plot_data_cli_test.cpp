@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/faults.h"
 #include "plot/graphics_screen.h"
+#include "plot/path_data.h"
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"
 #include "support/path_csv.h"
@@ -128,6 +134,123 @@ TEST(PlotDataCli, DataThatWouldNotFitOnItsDiskIsNeverStarted) {
   ASSERT_NE(second, std::string::npos);
   expected.replace(second, heading.size(), "wait key csv plot-002.csv json plot-002.json\n");
   EXPECT_EQ(r.out, expected);
+}
+
+// A CSV's header line and its rows as numbers, and a JSON document's number field (NaN if absent).
+struct CsvTable {
+  std::string header;
+  std::vector<std::vector<double>> rows;
+};
+
+CsvTable readCsv(const std::string& text) {
+  CsvTable t;
+  std::istringstream in(text);
+  std::getline(in, t.header);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<double>& row = t.rows.emplace_back();
+    for (std::size_t at = 0; at <= line.size();) {
+      const std::size_t comma = std::min(line.find(',', at), line.size());
+      double v = std::nan("");
+      std::from_chars(line.data() + at, line.data() + comma, v);
+      row.push_back(v);
+      at = comma + 1;
+    }
+  }
+  return t;
+}
+
+double jsonNumber(const std::string& json, const std::string& name) {
+  const std::size_t at = json.find("\"" + name + "\": ");
+  if (at == std::string::npos) return std::nan("");
+  double v = std::nan("");
+  const char* begin = json.data() + at + name.size() + 4;
+  std::from_chars(begin, json.data() + json.size(), v);
+  return v;
+}
+
+// A rendezvous from 5 km across the target's plane with --3d --truth: the truth's z columns are
+// filled, err_km is the distance over all three axes, the JSON's arrival is the last row's truth and
+// misses the target by little; both plots show the same Err and Miss, and the cross-track one the
+// truth's dots.
+TEST(PlotDataCli, TheTruthInSpaceFillsTheCrossTrackColumns) {
+  for (const std::string frame : {"cartesian", "curvilinear"}) {
+    SCOPED_TRACE(frame);
+    const test::TempDir temp;
+    const test::ProgramResult r = test::runInShell(temp.path(), "$CW --3d --truth=" + frame + " --plots out --data out",
+                                                   " 3\n400\n10\n0\n5\n30\n0.5\n kkn\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const CsvTable csv = readCsv(test::slurp(temp.path() / "out" / "plot-001.csv"));
+    EXPECT_EQ(csv.header + "\n", kPathTruthCsvHeader3d);
+    ASSERT_EQ(csv.rows.size(), 61u);
+    for (const std::vector<double>& row : csv.rows) {
+      ASSERT_EQ(row.size(), 14u);
+      for (double v : row) ASSERT_TRUE(std::isfinite(v)) << row[0];
+      // t, x, y, vx, vy, z, vz, then the truth's x, y, vx, vy, z, vz, and err.
+      const double dx = row[1] - row[7], dy = row[2] - row[8], dz = row[5] - row[11];
+      EXPECT_EQ(row[13], std::sqrt(dx * dx + dy * dy + dz * dz)) << row[0];
+      EXPECT_LT(std::fabs(dz), 0.1) << row[0];
+      EXPECT_LT(std::fabs(row[6] - row[12]), 10.0) << row[0];  // m/s
+    }
+    EXPECT_NEAR(csv.rows[0][11], 5.0, 1e-12);  // the start, read back
+    const std::string json = test::slurp(temp.path() / "out" / "plot-001.json");
+    const std::vector<double>& last = csv.rows.back();
+    EXPECT_EQ(jsonNumber(json, "arrival_x_km"), last[7]);
+    EXPECT_EQ(jsonNumber(json, "arrival_y_km"), last[8]);
+    EXPECT_EQ(jsonNumber(json, "arrival_z_km"), last[11]);
+    EXPECT_EQ(jsonNumber(json, "arrival_vz_mps"), last[12]);
+    const double miss = jsonNumber(json, "arrival_miss_km");
+    EXPECT_NEAR(miss, std::hypot(last[7], last[8], last[11]), 1e-15);
+    EXPECT_LT(miss, 0.1);
+    EXPECT_NE(last[11], 0.0);
+    EXPECT_EQ(jsonNumber(json, "max_err_km"), std::max_element(csv.rows.begin(), csv.rows.end(), [](auto& a, auto& b) {
+                                                return a[13] < b[13];
+                                              })->at(13));
+    // The two plots' panel rows of the truth.
+    std::vector<std::string> truthRows;
+    std::istringstream transcript(r.out);
+    for (std::string line; std::getline(transcript, line);)
+      if (line.find("Err  =") != std::string::npos || line.find("Miss =") != std::string::npos)
+        truthRows.push_back(line);
+    ASSERT_EQ(truthRows.size(), 4u);
+    EXPECT_EQ(truthRows[0], truthRows[2]);
+    EXPECT_EQ(truthRows[1], truthRows[3]);
+    int w = 0, h = 0;
+    const auto across = readPngIndices((temp.path() / "out" / "plot-002.png").string(), &w, &h);
+    ASSERT_TRUE(across);
+    EXPECT_GT(std::count(across->begin(), across->end(), kColourLightRed), 100);
+  }
+}
+
+// With --3d a start in the target's plane flies the truth of the same session without it, to the
+// bit: the CSV's in-plane and truth columns, err_km among them, and the JSON's truth; the truth's z
+// columns are 0.
+TEST(PlotDataCli, ATruthInThePlaneIsTheSameWithTheCrossTrackAxis) {
+  for (const std::string frame : {"cartesian", "curvilinear"}) {
+    SCOPED_TRACE(frame);
+    const test::TempDir temp;
+    const std::string truth = "$CW --truth=" + frame;
+    ASSERT_EQ(test::runInShell(temp.path(), truth + " --data flat", " 3\n400\n10\n-1\n30\n0.5\n kn\n").status, 0);
+    ASSERT_EQ(test::runInShell(temp.path(), truth + " --3d --data space", " 3\n400\n10\n-1\n0\n30\n0.5\n kkn\n").status,
+              0);
+    const CsvTable flat = readCsv(test::slurp(temp.path() / "flat" / "plot-001.csv"));
+    const CsvTable space = readCsv(test::slurp(temp.path() / "space" / "plot-001.csv"));
+    ASSERT_EQ(flat.rows.size(), space.rows.size());
+    for (std::size_t k = 0; k < flat.rows.size(); ++k) {
+      const std::vector<double>& f = flat.rows[k];
+      const std::vector<double>& p = space.rows[k];
+      ASSERT_EQ(p.size(), 14u);
+      const std::vector<double> inPlane = {p[0], p[1], p[2], p[3], p[4], p[7], p[8], p[9], p[10], p[13]};
+      for (std::size_t i = 0; i < f.size(); ++i) ASSERT_TRUE(test::sameNumber(f[i], inPlane[i])) << k << ", " << i;
+      EXPECT_EQ(p[11], 0.0);
+      EXPECT_EQ(p[12], 0.0);
+    }
+    const std::string flatJson = test::slurp(temp.path() / "flat" / "plot-001.json");
+    const std::string spaceJson = test::slurp(temp.path() / "space" / "plot-001.json");
+    for (const char* name :
+         {"arrival_miss_km", "arrival_x_km", "arrival_y_km", "arrival_vx_mps", "arrival_vy_mps", "max_err_km"})
+      EXPECT_TRUE(test::sameNumber(jsonNumber(flatJson, name), jsonNumber(spaceJson, name))) << name;
+    EXPECT_EQ(jsonNumber(spaceJson, "arrival_z_km"), 0.0);
+  }
 }
 
 }  // namespace

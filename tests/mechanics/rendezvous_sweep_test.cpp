@@ -332,5 +332,21 @@ TEST(RendezvousSweepTest, LeastTotalOffThePlaneMatchesAFineScan) {
   }
 }
 
+// From a start off the target's plane each row's TPI is flown in space, as mode 3 flies it: its
+// miss is mode 3's over all three axes, to the bit, and small beside the cross-track start.
+TEST(RendezvousSweepTest, TheMissFromAcrossTheTargetsPlaneIsModeThreesInSpace) {
+  const Scenario s = test::withCrossTrack(orbitAt(400, 10, -2), 5);
+  for (TruthFrame frame : {TruthFrame::Cartesian, TruthFrame::Curvilinear})
+    for (const double tMin : {30.0, 120.0}) {
+      const SweepRow row = RendezvousSweep(s, {tMin, 400, 100}, frame).row(0);
+      const Scenario flown = test::mode3InSpace(400, 10, -2, 5, tMin * kSecondsPerMinute, 1);
+      const SpatialState arrival = TruthMotion(flown, frame).spatialAt(flown.runTimeSec);
+      ASSERT_TRUE(row.missKm);
+      EXPECT_EQ(*row.missKm, distanceFromTargetKm(arrival)) << truthFrameName(frame) << " " << tMin;
+      EXPECT_NE(arrival.zKm, 0.0);
+      EXPECT_LT(*row.missKm, 1.0) << truthFrameName(frame) << " " << tMin;
+    }
+}
+
 }  // namespace
 }  // namespace cw

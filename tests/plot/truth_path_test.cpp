@@ -38,16 +38,20 @@ void setPlotWindow(GraphicsScreen& g, double r) {
                    static_cast<float>(r));
 }
 
-// A path as the plot shows it: the scenario, its plot scale, and whether it is a rendezvous's (mode 3).
+// A path as the plot shows it: the scenario, its plot scale, whether it is a rendezvous's (mode 3)
+// and the view's plane it is shown in.
 struct PlotCase {
   Scenario s;
   PlotScale scale;
   bool rendezvous = false;
+  PlotView view = PlotView::InPlane;
 };
 
 constexpr bool kRendezvous = true;
 
-PlotCase scaled(const Scenario& s, bool rendezvous = false) { return {s, test::scalePath(s, 4).scale, rendezvous}; }
+PlotCase scaled(const Scenario& s, bool rendezvous = false, PlotView view = PlotView::InPlane) {
+  return {s, test::scalePath(s, 4, view).scale, rendezvous, view};
+}
 
 struct TruthOutcome {
   TruthSummary summary;
@@ -64,16 +68,16 @@ TruthOutcome truthPass(const PlotCase& c, TruthFrame frame, int threads) {
   setPlotWindow(layer, r);
   TruthOutcome out;
   if (threads == 0) {
-    out.summary = drawTruthPathOneThread(layer, s, frame, c.rendezvous);
+    out.summary = drawTruthPathOneThread(layer, s, frame, c.rendezvous, c.view);
   } else {
     const PathTimes dots(s.stepSec, s.runTimeSec);
     LongWork work(nullptr, threads, dots.dotCount());
     GraphicsScreen pathLayer(font());
     setPlotWindow(pathLayer, r);
-    out.summary = drawTruthPath(layer, s, frame, c.rendezvous, dots, work, &pathLayer);
+    out.summary = drawTruthPath(layer, s, frame, c.rendezvous, dots, work, &pathLayer, c.view);
     GraphicsScreen path(font());
     setPlotWindow(path, r);
-    drawPath(path, s, r, dots, work, &pathLayer);
+    drawPath(path, s, r, dots, work, &pathLayer, c.view);
     out.pathPixels = path.pixels();
   }
   out.pixels = layer.pixels();
@@ -83,7 +87,7 @@ TruthOutcome truthPass(const PlotCase& c, TruthFrame frame, int threads) {
 std::vector<std::uint8_t> pathOneThread(const PlotCase& c) {
   GraphicsScreen path(font());
   setPlotWindow(path, c.scale.halfRangeKm);
-  drawPathOneThread(path, c.s, c.scale.halfRangeKm);
+  drawPathOneThread(path, c.s, c.scale.halfRangeKm, c.view);
   return path.pixels();
 }
 
@@ -93,7 +97,11 @@ TEST(TruthPath, SplitPassMatchesTheOneThreadReference) {
     std::string what;
     Scenario s;
     bool rendezvous = false;
+    PlotView view = PlotView::InPlane;
   };
+  using test::mode3InSpace;
+  using test::withCrossTrack;
+  constexpr PlotView kAcross = PlotView::CrossTrack;
   const std::vector<SplitCase> cases = {
       {"drift from below, dense", mode1(400, 0, -1, 0, 0, 5400, 0.02)},
       {"along-track at rest, three orbits", mode1(400, 10, 0, 0, 0, 3 * periodSec, 1)},
@@ -106,9 +114,22 @@ TEST(TruthPath, SplitPassMatchesTheOneThreadReference) {
       {"rendezvous, very dense", mode3(400, -20, 5, 45 * 60, 0.01), kRendezvous},
       {"GEO drift, dense", mode1(35786, 0, 5, 0, 0, 2 * 86164.0, 0.5)},
       {"an ellipse sitting on one pixel", mode2(400, 1e-4, 1e-5, 0, 0, 0.01)},
+      // Out of the target's plane: the truth in space, shown in either view.
+      {"drift from below and across, dense", withCrossTrack(mode1(400, 0, -1, 0, 0, 5400, 0.02), 2, 1)},
+      {"drift from below and across, dense, seen from above", withCrossTrack(mode1(400, 0, -1, 0, 0, 5400, 0.02), 2, 1),
+       false, kAcross},
+      {"cross-track oscillation, three orbits, seen from above",
+       withCrossTrack(mode1(400, 0, 0, 0, 0, 3 * periodSec, 0.5), 10, 0), false, kAcross},
+      {"rendezvous from across, very dense", mode3InSpace(400, -20, 5, 8, 45 * 60, 0.01), kRendezvous},
+      {"rendezvous from across, very dense, seen from above", mode3InSpace(400, -20, 5, 8, 45 * 60, 0.01), kRendezvous,
+       kAcross},
+      {"GEO drift across, dense, seen from above", withCrossTrack(mode1(35786, 0, 5, 0, 0, 2 * 86164.0, 0.5), 20, 1),
+       false, kAcross},
+      {"an ellipse across sitting on one pixel, seen from above",
+       withCrossTrack(mode2(400, 1e-4, 1e-5, 0, 0, 0.01), 1e-5, 0), false, kAcross},
   };
-  for (const auto& [what, unscaled, rendezvous] : cases) {
-    const PlotCase c = scaled(unscaled, rendezvous);
+  for (const auto& [what, unscaled, rendezvous, view] : cases) {
+    const PlotCase c = scaled(unscaled, rendezvous, view);
     for (TruthFrame frame : {TruthFrame::Cartesian, TruthFrame::Curvilinear}) {
       const TruthOutcome want = truthPass(c, frame, 0);
       const TruthOutcome first = truthPass(c, frame, 1);
@@ -147,7 +168,7 @@ Shown show(const PlotCase& c, std::optional<TruthFrame> frame) {
   Shown out;
   if (frame) out.truth.frame = *frame;
   out.truth.rendezvous = c.rendezvous;
-  drawPlot(console, c.s, c.scale, &font(), dots, work, {}, frame ? &out.truth : nullptr);
+  drawPlot(console, c.s, c.scale, &font(), dots, work, {}, frame ? &out.truth : nullptr, c.view);
   out.pixels = host.plotPixels;
   out.rows = host.waits.at(0).rows;
   return out;
@@ -157,7 +178,7 @@ Shown show(const PlotCase& c, std::optional<TruthFrame> frame) {
 std::vector<std::uint8_t> widenedTruth(const PlotCase& c, TruthFrame frame) {
   GraphicsScreen layer(font());
   setPlotWindow(layer, c.scale.halfRangeKm);
-  drawTruthPathOneThread(layer, c.s, frame, c.rendezvous);
+  drawTruthPathOneThread(layer, c.s, frame, c.rendezvous, c.view);
   layer.widen();
   return layer.pixels();
 }
@@ -203,7 +224,8 @@ bool inRows(std::size_t i, int firstRow, int rows, int firstCol = 1, int cols = 
 TEST(TruthPath, ThePlotGainsTheTruthUnderThePathItsPanelRowsAndTheLegend) {
   for (const PlotCase& c :
        {scaled(mode1(400, 10, 0, 0, 0, 5553, 30)), scaled(mode3(400, 10, 0, 30 * 60, 30), kRendezvous),
-        scaled(mode2(400, 0, 1, 0, 0, 20)), scaled(mode1(400, 0, -1, 0, 0, 3 * 5553, 5))}) {
+        scaled(mode2(400, 0, 1, 0, 0, 20)), scaled(mode1(400, 0, -1, 0, 0, 3 * 5553, 5)),
+        scaled(test::mode3InSpace(400, 10, 0, 5, 30 * 60, 30), kRendezvous, PlotView::CrossTrack)}) {
     const Shown plain = show(c, std::nullopt);
     const std::vector<std::uint8_t> path = pathOneThread(c);
     for (TruthFrame frame : {TruthFrame::Cartesian, TruthFrame::Curvilinear}) {
@@ -230,9 +252,9 @@ TEST(TruthPath, ThePlotGainsTheTruthUnderThePathItsPanelRowsAndTheLegend) {
         if (r != 8 && r != 9 && r != legend->row) {
           EXPECT_EQ(truth.rows[r], plain.rows[r]) << where << " row " << r;
         }
-      EXPECT_EQ(truth.rows[8].substr(61), panelDistance("Err  = ", truth.truth.summary.maxErrKm)) << where;
+      EXPECT_EQ(truth.rows[8].substr(61), panelDistance("Err  = ", truth.truth.summary->maxErrKm)) << where;
       if (c.rendezvous) {
-        EXPECT_EQ(truth.rows[9].substr(61), panelDistance("Miss = ", truth.truth.summary.arrivalMissKm())) << where;
+        EXPECT_EQ(truth.rows[9].substr(61), panelDistance("Miss = ", truth.truth.summary->arrivalMissKm())) << where;
       } else {
         EXPECT_EQ(truth.rows[9].find_first_not_of(' '), std::string::npos) << where;
       }

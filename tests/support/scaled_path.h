@@ -18,8 +18,8 @@ struct ScaledPath {
 };
 
 // The steps planned, the faults noted so far let go, then the extent taken on `threads` threads
-// without a console (0: computePlotScaleOneThread, the one-thread reference); the faults the
-// extent notes are left for the caller.
+// without a console (0: computePlotScaleOneThread, the one-thread reference), in the view's plane;
+// the faults the extent notes are left for the caller.
 inline ScaledPath scalePath(const Scenario& s, int threads = 1, PlotView view = PlotView::InPlane) {
   FaultRecorder planning;
   ScaledPath path{planPathSteps(s, planning), 0, {}};

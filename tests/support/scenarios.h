@@ -52,16 +52,24 @@ inline Scenario mode3(double altitudeKm, double x0Km, double y0Km, double transf
   return s;
 }
 
-// The same with the cross-track axis (--3d): z0Km and z'0 (m/s); a rendezvous's z'0 is its TPI's.
-inline Scenario withCrossTrack(Scenario s, double z0Km, double vzMps) {
+// The same scenario with the cross-track axis (--3d) and its start there (km, m/s).
+inline Scenario withCrossTrack(Scenario s, double z0Km, double vz0Mps = 0.0) {
   s.axes = Axes::WithCrossTrack;
   s.z0Km = z0Km;
-  s.vz0KmS = vzMps * kKmPerMetre;
+  s.vz0KmS = vz0Mps * kKmPerMetre;
   return s;
 }
-inline Scenario rendezvousWithCrossTrack(Scenario s, double z0Km) {
-  s = withCrossTrack(s, z0Km, 0.0);
-  s.vz0KmS = solveRendezvous(s, s.runTimeSec).tpiVzKmS;
+
+// Mode 3 from a start off the target's plane: the TPI aims at the target in all three axes.
+inline Scenario mode3InSpace(double altitudeKm, double x0Km, double y0Km, double z0Km, double transferSec,
+                             double stepSec) {
+  Scenario s = withCrossTrack(orbitAt(altitudeKm, x0Km, y0Km), z0Km);
+  const RendezvousSolution r = solveRendezvous(s, transferSec);
+  s.vx0KmS = r.tpiVxKmS;
+  s.vy0KmS = r.tpiVyKmS;
+  s.vz0KmS = r.tpiVzKmS;
+  s.runTimeSec = transferSec;
+  s.stepSec = stepSec;
   return s;
 }
 
