@@ -117,12 +117,8 @@ TEST(EccentricTruthTest, OrbitTiltedAboutTheApsidesRisesAcrossTheTrack) {
   for (const Shape& sh : kShapes) {
     const EccentricTarget target(6778.14, {sh.eccentricity, sh.nu0Rad});
     const auto tilted = [&](const InertialState& o) {
-      return SpaceState{o.xKm,
-                        o.yKm * std::cos(tilt),
-                        o.yKm * std::sin(tilt),
-                        o.vxKmS,
-                        o.vyKmS * std::cos(tilt),
-                        o.vyKmS * std::sin(tilt)};
+      return SpaceState{o.xKm,   o.yKm * std::cos(tilt),   o.yKm * std::sin(tilt),
+                        o.vxKmS, o.vyKmS * std::cos(tilt), o.vyKmS * std::sin(tilt)};
     };
     const LocalState l = localOf(target.at(0.0), tilted(target.at(0.0).state));
     Scenario s;

@@ -42,9 +42,9 @@ TEST(YaMotionTest, OnACircleEqualsClohessyWiltshireOver100Orbits) {
     double nu0Rad;
   };
   const Case cases[] = {
-      {400.0, {1.0, 0.5, 0.3, 0.0, 1.0, 0.2}, false, 0.0},     {400.0, {1.0, 0.5, 0.3, 0.0, 1.0, 0.2}, false, 1.0},
-      {400.0, {10.0, 10.0, 5.0, 0.0, 2.0, -1.0}, true, 0.0},   {400.0, {10.0, 10.0, 5.0, 0.0, 2.0, -1.0}, true, 1.0},
-      {400.0, {0.2, -0.1, 0.0, 0.05, 0.0, 0.0}, false, -2.0},  {35786.0, {-5.0, 2.0, 1.0, 0.0, 0.1, 0.1}, true, 3.0},
+      {400.0, {1.0, 0.5, 0.3, 0.0, 1.0, 0.2}, false, 0.0},      {400.0, {1.0, 0.5, 0.3, 0.0, 1.0, 0.2}, false, 1.0},
+      {400.0, {10.0, 10.0, 5.0, 0.0, 2.0, -1.0}, true, 0.0},    {400.0, {10.0, 10.0, 5.0, 0.0, 2.0, -1.0}, true, 1.0},
+      {400.0, {0.2, -0.1, 0.0, 0.05, 0.0, 0.0}, false, -2.0},   {35786.0, {-5.0, 2.0, 1.0, 0.0, 0.1, 0.1}, true, 3.0},
       {35786.0, {3.0, 0.0, -2.0, 0.02, -0.1, 0.0}, false, 0.0},
   };
   for (const Case& c : cases) {
@@ -140,14 +140,19 @@ TEST(YaMotionTest, RendezvousOnACircleIsClohessyWiltshires) {
     const double transferSec = share * s.periodSec;
     const RendezvousSolution ya = solveYaRendezvous(s, EccentricTarget(s, {0.0, 0.0}), transferSec);
     const RendezvousSolution cw = solveRendezvous(s, transferSec);
-    for (auto [a, b] : {std::pair{ya.tpiVxKmS, cw.tpiVxKmS}, {ya.tpiVyKmS, cw.tpiVyKmS}, {ya.tpiVzKmS, cw.tpiVzKmS},
-                        {ya.arrivalVxKmS, cw.arrivalVxKmS}, {ya.arrivalVyKmS, cw.arrivalVyKmS},
+    for (auto [a, b] : {std::pair{ya.tpiVxKmS, cw.tpiVxKmS},
+                        {ya.tpiVyKmS, cw.tpiVyKmS},
+                        {ya.tpiVzKmS, cw.tpiVzKmS},
+                        {ya.arrivalVxKmS, cw.arrivalVxKmS},
+                        {ya.arrivalVyKmS, cw.arrivalVyKmS},
                         {ya.arrivalVzKmS, cw.arrivalVzKmS}})
       EXPECT_NEAR(a, b, 1e-12 * std::fabs(b)) << share;
-    EXPECT_NEAR(yaCrossTrackSingularTimeSec(EccentricTarget(s, {0.0, 0.0}), 3), crossTrackSingularTimeSec(
-                                                                                     s.meanMotionRadS, 3),
-                1e-9);
   }
+  const Scenario s = circularOrbitAt(400.0);
+  for (int k : {1, 2, 3})
+    EXPECT_NEAR(yaCrossTrackSingularTimeSec(EccentricTarget(s, {0.0, 0.0}), k),
+                crossTrackSingularTimeSec(s.meanMotionRadS, k), 1e-9)
+        << k;
 }
 
 // A whole orbit leaves only the secular column in the position-from-velocity block: singular. Across
@@ -194,7 +199,8 @@ TEST(YaMotionTest, TransitionsCompose) {
         double product = 0.0;
         for (int k = 0; k < 4; ++k) product += b.inPlane[i][k] * a.inPlane[k][j];
         const double unit = scale[j] / scale[i];
-        EXPECT_NEAR(product * unit, whole.inPlane[i][j] * unit, 1e-11 * std::max(1.0, std::fabs(whole.inPlane[i][j] * unit)))
+        EXPECT_NEAR(product * unit, whole.inPlane[i][j] * unit,
+                    1e-11 * std::max(1.0, std::fabs(whole.inPlane[i][j] * unit)))
             << i << j;
         EXPECT_NEAR(same.inPlane[i][j] * unit, i == j ? 1.0 : 0.0, 1e-13) << i << j;
       }
