@@ -130,9 +130,8 @@ class SampleTimes {
   SampleTimes(const Scenario& s, const TimeSpan& span) : span_(span) {
     assert(std::isfinite(span.startSec) && std::isfinite(span.endSec) && span.startSec <= span.endSec);
     const double wanted = std::ceil((span.endSec - span.startSec) * kSamplesPerOrbit / s.periodSec);
-    intervals_ = wanted >= 1.0 ? (wanted < static_cast<double>(kMostSampleIntervals) ? static_cast<std::int64_t>(wanted)
-                                                                                     : kMostSampleIntervals)
-                               : 1;
+    const double most = static_cast<double>(kMostSampleIntervals);
+    intervals_ = static_cast<std::int64_t>(std::clamp(std::isnan(wanted) ? 1.0 : wanted, 1.0, most));
     stepSec_ = (span.endSec - span.startSec) / static_cast<double>(intervals_);
   }
   std::int64_t intervals() const { return intervals_; }
@@ -204,17 +203,16 @@ KeepOut keepOutSphere(const Scenario& s, const TimeSpan& span, double radiusKm) 
   double enteredSec = span.startSec;
   bool inside = excess(span.startSec) < 0.0;
   if (inside) out.entrySec = span.startSec;
-  forEachPiece(motion, SampleTimes(s, span), Distance::Range, Cuts::AtEveryTurn,
-               [&](const Sample& a, const Sample& b) {
-                 const bool endsInside = b.squareKm2 < radiusSquareKm2;
-                 if (!inside && endsInside) {
-                   enteredSec = crossing(a, b);
-                   if (!out.entrySec) out.entrySec = enteredSec;
-                 } else if (inside && !endsInside) {
-                   out.insideSec += crossing(a, b) - enteredSec;
-                 }
-                 inside = endsInside;
-               });
+  forEachPiece(motion, SampleTimes(s, span), Distance::Range, Cuts::AtEveryTurn, [&](const Sample& a, const Sample& b) {
+    const bool endsInside = b.squareKm2 < radiusSquareKm2;
+    if (!inside && endsInside) {
+      enteredSec = crossing(a, b);
+      if (!out.entrySec) out.entrySec = enteredSec;
+    } else if (inside && !endsInside) {
+      out.insideSec += crossing(a, b) - enteredSec;
+    }
+    inside = endsInside;
+  });
   if (inside) out.insideSec += span.endSec - enteredSec;
   return out;
 }

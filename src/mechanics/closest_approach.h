@@ -31,13 +31,14 @@ struct TimeSpan {
 
 // Which distance from the target is measured: the range (in the plane, or in three dimensions with
 // the cross-track axis), or the distance in the radial / cross-track plane, the along-track position
-// left out (the measure of passive safety, since the along-track position is the least certain).
+// left out (the measure of passive safety, since the along-track position is the least certain; in the
+// plane it is the radial distance alone).
 enum class Distance { Range, RadialCrossTrack };
 
-// The span is sampled this many times per orbit (at least once per interval of the span, at most
-// kMostSampleIntervals intervals): the squared distance's derivative is found changing sign between
-// samples and its root refined on the closed form, so that nothing between the samples is lost that
-// lasts longer than about a sample's spacing.
+// The span is sampled this many times per orbit (in equal intervals, at least one, at most
+// kMostSampleIntervals), and the squared distance's derivative found changing sign between samples:
+// a least is lost only where a least and a greatest of the distance come closer together than the
+// samples' spacing (and then by no more than the distance changes between them).
 constexpr int kSamplesPerOrbit = 32;
 constexpr std::int64_t kMostSampleIntervals = std::int64_t{1} << 20;
 
@@ -52,8 +53,8 @@ struct ClosestApproach {
 
 // The least distance of the free motion of s over span, the span's ends included: each sign change
 // of the squared distance's derivative from - to + between samples is refined (Brent's method on
-// the closed form) to the double nearest the root. Notes no fault; a motion that is not finite
-// gives a distance that is not either.
+// the closed form) to a few units in the last place of its time. Notes no fault; a motion that is
+// not finite gives a distance that is not either.
 ClosestApproach closestApproach(const Scenario& s, const TimeSpan& span, Distance distance = Distance::Range);
 
 // A keep-out sphere about the target over a span: when the secondary first comes inside it (the range

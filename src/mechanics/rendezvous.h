@@ -1,4 +1,5 @@
-// Two-impulse rendezvous in the target-centred frame: the TPI velocity and the arrival velocity, km/s.
+// Two-impulse rendezvous in the target-centred frame: the TPI velocity and the arrival velocity, km/s, to the target
+// or to a hold point beside it.
 #pragma once
 
 #include "mechanics/scenario.h"

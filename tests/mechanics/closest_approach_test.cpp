@@ -118,11 +118,11 @@ TEST(ClosestApproachTest, CrossTrackEllipsePhaseSetsRadialCrossTrackLeast) {
     double rcLeastKm, rangeLeastKm;
   };
   const Case cases[] = {
-      {1.0, 0.5, Phase::QuarterApart, 0.5, 1.0},
-      {1.0, 3.0, Phase::QuarterApart, 1.0, 1.0},
-      {2.0, 2.0, Phase::QuarterApart, 2.0, 2.0},
-      {1.0, 0.5, Phase::InPhase, 0.0, std::sqrt(1.25)},
-      {1.0, 3.0, Phase::InPhase, 0.0, 2.0},
+      {1.0, 0.5, Phase::QuarterApart, 0.5, 1.0},         // c < b
+      {1.0, 3.0, Phase::QuarterApart, 1.0, 1.0},         // c > b
+      {2.0, 2.0, Phase::QuarterApart, 2.0, 2.0},         // a circle in the radial / cross-track plane
+      {1.0, 0.5, Phase::InPhase, 0.0, std::sqrt(1.25)},  // sqrt(b^2 + c^2) < 2b
+      {1.0, 3.0, Phase::InPhase, 0.0, 2.0},              // sqrt(b^2 + c^2) > 2b
       {1.0, 1.0, Phase::InPhase, 0.0, std::sqrt(2.0)},
   };
   for (const Case& c : cases) {
