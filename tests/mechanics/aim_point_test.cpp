@@ -1,4 +1,4 @@
-// Tests of the rendezvous aimed at a hold point: it arrives there, and aimed at the target it is the rendezvous as ever.
+// Tests of the rendezvous aimed at a hold point: it arrives there, and aimed at the target it keeps its bits.
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -21,7 +21,7 @@ constexpr double kTimeTolSec = 1e-9 * kSecondsPerMinute;  // 1e-9 min
 
 double rangeOf(const RelativeState& r) { return std::sqrt(r.xKm * r.xKm + r.yKm * r.yKm + r.zKm * r.zKm); }
 
-// The README's rendezvous: 400 km, from 10 km behind... along-track, in 30 minutes.
+// The README's rendezvous: at 400 km, from 10 km along the track, in 30 minutes; dots every 30 s.
 Scenario readmeTransfer(const AimPoint& aim = {}) {
   Scenario s = test::orbitAt(400.0, 10.0, 0.0);
   const RendezvousSolution r = solveRendezvous(s, 30.0 * kSecondsPerMinute, aim);
@@ -77,8 +77,8 @@ TEST(SafetyTest, MissedBrakeFromAHoldPointIsTheModeOneFreeMotion) {
     transfer.vz0KmS = r.tpiVzKmS;
     const double p = start.periodSec;
     const Scenario drift = missedBrakeDrift(transfer, r, c.aim, p);
-    Scenario mode1 = test::mode1(400.0, c.aim.xKm, c.aim.yKm, r.arrivalVxKmS * kMetresPerKm,
-                                 r.arrivalVyKmS * kMetresPerKm, p, 1.0);
+    Scenario mode1 =
+        test::mode1(400.0, c.aim.xKm, c.aim.yKm, r.arrivalVxKmS * kMetresPerKm, r.arrivalVyKmS * kMetresPerKm, p, 1.0);
     if (c.z0Km != 0.0) mode1 = test::withCrossTrack(mode1, c.aim.zKm, r.arrivalVzKmS * kMetresPerKm);
     for (double tauSec : {0.0, 0.25 * p, 0.8 * p, p}) {
       const RelativeState a = stateAt(drift, tauSec);
