@@ -9,13 +9,17 @@
 namespace cw {
 
 // Target-centred frame, km/s: TPI and arrival velocities for a transfer of transferSec (s) from
-// (x0Km, y0Km, z0Km) to the origin. Solves the 2 x 2 linear system x(T) = y(T) = 0 for the initial
+// (x0Km, y0Km, z0Km) to aim. Solves the 2 x 2 linear system x(T) = xa, y(T) = ya for the initial
 // velocity, each component a numerator over the common determinant D. A D that is exactly zero
-// divides as it comes (a fault the console records), it is not guarded here.
-RendezvousSolution solveRendezvous(const Scenario& s, double transferSec) {
+// divides as it comes (a fault the console records), it is not guarded here. An along-track offset
+// is a resting point of the motion, so xa enters as the start shifted by it (x0 - xa); ya adds
+// -2 ya (1 - cos) to the first numerator and (3 tau - 4 sin) ya to the second. Each aim term is
+// formed only where its component is not zero, so that aimed at the target not even the sign of a
+// zero result changes.
+RendezvousSolution solveRendezvous(const Scenario& s, double transferSec, const AimPoint& aim) {
   using C = Checked;
   const C n = s.meanMotionRadS;
-  const C x0 = s.x0Km;
+  const C x0 = aim.xKm != 0.0 ? C(s.x0Km) - aim.xKm : C(s.x0Km);
   const C y0 = s.y0Km;
   const C bigT = transferSec;
 
@@ -24,10 +28,15 @@ RendezvousSolution solveRendezvous(const Scenario& s, double transferSec) {
   const C sn = checkedSin(tau);
   const C oneMinusC = C(1.0) - c;
 
-  const C n1 = C(14.0) * y0 * oneMinusC - sn * (C(6.0) * y0 * tau - x0);
+  C n1 = C(14.0) * y0 * oneMinusC - sn * (C(6.0) * y0 * tau - x0);
+  C n2 = -y0 * (C(3.0) * tau * c - C(4.0) * sn) - C(2.0) * x0 * oneMinusC;
+  if (aim.yKm != 0.0) {
+    const C ya = aim.yKm;
+    n1 = n1 - C(2.0) * ya * oneMinusC;
+    n2 = n2 + (C(3.0) * tau - C(4.0) * sn) * ya;
+  }
   const C d = rendezvousDeterminant(n.v, bigT.v);
   const C vx = n1 / d;
-  const C n2 = -y0 * (C(3.0) * tau * c - C(4.0) * sn) - C(2.0) * x0 * oneMinusC;
   const C vy = n2 / d;
 
   RendezvousSolution out;
@@ -35,11 +44,14 @@ RendezvousSolution solveRendezvous(const Scenario& s, double transferSec) {
   out.tpiVyKmS = vy.v;
   out.arrivalVxKmS = (C(-3.0) * vx - C(6.0) * n * y0 - C(2.0) * vy * sn + c * (C(4.0) * vx + C(6.0) * n * y0)).v;
   out.arrivalVyKmS = (sn * (C(2.0) * vx + C(3.0) * y0 * n) + c * vy).v;
-  // Cross-track: z(T) = z0 cos nT + (z'0 / n) sin nT = 0 gives z'0 = -n z0 cot nT, and then
-  // z'(T) = -n z0 sin nT + z'0 cos nT. A start in the plane stays there (and divides nothing).
-  if (s.z0Km != 0.0) {
+  // Cross-track: z(T) = z0 cos nT + (z'0 / n) sin nT = za gives z'0 = n (za - z0 cos nT) / sin nT,
+  // and then z'(T) = -n z0 sin nT + z'0 cos nT. A start in the plane aimed in it stays there (and
+  // divides nothing).
+  if (s.z0Km != 0.0 || aim.zKm != 0.0) {
     const C z0 = s.z0Km;
-    const C vz = -(n * z0 * c) / sn;
+    C vzNumerator = -(n * z0 * c);
+    if (aim.zKm != 0.0) vzNumerator = vzNumerator + n * aim.zKm;
+    const C vz = vzNumerator / sn;
     out.tpiVzKmS = vz.v;
     out.arrivalVzKmS = (-(n * z0 * sn) + vz * c).v;
   }

@@ -1,4 +1,5 @@
-// Two-impulse rendezvous in the target-centred frame: the TPI velocity and the arrival velocity, km/s.
+// Two-impulse rendezvous in the target-centred frame: the TPI velocity and the arrival velocity, km/s, to the target
+// or to a hold point beside it.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,20 @@
 
 namespace cw {
 
-// Solves for a transfer of transferSec seconds from (x0Km, y0Km, z0Km) to the target, using
-// meanMotionRadS only. The cross-track part has no solution where sin nT is zero (nT a whole
-// multiple of pi): crossTrackSingularTimeSec.
-RendezvousSolution solveRendezvous(const Scenario& s, double transferSec);
+// Where a transfer ends, km, target-centred frame: the target itself unless a hold point is asked
+// for (along-track xKm, radial yKm, cross-track zKm, which only a run with the cross-track axis sets).
+struct AimPoint {
+  double xKm = 0.0;
+  double yKm = 0.0;
+  double zKm = 0.0;
+};
+
+// Solves for a transfer of transferSec seconds from (x0Km, y0Km, z0Km) to aim (the target unless
+// given), using meanMotionRadS only; the arrival velocity is the one the braking impulse cancels at
+// aim. A component of aim that is zero adds nothing to the arithmetic: aimed at the target, the
+// solution has the same bits as ever. The cross-track part has no solution where sin nT is zero
+// (nT a whole multiple of pi): crossTrackSingularTimeSec.
+RendezvousSolution solveRendezvous(const Scenario& s, double transferSec, const AimPoint& aim = {});
 
 // The solver's denominator D = (3 sin tau - (1 - cos tau) * 8 / tau) * T, s, with tau = T * n
 // (meanMotionRadS): zero at every whole period and once more within each later one, where the

@@ -73,4 +73,11 @@ inline Scenario mode3InSpace(double altitudeKm, double x0Km, double y0Km, double
   return s;
 }
 
+// A mode-3 scenario given the cross-track axis and z0Km afterwards: its z'0 is its TPI's.
+inline Scenario rendezvousWithCrossTrack(Scenario s, double z0Km) {
+  s = withCrossTrack(s, z0Km);
+  s.vz0KmS = solveRendezvous(s, s.runTimeSec).tpiVzKmS;
+  return s;
+}
+
 }  // namespace cw::test
