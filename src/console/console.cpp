@@ -1,6 +1,7 @@
 // The console services on a pure cell model; the outside is reached only through the Host.
 #include "console/console.h"
 
+#include <array>
 #include <cassert>
 
 #include "base/shortest_number.h"
@@ -125,7 +126,11 @@ void Console::eraseBack() {
 }
 
 std::string Console::readEntry() {
-  std::string entry;
+  // The line as typed, in a plain array: nothing is then to be destroyed should the key read
+  // throw, so that a key costs no more than its call (the page's build would otherwise route each
+  // call through a handler, and a pasted or replayed entry takes thousands of keys).
+  std::array<char, kMaxEntryLength> typed{};
+  std::size_t length = 0;
   cursorVisible_ = true;
   for (WaitReason reason = WaitReason::Entry;; reason = WaitReason::EntryKey) {
     const KeyEvent ev = host_.waitKey(frame(), reason);
@@ -134,21 +139,21 @@ std::string Console::readEntry() {
     const Key key = ev.key;
     if (key.code == code::kEnter) break;
     if (isErase(key)) {
-      if (!entry.empty()) {
-        entry.pop_back();
+      if (length > 0) {
+        --length;
         eraseBack();
       }
     } else if (key.code == code::kEsc) {
-      for (; !entry.empty(); entry.pop_back()) eraseBack();
-    } else if (static_cast<int>(entry.size()) < kMaxEntryLength) {
-      entry.push_back(static_cast<char>(key.code));
+      for (; length > 0; --length) eraseBack();
+    } else if (length < typed.size()) {
+      typed[length++] = static_cast<char>(key.code);
       putCell(key.hasCode() ? key.code : kBlank);
     }
   }
   cursorVisible_ = false;
   settlePendingWrap();
   advanceRow();
-  return entry;
+  return std::string(typed.data(), length);
 }
 
 double Console::inputNumber() {

@@ -18,6 +18,8 @@ class KeyScript {
  public:
   // key is a Break, or a key with a code or a scan code (never both 0); never Kind::None.
   void push(KeyEvent key);
+  // The keys with these character codes, one a byte, in one go (none of them 0).
+  void pushCodes(std::string_view codes);
   std::size_t size() const { return count_; }
   std::size_t storedBytes() const { return bytes_.size(); }
   void reserveBytes(std::size_t bytes) { bytes_.reserve(bytes); }
@@ -26,6 +28,9 @@ class KeyScript {
   // Reads the key at offset and moves offset past it; nullopt at the end.
   std::optional<KeyEvent> next(std::size_t& offset) const;
   std::vector<KeyEvent> all() const;
+  // The notation of the keys stored from offset from to offset to (offsets as next() moves them).
+  std::string notation(std::size_t from, std::size_t to) const;
+  std::string notation() const { return notation(0, bytes_.size()); }
 
  private:
   std::string bytes_;

@@ -111,14 +111,13 @@ void WebPlotData::publish(int plotNumber) {
   complete_ = false;
 }
 
-WebHost::WebHost(const Font& font, std::vector<KeyEvent> scripted, WebPlotData& data)
+WebHost::WebHost(const Font& font, KeyScript scripted, WebPlotData& data)
     : font_(font),
       data_(data),
       indices_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kColourBlack),
       rgba_(indices_.size() * 4, 0),
-      queue_(scripted.begin(), scripted.end()),
-      scriptedLeft_(scripted.size()),
-      scriptedTotal_(scripted.size()) {
+      scripted_(std::move(scripted)),
+      scriptedEnd_(scripted_.storedBytes()) {
   lastYieldSec_ = replayStartSec_ = cw_js_now_sec();
   cw_js_cursor_shape(kCellWidthPx, kCursorLines, kCursorBlinkHalfMs);
   cw_js_state("busy", 0);
@@ -186,22 +185,31 @@ void WebHost::pump() {
 
 std::optional<KeyEvent> WebHost::takeQueued() {
   if (breakSeen_) {
-    scriptedLeft_ = 0;
+    scriptedEnd_ = scriptedAt_;  // the scripted keys left are dropped
     return KeyEvent::brk();
+  }
+  if (scriptedAt_ < scriptedEnd_) {  // told as notation a stretch at a time (flushTaken)
+    const std::size_t at = scriptedAt_;
+    const std::optional<KeyEvent> k = scripted_.next(scriptedAt_);
+    if (k->kind == KeyEvent::Kind::Break) scriptedAt_ = scriptedEnd_ = at;  // it ends the program, untold
+    return k;
   }
   if (queue_.empty()) return std::nullopt;
   const KeyEvent k = queue_.front();
   queue_.pop_front();
-  if (scriptedLeft_ > 0) --scriptedLeft_;
   if (k.kind == KeyEvent::Kind::Key) taken_.push(k);
   return k;
 }
 
 void WebHost::flushTaken() {
-  if (taken_.size() == 0) return;
-  const std::string notation = keyScriptNotation(taken_.all());
-  cw_js_keys_taken(notation.data(), static_cast<int>(notation.size()));
-  taken_ = KeyScript();
+  // The scripted keys come before any of the page's own, so their notation goes first.
+  std::string notation = scripted_.notation(scriptedToldTo_, scriptedAt_);
+  scriptedToldTo_ = scriptedAt_;
+  if (taken_.size() > 0) {
+    notation += taken_.notation();
+    taken_ = KeyScript();
+  }
+  if (!notation.empty()) cw_js_keys_taken(notation.data(), static_cast<int>(notation.size()));
 }
 
 void WebHost::yieldToPage() {
@@ -216,9 +224,8 @@ void WebHost::breather(const Frame& frame) {
   keysSinceClock_ = 0;
   const double now = cw_js_now_sec();
   if (now - lastYieldSec_ < kYieldEverySec) return;
-  if (scriptedLeft_ > 0 && now - replayStartSec_ >= kReplayNoteAfterSec) {
-    const double done =
-        100.0 * static_cast<double>(scriptedTotal_ - scriptedLeft_) / static_cast<double>(scriptedTotal_);
+  if (scriptedAt_ < scriptedEnd_ && now - replayStartSec_ >= kReplayNoteAfterSec) {
+    const double done = 100.0 * static_cast<double>(scriptedAt_) / static_cast<double>(scriptedEnd_);
     char note[64];
     std::snprintf(note, sizeof note, "Typing the link's keys: %.0f %% done", done);
     cw_js_progress(note);

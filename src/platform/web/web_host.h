@@ -45,7 +45,7 @@ class WebHost final : public Host {
  public:
   // keys: typed first, as if by the user (a link's or the parameter panel's), then the page's own
   // key events.
-  WebHost(const Font& font, std::vector<KeyEvent> scripted, WebPlotData& data);
+  WebHost(const Font& font, KeyScript scripted, WebPlotData& data);
 
   void show(const Frame& frame) override;
   KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
@@ -83,12 +83,16 @@ class WebHost final : public Host {
   WebPlotData& data_;
   std::vector<std::uint8_t> indices_;  // the screen, one colour index a pixel
   std::vector<std::uint8_t> rgba_;     // the same as the canvas takes it
-  std::deque<KeyEvent> queue_;
+  // The scripted keys, taken before any of the page's key events: where the next is, where they
+  // stop (their end, or where a Break dropped them) and up to where their notation went to the page.
+  KeyScript scripted_;
+  std::size_t scriptedAt_ = 0;
+  std::size_t scriptedEnd_ = 0;
+  std::size_t scriptedToldTo_ = 0;
+  std::deque<KeyEvent> queue_;    // the page's key events, to be taken
   std::size_t workKeysFrom_ = 0;  // the first key of queue_ typed while the program works
-  std::size_t scriptedLeft_ = 0;  // scripted keys at the queue's front
-  std::size_t scriptedTotal_ = 0;
-  KeyScript taken_;      // the keys taken, not yet handed to the page as notation
-  bool pageRan_ = true;  // the page has run since the last look at its key events (they come only then)
+  KeyScript taken_;               // the page's key events taken, not yet handed to the page as notation
+  bool pageRan_ = true;           // the page has run since the last look at its key events (they come only then)
   bool breakSeen_ = false;
   bool restart_ = false;      // the page starts another session: this one ends without a word
   int plots_ = 0;             // plots shown in the session
