@@ -12,6 +12,7 @@ namespace cw {
 namespace {
 
 constexpr int kPastEnd = kColumns + 1;  // column after a text that filled its row
+constexpr std::size_t kKeysTypedAheadAtOnce = 512;
 
 // Faults of the program's own arithmetic are taken before a console operation; whatever the
 // operation itself raises (formatting, the front-ends) is dropped when it ends.
@@ -126,14 +127,22 @@ void Console::eraseBack() {
 }
 
 std::string Console::readEntry() {
-  // The line as typed, in a plain array: nothing is then to be destroyed should the key read
-  // throw, so that a key costs no more than its call (the page's build would otherwise route each
-  // call through a handler, and a pasted or replayed entry takes thousands of keys).
+  // The line as typed, in a plain array: nothing is then to be destroyed should a key read throw,
+  // so that a key costs no more than its call (the page's build would otherwise route each call
+  // through a handler). Keys typed ahead come a stretch at a time, a replayed entry of thousands of
+  // keys in a few calls.
   std::array<char, kMaxEntryLength> typed{};
   std::size_t length = 0;
+  std::array<KeyEvent, kKeysTypedAheadAtOnce> ahead{};
+  std::size_t aheadCount = 0;
+  std::size_t aheadNext = 0;
   cursorVisible_ = true;
   for (WaitReason reason = WaitReason::Entry;; reason = WaitReason::EntryKey) {
-    const KeyEvent ev = host_.waitKey(frame(), reason);
+    if (reason == WaitReason::EntryKey && aheadNext == aheadCount) {
+      aheadCount = host_.takeTypedAhead(frame(), ahead);
+      aheadNext = 0;
+    }
+    const KeyEvent ev = aheadNext < aheadCount ? ahead[aheadNext++] : host_.waitKey(frame(), reason);
     if (ev.kind == KeyEvent::Kind::Break) endByBreak();
     if (ev.kind != KeyEvent::Kind::Key) continue;
     const Key key = ev.key;

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "console/abandon_key.h"
@@ -69,6 +70,17 @@ constexpr std::int64_t kMaxKeptDots = 1'000'000;
 // The modifier bits of the page's key events.
 constexpr int kModShift = 1, kModCtrl = 2, kModLeftAlt = 4, kModAnyAlt = 8, kModNumLock = 16;
 
+// The palette as the canvas takes its pixels: red, green, blue and an opaque alpha in memory order
+// (WebAssembly is little-endian), one 32-bit store a pixel.
+constexpr std::array<std::uint32_t, 16> kCanvasColours = [] {
+  std::array<std::uint32_t, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const Rgb& c = kVgaPalette[i];
+    colours[i] = std::uint32_t{c.red} | std::uint32_t{c.green} << 8 | std::uint32_t{c.blue} << 16 | 0xFF000000u;
+  }
+  return colours;
+}();
+
 int rgbOf(std::uint8_t index) {
   const Rgb& c = kVgaPalette[index & 0x0F];
   return (c.red << 16) | (c.green << 8) | c.blue;
@@ -115,7 +127,7 @@ WebHost::WebHost(const Font& font, KeyScript scripted, WebPlotData& data)
     : font_(font),
       data_(data),
       indices_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kColourBlack),
-      rgba_(indices_.size() * 4, 0),
+      rgba_(indices_.size(), 0),
       scripted_(std::move(scripted)),
       scriptedEnd_(scripted_.storedBytes()) {
   lastYieldSec_ = replayStartSec_ = cw_js_now_sec();
@@ -131,16 +143,11 @@ void WebHost::present(const Frame& frame, int plotNumber) {
   else
     font_.drawTextGrid(*frame.text, indices_.data(), kColourLightGrey, kColourBlack);
   const std::size_t pixels = static_cast<std::size_t>(kPixelWidth) * static_cast<std::size_t>(heightPx);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const Rgb& c = kVgaPalette[indices_[i] & 0x0F];
-    rgba_[4 * i] = c.red;
-    rgba_[4 * i + 1] = c.green;
-    rgba_[4 * i + 2] = c.blue;
-    rgba_[4 * i + 3] = 255;
-  }
+  for (std::size_t i = 0; i < pixels; ++i) rgba_[i] = kCanvasColours[indices_[i] & 0x0F];
   const PixelOffset cursor = cellOrigin(frame.cursor);
-  cw_js_present(rgba_.data(), heightPx, frame.cursorVisible ? 1 : 0, cursor.x, cursor.y + kCursorTopLine,
-                rgbOf(graphics ? kColourWhite : kColourLightGrey), graphics ? plotNumber : 0);
+  cw_js_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), heightPx, frame.cursorVisible ? 1 : 0, cursor.x,
+                cursor.y + kCursorTopLine, rgbOf(graphics ? kColourWhite : kColourLightGrey),
+                graphics ? plotNumber : 0);
 }
 
 void WebHost::tellScreen(const Frame& frame, std::string_view wait) {
@@ -219,8 +226,9 @@ void WebHost::yieldToPage() {
   lastYieldSec_ = cw_js_now_sec();
 }
 
-void WebHost::breather(const Frame& frame) {
-  if (++keysSinceClock_ < kKeysPerClockReading) return;
+void WebHost::breather(const Frame& frame, std::size_t keys) {
+  keysSinceClock_ += keys;
+  if (keysSinceClock_ < kKeysPerClockReading) return;
   keysSinceClock_ = 0;
   const double now = cw_js_now_sec();
   if (now - lastYieldSec_ < kYieldEverySec) return;
@@ -260,7 +268,7 @@ KeyEvent WebHost::waitKey(const Frame& frame, WaitReason reason) {
   }
   pump();
   if (const auto ev = takeQueued()) {  // typed ahead: taken without showing each screen
-    breather(frame);
+    breather(frame, 1);
     return *ev;
   }
   // The user's turn: the screen as it stands, then a sleep until a key event.
@@ -284,6 +292,24 @@ KeyEvent WebHost::waitKey(const Frame& frame, WaitReason reason) {
       return *ev;
     }
   }
+}
+
+std::size_t WebHost::takeTypedAhead(const Frame& frame, std::span<KeyEvent> keys) {
+  pump();
+  if (breakSeen_) return 0;  // waitKey gives the Break
+  std::size_t count = 0;
+  while (count < keys.size() && scriptedAt_ < scriptedEnd_) {
+    const std::size_t at = scriptedAt_;
+    const KeyEvent k = *scripted_.next(scriptedAt_);
+    if (k.kind == KeyEvent::Kind::Break) {  // left to waitKey, which ends the program with it
+      scriptedAt_ = at;
+      break;
+    }
+    keys[count++] = k;
+    if (k.key.code == code::kEnter) break;
+  }
+  if (count > 0) breather(frame, count);
+  return count;
 }
 
 KeyEvent WebHost::pollKey(const Frame& frame) {

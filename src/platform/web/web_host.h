@@ -49,6 +49,8 @@ class WebHost final : public Host {
 
   void show(const Frame& frame) override;
   KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
+  // The link's or the panel's keys that wait: the page's own key events go one at a time.
+  std::size_t takeTypedAhead(const Frame& frame, std::span<KeyEvent> keys) override;
   KeyEvent pollKey(const Frame& frame) override;
   bool breakRequested() override;
   // Esc twice among the page's key events taken since the work's screen was shown.
@@ -75,14 +77,14 @@ class WebHost final : public Host {
   void flushTaken();
   // Lets the page run its events and paint, then goes on.
   void yieldToPage();
-  // While keys typed ahead (a link's, a paste's) are taken: lets the page paint and take its events
-  // now and then, and tells how far a link's keys have got.
-  void breather(const Frame& frame);
+  // While keys typed ahead (a link's, a paste's) are taken, keys more of them: lets the page paint
+  // and take its events now and then, and tells how far a link's keys have got.
+  void breather(const Frame& frame, std::size_t keys);
 
   const Font& font_;
   WebPlotData& data_;
   std::vector<std::uint8_t> indices_;  // the screen, one colour index a pixel
-  std::vector<std::uint8_t> rgba_;     // the same as the canvas takes it
+  std::vector<std::uint32_t> rgba_;    // the same as the canvas takes it, a pixel in 32 bits
   // The scripted keys, taken before any of the page's key events: where the next is, where they
   // stop (their end, or where a Break dropped them) and up to where their notation went to the page.
   KeyScript scripted_;
@@ -100,7 +102,7 @@ class WebHost final : public Host {
   bool replayNoted_ = false;  // the page shows how far the scripted keys have got
   double lastYieldSec_ = 0.0;
   double replayStartSec_ = 0.0;
-  unsigned keysSinceClock_ = 0;
+  std::size_t keysSinceClock_ = 0;
 };
 
 }  // namespace cw
