@@ -157,14 +157,6 @@ void KeyScript::pushCodes(std::string_view codes) {
   count_ += codes.size();
 }
 
-std::optional<KeyEvent> KeyScript::next(std::size_t& offset) const {
-  if (offset >= bytes_.size()) return std::nullopt;
-  const auto first = static_cast<std::uint8_t>(bytes_[offset++]);
-  if (first != 0) return kKey(first);
-  const auto second = static_cast<std::uint8_t>(bytes_[offset++]);
-  return second == 0 ? KeyEvent::brk() : kExt(second);
-}
-
 std::vector<KeyEvent> KeyScript::all() const {
   std::vector<KeyEvent> keys;
   keys.reserve(count_);

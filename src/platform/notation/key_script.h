@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,15 @@ class KeyScript {
   void reserveBytes(std::size_t bytes) { bytes_.reserve(bytes); }
   void shrinkToFit() { bytes_.shrink_to_fit(); }
 
-  // Reads the key at offset and moves offset past it; nullopt at the end.
-  std::optional<KeyEvent> next(std::size_t& offset) const;
+  // Reads the key at offset and moves offset past it; nullopt at the end. (Here, for the loops
+  // that take a script's keys one after another.)
+  std::optional<KeyEvent> next(std::size_t& offset) const {
+    if (offset >= bytes_.size()) return std::nullopt;
+    const auto first = static_cast<std::uint8_t>(bytes_[offset++]);
+    if (first != 0) return KeyEvent::of(Key::ch(first));
+    const auto second = static_cast<std::uint8_t>(bytes_[offset++]);
+    return second == 0 ? KeyEvent::brk() : KeyEvent::of(Key::extended(second));
+  }
   std::vector<KeyEvent> all() const;
   // The notation of the keys stored from offset from to offset to (offsets as next() moves them).
   std::string notation(std::size_t from, std::size_t to) const;

@@ -135,19 +135,31 @@ WebHost::WebHost(const Font& font, KeyScript scripted, WebPlotData& data)
   cw_js_state("busy", 0);
 }
 
-void WebHost::present(const Frame& frame, int plotNumber) {
+void WebHost::draw(const Frame& frame, int plotNumber) {
   const bool graphics = frame.mode == ScreenMode::Graphics && frame.pixels.indices != nullptr;
-  const int heightPx = graphics ? kPixelHeight : kTextHeightPx;
   if (graphics)
     std::copy_n(frame.pixels.indices, static_cast<std::size_t>(kPixelWidth) * kPixelHeight, indices_.begin());
   else
     font_.drawTextGrid(*frame.text, indices_.data(), kColourLightGrey, kColourBlack);
-  const std::size_t pixels = static_cast<std::size_t>(kPixelWidth) * static_cast<std::size_t>(heightPx);
-  for (std::size_t i = 0; i < pixels; ++i) rgba_[i] = kCanvasColours[indices_[i] & 0x0F];
   const PixelOffset cursor = cellOrigin(frame.cursor);
-  cw_js_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), heightPx, frame.cursorVisible ? 1 : 0, cursor.x,
-                cursor.y + kCursorTopLine, rgbOf(graphics ? kColourWhite : kColourLightGrey),
-                graphics ? plotNumber : 0);
+  drawn_ = Drawn{graphics ? kPixelHeight : kTextHeightPx, frame.cursorVisible,
+                 PixelOffset{cursor.x, cursor.y + kCursorTopLine}, rgbOf(graphics ? kColourWhite : kColourLightGrey),
+                 graphics ? plotNumber : 0};
+  paintDue_ = true;
+}
+
+void WebHost::paint() {
+  if (!paintDue_) return;
+  paintDue_ = false;
+  const std::size_t pixels = static_cast<std::size_t>(kPixelWidth) * static_cast<std::size_t>(drawn_.heightPx);
+  for (std::size_t i = 0; i < pixels; ++i) rgba_[i] = kCanvasColours[indices_[i] & 0x0F];
+  cw_js_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), drawn_.heightPx, drawn_.cursorOn ? 1 : 0,
+                drawn_.cursor.x, drawn_.cursor.y, drawn_.cursorRgb, drawn_.plotNumber);
+}
+
+void WebHost::present(const Frame& frame, int plotNumber) {
+  draw(frame, plotNumber);
+  paint();
 }
 
 void WebHost::tellScreen(const Frame& frame, std::string_view wait) {
@@ -220,6 +232,7 @@ void WebHost::flushTaken() {
 }
 
 void WebHost::yieldToPage() {
+  paint();
   flushTaken();
   cw_js_yield();
   pageRan_ = true;
@@ -244,7 +257,7 @@ void WebHost::breather(const Frame& frame, std::size_t keys) {
 }
 
 void WebHost::show(const Frame& frame) {
-  present(frame);
+  draw(frame);  // the page paints it at the next yield, if the work takes that long
   pump();
   workKeysFrom_ = queue_.size();  // what was typed (or scripted) before the work began is no abandon key
 }

@@ -65,7 +65,10 @@ class WebHost final : public Host {
   void showPlot(const Frame& frame);
 
  private:
-  // Draws the frame onto the page's canvas; plotNumber names a plot's place in the session (0: none).
+  // Draws the frame for the page's canvas; plotNumber names a plot's place in the session (0: none).
+  void draw(const Frame& frame, int plotNumber = 0);
+  // Hands what was drawn last to the canvas, unless it has it already.
+  void paint();
   void present(const Frame& frame, int plotNumber = 0);
   // The screen's text, its hint and the wait, for the page's text of the screen.
   void tellScreen(const Frame& frame, std::string_view wait);
@@ -85,6 +88,14 @@ class WebHost final : public Host {
   WebPlotData& data_;
   std::vector<std::uint8_t> indices_;  // the screen, one colour index a pixel
   std::vector<std::uint32_t> rgba_;    // the same as the canvas takes it, a pixel in 32 bits
+  struct Drawn {                       // the rest of what was drawn in indices_
+    int heightPx = 0;
+    bool cursorOn = false;
+    PixelOffset cursor;  // the cursor's top left pixel
+    int cursorRgb = 0;
+    int plotNumber = 0;
+  } drawn_;
+  bool paintDue_ = false;  // the canvas has not been given what was drawn
   // The scripted keys, taken before any of the page's key events: where the next is, where they
   // stop (their end, or where a Break dropped them) and up to where their notation went to the page.
   KeyScript scripted_;
