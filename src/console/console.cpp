@@ -11,8 +11,8 @@
 namespace cw {
 namespace {
 
-constexpr int kPastEnd = kColumns + 1;  // column after a text that filled its row
-constexpr std::size_t kKeysTypedAheadAtOnce = 512;
+constexpr int kPastEnd = kColumns + 1;              // column after a text that filled its row
+constexpr std::size_t kKeysTypedAheadAtOnce = 512;  // keys an entry takes from the host in one go
 
 // Faults of the program's own arithmetic are taken before a console operation; whatever the
 // operation itself raises (formatting, the front-ends) is dropped when it ends.

@@ -64,11 +64,7 @@ class Host {
   // Keys typed ahead of an entry (a paste, a replayed script), for the entry to take in one go:
   // into keys, the keys that waitKey(frame, WaitReason::EntryKey) would give at once, up to and with
   // the first Enter or Break; how many. A front-end that leaves every key to its own wait gives none.
-  virtual std::size_t takeTypedAhead(const Frame& frame, std::span<KeyEvent> keys) {
-    (void)frame;
-    (void)keys;
-    return 0;
-  }
+  virtual std::size_t takeTypedAhead(const Frame& /*frame*/, std::span<KeyEvent> /*keys*/) { return 0; }
   // Yields a waiting key, a Break, or Kind::None at once.
   virtual KeyEvent pollKey(const Frame& frame) = 0;
   // During long work: whether a Break waits. Keys typed meanwhile stay queued.

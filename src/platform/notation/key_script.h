@@ -26,8 +26,8 @@ class KeyScript {
   void reserveBytes(std::size_t bytes) { bytes_.reserve(bytes); }
   void shrinkToFit() { bytes_.shrink_to_fit(); }
 
-  // Reads the key at offset and moves offset past it; nullopt at the end. (Here, for the loops
-  // that take a script's keys one after another.)
+  // Reads the key at offset and moves offset past it; nullopt at the end. (Inline: the loops that
+  // take a script's keys call it for each.)
   std::optional<KeyEvent> next(std::size_t& offset) const {
     if (offset >= bytes_.size()) return std::nullopt;
     const auto first = static_cast<std::uint8_t>(bytes_[offset++]);

@@ -47,6 +47,8 @@ class WebHost final : public Host {
   // key events.
   WebHost(const Font& font, KeyScript scripted, WebPlotData& data);
 
+  // The page paints only while the program yields: the frame goes to the canvas at the next yield,
+  // and not at all where the work ends before one.
   void show(const Frame& frame) override;
   KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
   // The link's or the panel's keys that wait: the page's own key events go one at a time.
@@ -80,7 +82,7 @@ class WebHost final : public Host {
   void flushTaken();
   // Lets the page run its events and paint, then goes on.
   void yieldToPage();
-  // While keys typed ahead (a link's, a paste's) are taken, keys more of them: lets the page paint
+  // As keys typed ahead (a link's, a paste's) are taken, keys more at a time: lets the page paint
   // and take its events now and then, and tells how far a link's keys have got.
   void breather(const Frame& frame, std::size_t keys);
 
