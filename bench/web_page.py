@@ -27,8 +27,10 @@ from selenium.webdriver.support.ui import WebDriverWait
 LONG_PATH = ' 2\n400\n3\n1\n1\n23140000\n0.2314\n'  # 10^8 dots on many pixels
 # The panel's ellipse of 10^5 dots on many pixels (each needs its own sine and cosine).
 PANEL = 'mode=2&alt=400&x0=3&y0=1&t=23140&step=0.2314'
-# 100 kB of keys typed into an entry (which keeps 255), then to a plot.
+# 100 kB of keys typed into an entry (which keeps 255), then to a plot; the same session with 10 of
+# them (what a fresh page spends on the program's first run, its code compiled on first use).
 REPLAY = ' 1\n' + 'x' * 100000 + '<Esc>400\n0\n-1\n0\n0\n2\n0.5\n'
+REPLAY_SHORT = ' 1\n' + 'x' * 10 + '<Esc>400\n0\n-1\n0\n0\n2\n0.5\n'
 MENUS = ' ' + '5\n' * 400000  # a replay of many screens, for Ctrl+C during it
 
 
@@ -114,8 +116,12 @@ def main():
         # A 100 kB link: from the session's start to the plot at its end, opened in a fresh page
         # (the program's code still cold) and again in the same page (a new link in the tab).
         link = '#keys=' + urllib.parse.quote(REPLAY, safe='')
-        cold, warm = [], []
+        cold, warm, cold_short = [], [], []
         for _ in range(runs):
+            driver.get('about:blank')
+            driver.get(url + '#keys=' + urllib.parse.quote(REPLAY_SHORT, safe=''))
+            wait(lambda: state() == 'key')
+            cold_short.append(js('return CW.session.plotShownMs - CW.session.startMs'))
             driver.get('about:blank')
             driver.get(url + link)
             wait(lambda: state() == 'key')
@@ -126,6 +132,7 @@ def main():
                 warm.append(js('return CW.session.plotShownMs - CW.session.startMs'))
         print('a 100 kB #keys= link, its session to the plot, fresh page: %s' % summary(cold))
         print('the same, again in the page: %s' % summary(warm))
+        print('the same session with 10 keys in the entry, fresh page: %s' % summary(cold_short))
         if native:
             with open(os.path.join(tmp, 'replay.keys'), 'w') as f:
                 f.write(REPLAY)

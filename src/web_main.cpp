@@ -73,20 +73,24 @@ std::optional<cw::ParameterForm> sessionForm() {
 
 // The keys the session types first: the form's, or the link's script (a bad script is told, and
 // the session starts without it: the page is the user's all the same).
-std::vector<cw::KeyEvent> sessionKeys() {
+cw::KeyScript sessionKeys() {
+  cw::KeyScript keys;
   if (formPart("kind") == "form") {
-    if (const std::optional<cw::ParameterForm> form = sessionForm()) return cw::formKeys(*form);
-    cw_js_notice("The parameters break a rule of the dialogs: nothing was plotted.");
-    return {};
+    if (const std::optional<cw::ParameterForm> form = sessionForm()) {
+      for (const cw::KeyEvent& k : cw::formKeys(*form)) keys.push(k);
+    } else {
+      cw_js_notice("The parameters break a rule of the dialogs: nothing was plotted.");
+    }
+    return keys;
   }
   const std::optional<std::string> script = sessionPart("keys");
-  if (!script) return {};
+  if (!script) return keys;
   cw::ParsedScript parsed = cw::parseKeyScript(*script);
   if (parsed.error) {
     const std::string where = std::to_string(parsed.error->line) + ":" + std::to_string(parsed.error->column);
     cw_js_notice(("The link's keys were not typed: " + where + ": " + parsed.error->message).c_str());
   }
-  return parsed.keys.all();
+  return std::move(parsed.keys);
 }
 
 // truth= shows the real motion beside each plot, as --truth does.
@@ -105,7 +109,7 @@ std::optional<cw::TruthFrame> sessionTruth() {
 const cw::Program* running = nullptr;
 
 void runSession(const cw::Font& font) {
-  std::vector<cw::KeyEvent> keys = sessionKeys();
+  cw::KeyScript keys = sessionKeys();
   const std::optional<cw::TruthFrame> truth = sessionTruth();
   cw::WebPlotData data;
   cw::WebHost host(font, std::move(keys), data);

@@ -1,6 +1,7 @@
 // The console services on a pure cell model; the outside is reached only through the Host.
 #include "console/console.h"
 
+#include <array>
 #include <cassert>
 
 #include "base/shortest_number.h"
@@ -10,7 +11,8 @@
 namespace cw {
 namespace {
 
-constexpr int kPastEnd = kColumns + 1;  // column after a text that filled its row
+constexpr int kPastEnd = kColumns + 1;              // column after a text that filled its row
+constexpr std::size_t kKeysTypedAheadAtOnce = 512;  // keys an entry takes from the host in one go
 
 // Faults of the program's own arithmetic are taken before a console operation; whatever the
 // operation itself raises (formatting, the front-ends) is dropped when it ends.
@@ -125,30 +127,42 @@ void Console::eraseBack() {
 }
 
 std::string Console::readEntry() {
-  std::string entry;
+  // The line as typed, in a plain array: nothing is then to be destroyed should a key read throw,
+  // so that a key costs no more than its call (the page's build would otherwise route each call
+  // through a handler). Keys typed ahead come a stretch at a time, a replayed entry of thousands of
+  // keys in a few calls.
+  std::array<char, kMaxEntryLength> typed{};
+  std::size_t length = 0;
+  std::array<KeyEvent, kKeysTypedAheadAtOnce> ahead{};
+  std::size_t aheadCount = 0;
+  std::size_t aheadNext = 0;
   cursorVisible_ = true;
   for (WaitReason reason = WaitReason::Entry;; reason = WaitReason::EntryKey) {
-    const KeyEvent ev = host_.waitKey(frame(), reason);
+    if (reason == WaitReason::EntryKey && aheadNext == aheadCount) {
+      aheadCount = host_.takeTypedAhead(frame(), ahead);
+      aheadNext = 0;
+    }
+    const KeyEvent ev = aheadNext < aheadCount ? ahead[aheadNext++] : host_.waitKey(frame(), reason);
     if (ev.kind == KeyEvent::Kind::Break) endByBreak();
     if (ev.kind != KeyEvent::Kind::Key) continue;
     const Key key = ev.key;
     if (key.code == code::kEnter) break;
     if (isErase(key)) {
-      if (!entry.empty()) {
-        entry.pop_back();
+      if (length > 0) {
+        --length;
         eraseBack();
       }
     } else if (key.code == code::kEsc) {
-      for (; !entry.empty(); entry.pop_back()) eraseBack();
-    } else if (static_cast<int>(entry.size()) < kMaxEntryLength) {
-      entry.push_back(static_cast<char>(key.code));
+      for (; length > 0; --length) eraseBack();
+    } else if (length < typed.size()) {
+      typed[length++] = static_cast<char>(key.code);
       putCell(key.hasCode() ? key.code : kBlank);
     }
   }
   cursorVisible_ = false;
   settlePendingWrap();
   advanceRow();
-  return entry;
+  return std::string(typed.data(), length);
 }
 
 double Console::inputNumber() {

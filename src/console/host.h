@@ -1,7 +1,9 @@
 // The one small interface through which the console reaches the outside: show the screen, read keys, end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "console/geometry.h"
@@ -59,6 +61,10 @@ class Host {
   virtual void show(const Frame& frame) = 0;
   // Presents the frame and blocks until a key or a Break arrives; never yields Kind::None.
   virtual KeyEvent waitKey(const Frame& frame, WaitReason reason) = 0;
+  // Keys typed ahead of an entry (a paste, a replayed script), for the entry to take in one go:
+  // into keys, the keys that waitKey(frame, WaitReason::EntryKey) would give at once, up to and with
+  // the first Enter or Break; how many. A front-end that leaves every key to its own wait gives none.
+  virtual std::size_t takeTypedAhead(const Frame& /*frame*/, std::span<KeyEvent> /*keys*/) { return 0; }
   // Yields a waiting key, a Break, or Kind::None at once.
   virtual KeyEvent pollKey(const Frame& frame) = 0;
   // During long work: whether a Break waits. Keys typed meanwhile stay queued.

@@ -232,6 +232,68 @@ TEST_F(EntryTest, CtrlBreakEndsTheProgramAtTheNextKeyRead) {
   }
 }
 
+// Keys the host hands over a stretch at a time are read as if each had come in its own wait: the
+// same entries, screens and keys left for the next question, however the stretches fall.
+TEST(TypedAheadEntry, ReadsAsKeyByKey) {
+  struct Typed {
+    std::string text;  // \b Backspace, \x1b Esc, \x01 the Left arrow, \x02 a Break
+  };
+  const std::string longLine = std::string(300, '7') + "\b\b\x01" + std::string(90, 'x');
+  for (const Typed& t : {Typed{"12.5\n9\n"},
+                         Typed{"123\b\x01"
+                               "9\n5\n"},
+                         Typed{"777\x1b\b5\n\n"}, Typed{longLine + "\n3\n"},
+                         Typed{std::string(1100, 'a') + "\x1b"
+                                                        "42\n1\n"},
+                         Typed{"4\x02"
+                               "5\n"},
+                         Typed{"\n\n"}}) {
+    struct Outcome {
+      std::vector<std::string> entries;
+      std::vector<std::string> rows;
+      Pos cursor;
+      std::size_t keysLeft = 0;
+      bool ended = false;
+      std::vector<std::vector<std::string>> waits;  // the screen at each wait the host was told of
+    };
+    const auto read = [&](std::size_t atMost) {
+      FakeHost host;
+      host.typedAheadAtMost = atMost;
+      for (char c : t.text) {
+        if (c == '\x01')
+          host.press(Key::extended(scan::kLeft));
+        else if (c == '\x02')
+          host.pressBreak();
+        else
+          host.type(std::string(1, c == '\b' ? '\x08' : c));
+      }
+      Console console(host);
+      Outcome o;
+      try {
+        o.entries.push_back(console.inputString());
+        o.keysLeft = host.keys.size() - host.nextKey;
+        o.entries.push_back(console.inputString());
+      } catch (const ProgramEnd&) {
+        o.ended = true;
+      }
+      for (int r = 1; r <= 25; ++r) o.rows.push_back(rowText(console, r));
+      o.cursor = console.cursor();
+      for (const test::Snapshot& w : host.waits) o.waits.push_back(w.rows);
+      return o;
+    };
+    const Outcome byKey = read(0);
+    for (std::size_t atMost : {1u, 2u, 7u, 512u, 5000u}) {
+      const Outcome stretched = read(atMost);
+      EXPECT_EQ(stretched.entries, byKey.entries) << testing::PrintToString(t.text) << " " << atMost;
+      EXPECT_EQ(stretched.rows, byKey.rows) << testing::PrintToString(t.text) << " " << atMost;
+      EXPECT_EQ(stretched.cursor, byKey.cursor) << testing::PrintToString(t.text) << " " << atMost;
+      EXPECT_EQ(stretched.keysLeft, byKey.keysLeft) << testing::PrintToString(t.text) << " " << atMost;
+      EXPECT_EQ(stretched.ended, byKey.ended) << testing::PrintToString(t.text) << " " << atMost;
+      EXPECT_EQ(stretched.waits, byKey.waits) << testing::PrintToString(t.text) << " " << atMost;
+    }
+  }
+}
+
 TEST_F(EntryTest, CtrlBreakDuringWorkIsSeenAtTheNextText) {
   host.breakDuringWork = true;
   EXPECT_THROW(console.printText("x"), ProgramEnd);

@@ -1,6 +1,7 @@
 // A scripted Host for tests: keys given up front, snapshots of every wait kept for inspection.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -43,6 +44,16 @@ class FakeHost final : public Host {
       plotPixels.assign(f.pixels.indices, f.pixels.indices + f.pixels.width * f.pixels.height);
     return next();
   }
+  // With typedAheadAtMost set, the keys that wait go to an entry up to that many at a time.
+  std::size_t takeTypedAhead(const Frame&, std::span<KeyEvent> out) override {
+    std::size_t count = 0;
+    while (count < std::min(out.size(), typedAheadAtMost) && nextKey < keys.size()) {
+      const KeyEvent k = keys[nextKey++];
+      out[count++] = k;
+      if (k.kind == KeyEvent::Kind::Break || k.key.code == code::kEnter) break;
+    }
+    return count;
+  }
   KeyEvent pollKey(const Frame&) override { return next(); }
   // Ctrl+Break during work when asked for, or once the clock has passed breakAfterSec (an
   // impatient user).
@@ -72,6 +83,7 @@ class FakeHost final : public Host {
 
   std::vector<KeyEvent> keys;
   std::size_t nextKey = 0;
+  std::size_t typedAheadAtMost = 0;
   std::vector<Snapshot> waits;
   std::vector<std::vector<std::string>> shown;
   std::vector<std::uint8_t> plotPixels;

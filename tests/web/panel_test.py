@@ -156,6 +156,15 @@ class PanelTest(PageCase):
             self.assertEqual(self.by_id('link-field').get_attribute('value'), self.js('return CW.link()'))
             self.assertEqual(self.js('return document.activeElement.id'), 'link-field')
 
+    def test_a_break_in_a_link_ends_it_and_its_link_stops_before_the_break(self):
+        # At a question, and inside an entry whose keys are taken a stretch at a time.
+        for before, after in ((MODE2, 'y\n'), (' 2\n40', '0\n0\n')):
+            with self.subTest(before=before):
+                self.open(before + '<Break>' + after)
+                self.assertEqual(self.state(), 'ended')
+                self.assertEqual(self.canvas.get_attribute('data-exit'), '0')
+                self.assertTrue(self.js('return CW.link()').endswith('#keys=' + urllib.parse.quote(before, safe='')))
+
     def test_a_long_link_replays_within_the_bound_and_ctrl_c_stops_a_replay(self):
         # 100 kB of keys in an entry (the entry keeps 255 of them), then to the plot.
         keys = ' 1\n' + 'x' * 100000 + '<Esc>400\n0\n-1\n0\n0\n2\n0.5\n'

@@ -82,6 +82,16 @@ std::optional<std::uint8_t> codeOf(char32_t cp) {
   return unicodeToCp437(cp);
 }
 
+// Printable ASCII but '<': code page 437 and Unicode agree on it, and the notation writes it as
+// itself. Most of a script is such characters, taken a run at a time.
+bool isPlain(char c) { return c >= 0x20 && c <= 0x7E && c != '<'; }
+
+std::size_t plainRunAt(std::string_view text, std::size_t i) {
+  std::size_t end = i;
+  while (end < text.size() && isPlain(text[end])) ++end;
+  return end - i;
+}
+
 ParsedScript failAt(int line, int column, std::string message) {
   return ParsedScript{{}, ScriptError{line, column, std::move(message)}};
 }
@@ -114,6 +124,16 @@ void appendExtendedKey(std::string& out, std::uint8_t scanCode) {
                                : "<" + std::string(kScanPrefix) + std::to_string(scanCode) + ">";
 }
 
+void appendKey(std::string& out, const KeyEvent& k) {
+  if (k.kind == KeyEvent::Kind::Break) {
+    out += "<Break>";
+  } else if (k.key.hasCode()) {
+    appendCharacterKey(out, k.key.code);
+  } else {
+    appendExtendedKey(out, k.key.scan);
+  }
+}
+
 }  // namespace
 
 void KeyScript::push(KeyEvent key) {
@@ -131,12 +151,10 @@ void KeyScript::push(KeyEvent key) {
   ++count_;
 }
 
-std::optional<KeyEvent> KeyScript::next(std::size_t& offset) const {
-  if (offset >= bytes_.size()) return std::nullopt;
-  const auto first = static_cast<std::uint8_t>(bytes_[offset++]);
-  if (first != 0) return kKey(first);
-  const auto second = static_cast<std::uint8_t>(bytes_[offset++]);
-  return second == 0 ? KeyEvent::brk() : kExt(second);
+void KeyScript::pushCodes(std::string_view codes) {
+  assert(codes.find('\0') == std::string_view::npos);
+  bytes_ += codes;
+  count_ += codes.size();
 }
 
 std::vector<KeyEvent> KeyScript::all() const {
@@ -147,12 +165,34 @@ std::vector<KeyEvent> KeyScript::all() const {
   return keys;
 }
 
+std::string KeyScript::notation(std::size_t from, std::size_t to) const {
+  assert(from <= to && to <= bytes_.size());
+  const std::string_view stored = std::string_view(bytes_).substr(0, to);
+  std::string out;
+  out.reserve(to - from);
+  for (std::size_t i = from; i < to;) {
+    if (const std::size_t plain = plainRunAt(stored, i); plain > 0) {  // keys of plain codes, whole
+      out += stored.substr(i, plain);
+      i += plain;
+    } else {
+      appendKey(out, *next(i));
+    }
+  }
+  return out;
+}
+
 ParsedScript parseKeyScript(std::string_view text) {
   ParsedScript out;
   out.keys.reserveBytes(text.size());  // every key takes at least as many bytes of text as it is stored in
   int line = 1;
   int column = 1;
   for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t plain = plainRunAt(text, i); plain > 0) {
+      out.keys.pushCodes(text.substr(i, plain));
+      i += plain;
+      column += static_cast<int>(plain);
+      continue;
+    }
     const char c = text[i];
     if (c == '\n' || c == '\r') {
       out.keys.push(kKey(code::kEnter));
@@ -190,15 +230,7 @@ ParsedScript parseKeyScript(std::string_view text) {
 
 std::string keyScriptNotation(const std::vector<KeyEvent>& keys) {
   std::string out;
-  for (const KeyEvent& k : keys) {
-    if (k.kind == KeyEvent::Kind::Break) {
-      out += "<Break>";
-    } else if (k.key.hasCode()) {
-      appendCharacterKey(out, k.key.code);
-    } else {
-      appendExtendedKey(out, k.key.scan);
-    }
-  }
+  for (const KeyEvent& k : keys) appendKey(out, k);
   return out;
 }
 

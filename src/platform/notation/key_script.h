@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,14 +19,26 @@ class KeyScript {
  public:
   // key is a Break, or a key with a code or a scan code (never both 0); never Kind::None.
   void push(KeyEvent key);
+  // The keys with these character codes, one a byte, in one go (none of them 0).
+  void pushCodes(std::string_view codes);
   std::size_t size() const { return count_; }
   std::size_t storedBytes() const { return bytes_.size(); }
   void reserveBytes(std::size_t bytes) { bytes_.reserve(bytes); }
   void shrinkToFit() { bytes_.shrink_to_fit(); }
 
-  // Reads the key at offset and moves offset past it; nullopt at the end.
-  std::optional<KeyEvent> next(std::size_t& offset) const;
+  // Reads the key at offset and moves offset past it; nullopt at the end. (Inline: the loops that
+  // take a script's keys call it for each.)
+  std::optional<KeyEvent> next(std::size_t& offset) const {
+    if (offset >= bytes_.size()) return std::nullopt;
+    const auto first = static_cast<std::uint8_t>(bytes_[offset++]);
+    if (first != 0) return KeyEvent::of(Key::ch(first));
+    const auto second = static_cast<std::uint8_t>(bytes_[offset++]);
+    return second == 0 ? KeyEvent::brk() : KeyEvent::of(Key::extended(second));
+  }
   std::vector<KeyEvent> all() const;
+  // The notation of the keys stored from offset from to offset to (offsets as next() moves them).
+  std::string notation(std::size_t from, std::size_t to) const;
+  std::string notation() const { return notation(0, bytes_.size()); }
 
  private:
   std::string bytes_;

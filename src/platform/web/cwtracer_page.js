@@ -66,12 +66,21 @@ var CW = typeof document === 'undefined' ? null : (function () {
     blinkTimer = null;
   }
 
+  // The pictures the canvas is given, each kept and written over: the text screen's, the graphics
+  // screen's, and the last plot's (which Save plot takes while the session goes on).
+  const pictures = {};
+  function picture(name, heightPx) {
+    if (!pictures[name]) pictures[name] = new ImageData(WIDTH, heightPx);
+    return pictures[name];
+  }
+
   cw.present = function (rgba, heightPx, cursorOn, x, y, rgb, plotNumber) {
     if (canvas.height !== heightPx) {
       canvas.height = heightPx;
       if (cw.fit) cw.fit();
     }
-    frame = new ImageData(new Uint8ClampedArray(rgba), WIDTH, heightPx);
+    frame = picture(plotNumber > 0 ? 'plot' : 'screen' + heightPx, heightPx);
+    frame.data.set(rgba);
     ctx.putImageData(frame, 0, 0);
     if (plotNumber > 0) {
       cw.lastPlot = frame;

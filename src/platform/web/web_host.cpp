@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "console/abandon_key.h"
@@ -69,6 +70,17 @@ constexpr std::int64_t kMaxKeptDots = 1'000'000;
 // The modifier bits of the page's key events.
 constexpr int kModShift = 1, kModCtrl = 2, kModLeftAlt = 4, kModAnyAlt = 8, kModNumLock = 16;
 
+// The palette as the canvas takes its pixels: red, green, blue and an opaque alpha in memory order
+// (WebAssembly is little-endian), one 32-bit store a pixel.
+constexpr std::array<std::uint32_t, 16> kCanvasColours = [] {
+  std::array<std::uint32_t, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const Rgb& c = kVgaPalette[i];
+    colours[i] = std::uint32_t{c.red} | std::uint32_t{c.green} << 8 | std::uint32_t{c.blue} << 16 | 0xFF000000u;
+  }
+  return colours;
+}();
+
 int rgbOf(std::uint8_t index) {
   const Rgb& c = kVgaPalette[index & 0x0F];
   return (c.red << 16) | (c.green << 8) | c.blue;
@@ -111,37 +123,43 @@ void WebPlotData::publish(int plotNumber) {
   complete_ = false;
 }
 
-WebHost::WebHost(const Font& font, std::vector<KeyEvent> scripted, WebPlotData& data)
+WebHost::WebHost(const Font& font, KeyScript scripted, WebPlotData& data)
     : font_(font),
       data_(data),
       indices_(static_cast<std::size_t>(kPixelWidth) * kPixelHeight, kColourBlack),
-      rgba_(indices_.size() * 4, 0),
-      queue_(scripted.begin(), scripted.end()),
-      scriptedLeft_(scripted.size()),
-      scriptedTotal_(scripted.size()) {
+      rgba_(indices_.size(), 0),
+      scripted_(std::move(scripted)),
+      scriptedEnd_(scripted_.storedBytes()) {
   lastYieldSec_ = replayStartSec_ = cw_js_now_sec();
   cw_js_cursor_shape(kCellWidthPx, kCursorLines, kCursorBlinkHalfMs);
   cw_js_state("busy", 0);
 }
 
-void WebHost::present(const Frame& frame, int plotNumber) {
+void WebHost::draw(const Frame& frame, int plotNumber) {
   const bool graphics = frame.mode == ScreenMode::Graphics && frame.pixels.indices != nullptr;
-  const int heightPx = graphics ? kPixelHeight : kTextHeightPx;
   if (graphics)
     std::copy_n(frame.pixels.indices, static_cast<std::size_t>(kPixelWidth) * kPixelHeight, indices_.begin());
   else
     font_.drawTextGrid(*frame.text, indices_.data(), kColourLightGrey, kColourBlack);
-  const std::size_t pixels = static_cast<std::size_t>(kPixelWidth) * static_cast<std::size_t>(heightPx);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const Rgb& c = kVgaPalette[indices_[i] & 0x0F];
-    rgba_[4 * i] = c.red;
-    rgba_[4 * i + 1] = c.green;
-    rgba_[4 * i + 2] = c.blue;
-    rgba_[4 * i + 3] = 255;
-  }
   const PixelOffset cursor = cellOrigin(frame.cursor);
-  cw_js_present(rgba_.data(), heightPx, frame.cursorVisible ? 1 : 0, cursor.x, cursor.y + kCursorTopLine,
-                rgbOf(graphics ? kColourWhite : kColourLightGrey), graphics ? plotNumber : 0);
+  drawn_ = Drawn{graphics ? kPixelHeight : kTextHeightPx, frame.cursorVisible,
+                 PixelOffset{cursor.x, cursor.y + kCursorTopLine}, rgbOf(graphics ? kColourWhite : kColourLightGrey),
+                 graphics ? plotNumber : 0};
+  paintDue_ = true;
+}
+
+void WebHost::paint() {
+  if (!paintDue_) return;
+  paintDue_ = false;
+  const std::size_t pixels = static_cast<std::size_t>(kPixelWidth) * static_cast<std::size_t>(drawn_.heightPx);
+  for (std::size_t i = 0; i < pixels; ++i) rgba_[i] = kCanvasColours[indices_[i] & 0x0F];
+  cw_js_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), drawn_.heightPx, drawn_.cursorOn ? 1 : 0,
+                drawn_.cursor.x, drawn_.cursor.y, drawn_.cursorRgb, drawn_.plotNumber);
+}
+
+void WebHost::present(const Frame& frame, int plotNumber) {
+  draw(frame, plotNumber);
+  paint();
 }
 
 void WebHost::tellScreen(const Frame& frame, std::string_view wait) {
@@ -186,39 +204,49 @@ void WebHost::pump() {
 
 std::optional<KeyEvent> WebHost::takeQueued() {
   if (breakSeen_) {
-    scriptedLeft_ = 0;
+    scriptedEnd_ = scriptedAt_;  // the scripted keys left are dropped
     return KeyEvent::brk();
+  }
+  if (scriptedAt_ < scriptedEnd_) {  // told as notation a stretch at a time (flushTaken)
+    const std::size_t at = scriptedAt_;
+    const std::optional<KeyEvent> k = scripted_.next(scriptedAt_);
+    if (k->kind == KeyEvent::Kind::Break) scriptedAt_ = scriptedEnd_ = at;  // it ends the program, untold
+    return k;
   }
   if (queue_.empty()) return std::nullopt;
   const KeyEvent k = queue_.front();
   queue_.pop_front();
-  if (scriptedLeft_ > 0) --scriptedLeft_;
   if (k.kind == KeyEvent::Kind::Key) taken_.push(k);
   return k;
 }
 
 void WebHost::flushTaken() {
-  if (taken_.size() == 0) return;
-  const std::string notation = keyScriptNotation(taken_.all());
-  cw_js_keys_taken(notation.data(), static_cast<int>(notation.size()));
-  taken_ = KeyScript();
+  // The scripted keys come before any of the page's own, so their notation goes first.
+  std::string notation = scripted_.notation(scriptedToldTo_, scriptedAt_);
+  scriptedToldTo_ = scriptedAt_;
+  if (taken_.size() > 0) {
+    notation += taken_.notation();
+    taken_ = KeyScript();
+  }
+  if (!notation.empty()) cw_js_keys_taken(notation.data(), static_cast<int>(notation.size()));
 }
 
 void WebHost::yieldToPage() {
+  paint();
   flushTaken();
   cw_js_yield();
   pageRan_ = true;
   lastYieldSec_ = cw_js_now_sec();
 }
 
-void WebHost::breather(const Frame& frame) {
-  if (++keysSinceClock_ < kKeysPerClockReading) return;
+void WebHost::breather(const Frame& frame, std::size_t keys) {
+  keysSinceClock_ += keys;
+  if (keysSinceClock_ < kKeysPerClockReading) return;
   keysSinceClock_ = 0;
   const double now = cw_js_now_sec();
   if (now - lastYieldSec_ < kYieldEverySec) return;
-  if (scriptedLeft_ > 0 && now - replayStartSec_ >= kReplayNoteAfterSec) {
-    const double done =
-        100.0 * static_cast<double>(scriptedTotal_ - scriptedLeft_) / static_cast<double>(scriptedTotal_);
+  if (scriptedAt_ < scriptedEnd_ && now - replayStartSec_ >= kReplayNoteAfterSec) {
+    const double done = 100.0 * static_cast<double>(scriptedAt_) / static_cast<double>(scriptedEnd_);
     char note[64];
     std::snprintf(note, sizeof note, "Typing the link's keys: %.0f %% done", done);
     cw_js_progress(note);
@@ -229,7 +257,7 @@ void WebHost::breather(const Frame& frame) {
 }
 
 void WebHost::show(const Frame& frame) {
-  present(frame);
+  draw(frame);  // the page paints it at the next yield, if the work takes that long
   pump();
   workKeysFrom_ = queue_.size();  // what was typed (or scripted) before the work began is no abandon key
 }
@@ -253,7 +281,7 @@ KeyEvent WebHost::waitKey(const Frame& frame, WaitReason reason) {
   }
   pump();
   if (const auto ev = takeQueued()) {  // typed ahead: taken without showing each screen
-    breather(frame);
+    breather(frame, 1);
     return *ev;
   }
   // The user's turn: the screen as it stands, then a sleep until a key event.
@@ -277,6 +305,24 @@ KeyEvent WebHost::waitKey(const Frame& frame, WaitReason reason) {
       return *ev;
     }
   }
+}
+
+std::size_t WebHost::takeTypedAhead(const Frame& frame, std::span<KeyEvent> keys) {
+  pump();
+  if (breakSeen_) return 0;  // waitKey gives the Break
+  std::size_t count = 0;
+  while (count < keys.size() && scriptedAt_ < scriptedEnd_) {
+    const std::size_t at = scriptedAt_;
+    const KeyEvent k = *scripted_.next(scriptedAt_);
+    if (k.kind == KeyEvent::Kind::Break) {  // left to waitKey, which ends the program with it
+      scriptedAt_ = at;
+      break;
+    }
+    keys[count++] = k;
+    if (k.key.code == code::kEnter) break;
+  }
+  if (count > 0) breather(frame, count);
+  return count;
 }
 
 KeyEvent WebHost::pollKey(const Frame& frame) {

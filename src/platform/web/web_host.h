@@ -45,10 +45,14 @@ class WebHost final : public Host {
  public:
   // keys: typed first, as if by the user (a link's or the parameter panel's), then the page's own
   // key events.
-  WebHost(const Font& font, std::vector<KeyEvent> scripted, WebPlotData& data);
+  WebHost(const Font& font, KeyScript scripted, WebPlotData& data);
 
+  // The page paints only while the program yields: the frame goes to the canvas at the next yield,
+  // and not at all where the work ends before one.
   void show(const Frame& frame) override;
   KeyEvent waitKey(const Frame& frame, WaitReason reason) override;
+  // The link's or the panel's keys that wait: the page's own key events go one at a time.
+  std::size_t takeTypedAhead(const Frame& frame, std::span<KeyEvent> keys) override;
   KeyEvent pollKey(const Frame& frame) override;
   bool breakRequested() override;
   // Esc twice among the page's key events taken since the work's screen was shown.
@@ -63,7 +67,10 @@ class WebHost final : public Host {
   void showPlot(const Frame& frame);
 
  private:
-  // Draws the frame onto the page's canvas; plotNumber names a plot's place in the session (0: none).
+  // Draws the frame for the page's canvas; plotNumber names a plot's place in the session (0: none).
+  void draw(const Frame& frame, int plotNumber = 0);
+  // Hands what was drawn last to the canvas, unless it has it already.
+  void paint();
   void present(const Frame& frame, int plotNumber = 0);
   // The screen's text, its hint and the wait, for the page's text of the screen.
   void tellScreen(const Frame& frame, std::string_view wait);
@@ -75,20 +82,32 @@ class WebHost final : public Host {
   void flushTaken();
   // Lets the page run its events and paint, then goes on.
   void yieldToPage();
-  // While keys typed ahead (a link's, a paste's) are taken: lets the page paint and take its events
-  // now and then, and tells how far a link's keys have got.
-  void breather(const Frame& frame);
+  // As keys typed ahead (a link's, a paste's) are taken, keys more at a time: lets the page paint
+  // and take its events now and then, and tells how far a link's keys have got.
+  void breather(const Frame& frame, std::size_t keys);
 
   const Font& font_;
   WebPlotData& data_;
   std::vector<std::uint8_t> indices_;  // the screen, one colour index a pixel
-  std::vector<std::uint8_t> rgba_;     // the same as the canvas takes it
-  std::deque<KeyEvent> queue_;
+  std::vector<std::uint32_t> rgba_;    // the same as the canvas takes it, a pixel in 32 bits
+  struct Drawn {                       // the rest of what was drawn in indices_
+    int heightPx = 0;
+    bool cursorOn = false;
+    PixelOffset cursor;  // the cursor's top left pixel
+    int cursorRgb = 0;
+    int plotNumber = 0;
+  } drawn_;
+  bool paintDue_ = false;  // the canvas has not been given what was drawn
+  // The scripted keys, taken before any of the page's key events: where the next is, where they
+  // stop (their end, or where a Break dropped them) and up to where their notation went to the page.
+  KeyScript scripted_;
+  std::size_t scriptedAt_ = 0;
+  std::size_t scriptedEnd_ = 0;
+  std::size_t scriptedToldTo_ = 0;
+  std::deque<KeyEvent> queue_;    // the page's key events, to be taken
   std::size_t workKeysFrom_ = 0;  // the first key of queue_ typed while the program works
-  std::size_t scriptedLeft_ = 0;  // scripted keys at the queue's front
-  std::size_t scriptedTotal_ = 0;
-  KeyScript taken_;      // the keys taken, not yet handed to the page as notation
-  bool pageRan_ = true;  // the page has run since the last look at its key events (they come only then)
+  KeyScript taken_;               // the page's key events taken, not yet handed to the page as notation
+  bool pageRan_ = true;           // the page has run since the last look at its key events (they come only then)
   bool breakSeen_ = false;
   bool restart_ = false;      // the page starts another session: this one ends without a word
   int plots_ = 0;             // plots shown in the session
@@ -96,7 +115,7 @@ class WebHost final : public Host {
   bool replayNoted_ = false;  // the page shows how far the scripted keys have got
   double lastYieldSec_ = 0.0;
   double replayStartSec_ = 0.0;
-  unsigned keysSinceClock_ = 0;
+  std::size_t keysSinceClock_ = 0;
 };
 
 }  // namespace cw

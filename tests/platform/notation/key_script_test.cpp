@@ -31,6 +31,25 @@ TEST(KeyScript, EveryKeyReadsBackFromItsNotation) {
   EXPECT_EQ(keyScriptNotation({k('<'), k(13), x(scan::kF1), x(15)}), "<lt>\n<F1><Scan 15>");
 }
 
+// The notation of stored keys, whole or from any key to any later one, is that of the same keys
+// one by one: runs of plain characters, the characters that are named or drawn as glyphs (<, DEL,
+// tab, é) and the keys without a code alike.
+TEST(KeyScript, NotationOfAStretchIsThatOfItsKeys) {
+  const ParsedScript p = parseKeyScript("ab<lt>c\x7f\t1.5é\n<F1>x y<Break>~<Scan 15><BS><Esc>zz");
+  ASSERT_FALSE(p.error);
+  const std::vector<KeyEvent> keys = p.keys.all();
+  std::vector<std::size_t> offsets = {0};
+  for (std::size_t at = 0; p.keys.next(at);) offsets.push_back(at);
+  ASSERT_EQ(offsets.size(), keys.size() + 1);
+  for (std::size_t from = 0; from < offsets.size(); ++from)
+    for (std::size_t to = from; to < offsets.size(); ++to)
+      EXPECT_EQ(p.keys.notation(offsets[from], offsets[to]),
+                keyScriptNotation(
+                    {keys.begin() + static_cast<std::ptrdiff_t>(from), keys.begin() + static_cast<std::ptrdiff_t>(to)}))
+          << from << " to " << to;
+  EXPECT_EQ(p.keys.notation(), "ab<lt>c\u2302\u25cb1.5é\n<F1>x y<Break>~<Scan 15><BS><Esc>zz");
+}
+
 // A script is held in about a byte per key, not in a wide element per key.
 TEST(KeyScript, KeysAreHeldInAboutAByteEach) {
   const std::string text = std::string(100000, '5') + "<F1><Break>";
