@@ -17,19 +17,18 @@ function(cw_module name)
   target_link_libraries(cw_${name} PUBLIC ${M_DEPS})
 endfunction()
 
-# The modules lie in a private folder of the installation, found relative to the installed
-# program; in the build tree, beside the program.
+# The modules lie beside the program in the build tree, and in a private folder of the
+# installation: PREFIX/lib/cwtracer for the program PREFIX/bin/cwtracer.
 include(GNUInstallDirs)
 set(CW_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cwtracer)
-file(RELATIVE_PATH CW_MODULE_DIR /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CW_MODULE_INSTALL_DIR})
 
 # cw_front_end_module(NAME ROOM): cwtracer-NAME.so from src/cli/NAME/, with the room's library.
-# Only the entry point is exported; the module needs only the libraries it calls.
+# Only the entry point is exported; the module needs only the libraries it calls. It carries the
+# build's identity (cmake/BuildId.cmake) in a note that the program reads before loading it.
 set(CW_FRONT_END_MODULES)
 function(cw_front_end_module name room)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cli/${name}/*.cpp)
-  add_library(cwtracer-${name} MODULE ${srcs})
-  target_compile_definitions(cwtracer-${name} PRIVATE CW_VERSION="${CW_VERSION}")
+  add_library(cwtracer-${name} MODULE ${srcs} ${CW_BUILD_ID_HEADER})
   target_link_libraries(cwtracer-${name} PRIVATE cw_cli ${room})
   target_link_options(cwtracer-${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--as-needed)
   if(NOT CW_SANITIZE AND NOT CW_FUZZ)

@@ -47,6 +47,9 @@ cw_tests(terminal DIR platform/terminal cw_plot)
 cw_tests(terminal_images DIR platform/terminal/images LIB cw_terminal)
 cw_tests(window DIR platform/window PkgConfig::X11)
 cw_tests(cli cw_files)
+# The module setups build a module of their own and lay the program out as installed.
+target_compile_definitions(test_cli PRIVATE CW_C_COMPILER="${CMAKE_C_COMPILER}"
+  CW_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}" CW_INSTALL_MODULE_DIR="${CW_MODULE_INSTALL_DIR}")
 # The fatal error reports of many key scripts without a font, which the page's tests hold to the same
 # program built for the page (cmake/Web.cmake).
 add_executable(fault_reports tests/web/fault_reports.cpp)

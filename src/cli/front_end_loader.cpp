@@ -1,18 +1,21 @@
-// Loads the module of the terminal or the window, found beside the running program, and runs the
-// program in it: a run maps only the libraries of its own front-end.
+// Loads the module of the terminal or the window, found beside the running program or in its
+// installation, and runs the program in it: a run maps only the libraries of its own front-end.
 #include <dlfcn.h>
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "base/error_text.h"
+#include "cli/build_id.h"
 #include "cli/front_end_module.h"
 #include "cli/front_ends.h"
+#include "cli/module_search.h"
 #include "platform/notation/exit_status.h"
 
-#ifndef CW_MODULE_DIR
-#error "the modules' folder relative to the program's is set by the build"
+#ifndef CW_INSTALL_MODULE_DIR
+#error "the installation's folders are set by the build"
 #endif
 
 namespace cw {
@@ -20,14 +23,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where a module is looked for: where the installation puts it relative to the program, then
-// beside the program (as in the build tree). Never a path of the machine the program was built on.
-std::vector<fs::path> moduleCandidates(const char* file) {
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const fs::path dir = program.parent_path();
-  return {(dir / CW_MODULE_DIR / file).lexically_normal(), dir / file};
+std::string placesText(const std::vector<fs::path>& places) {
+  std::string text;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == places.size() ? " and " : ", ";
+    text += plainOrQuoted(places[i].string());
+  }
+  return text;
+}
+
+// Where the module is, checked before it is loaded: the text of the failure, told in one line.
+struct FoundModule {
+  std::optional<fs::path> path;
+  std::string failure;
+};
+
+FoundModule findModule(const FrontEndModule& module) {
+  const std::string named = std::string("its module ") + module.file;
+  std::string reason;
+  const std::optional<ProgramFile> program = findProgramFile(&reason);
+  if (!program) return {std::nullopt, named + " cannot be found: " + reason};
+  const std::vector<fs::path> places =
+      modulePlaces(program->path, module.file, CW_INSTALL_BINDIR, CW_INSTALL_MODULE_DIR);
+  const std::optional<fs::path> found = firstModuleFound(places);
+  if (!found) return {std::nullopt, named + " is not installed (looked for " + placesText(places) + ")"};
+  std::string error;
+  std::optional<fs::path> checked = checkedModule(*found, program->owner, CW_BUILD_ID, &error);
+  return {std::move(checked), std::move(error)};
 }
 
 // libraryHint follows a module that cannot be loaded, advice every failure (all on one line).
@@ -37,28 +59,17 @@ int runInModule(const FrontEndModule& module, const char* libraryHint, const cha
     std::cerr << "cwtracer: cannot open " << module.what << ": " << why << advice << '\n';
     return kExitFatal;
   };
-  const std::vector<fs::path> candidates = moduleCandidates(module.file);
-  const fs::path* found = nullptr;
-  for (const fs::path& candidate : candidates) {
-    std::error_code ec;
-    if (fs::is_regular_file(candidate, ec)) {
-      found = &candidate;
-      break;
-    }
-  }
-  if (found == nullptr) {
-    return cannot(std::string("its module ") + module.file + " is not installed" +
-                  (candidates.empty() ? "" : " (looked for " + candidates.front().string() + ")"));
-  }
+  const FoundModule found = findModule(module);
+  if (!found.path) return cannot(found.failure);
   // Kept loaded until the program ends: the libraries it brings may leave handlers behind.
-  void* handle = dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(found.path->c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* error = dlerror();
-    return cannot(std::string(error != nullptr ? error : "cannot load " + found->string()) + libraryHint);
+    return cannot(plainOrQuoted(error != nullptr ? error : "cannot load " + found.path->string()) + libraryHint);
   }
   const auto entry = reinterpret_cast<FrontEndEntry>(dlsym(handle, module.entry));
-  if (entry == nullptr) return cannot(found->string() + " is no module of cwtracer's");
-  const FrontEndCall call{CW_VERSION, &options, font, &fontError};
+  if (entry == nullptr) return cannot(plainOrQuoted(found.path->string()) + " is no module of cwtracer's");
+  const FrontEndCall call{CW_BUILD_ID, &options, font, &fontError};
   return entry(&call);
 }
 

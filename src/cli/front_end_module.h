@@ -7,6 +7,9 @@
 #include <iostream>
 #include <string>
 
+#include "base/error_text.h"
+#include "cli/build_id.h"
+#include "cli/module_file.h"
 #include "cli/options.h"
 #include "platform/notation/exit_status.h"
 #include "plot/font.h"
@@ -16,7 +19,7 @@ namespace cw {
 // Everything a front-end's run takes from the program. A module keeps no state of the program's:
 // the run's outputs, report and threads are made inside it from these.
 struct FrontEndCall {
-  const char* version;  // the program's version: a module of another build refuses to run
+  const char* build;  // the program's build (CW_BUILD_ID): a module of another build refuses to run
   const Options* options;
   const Font* font;  // nullptr when no font was found
   const std::string* fontError;
@@ -38,13 +41,13 @@ inline constexpr FrontEndModule kWindowModule{"cwtracer-window.so", "cwtracer_wi
 int runTerminalInModule(const Options& options, const Font* font, const std::string& fontError);
 int runWindowInModule(const Options& options, const Font* font, const std::string& fontError);
 
-// The body of an entry point: the version checked, and every exception caught on this side.
-#ifdef CW_VERSION
+// The body of an entry point: the build checked once more (the program compares the module's
+// note before it loads the module), and every exception caught on this side.
 inline int enterModule(const FrontEndCall* call, int (*run)(const Options&, const Font*, const std::string&)) noexcept {
   try {
-    if (std::strcmp(call->version, CW_VERSION) != 0) {
-      std::cerr << "cwtracer: a front-end module of version " CW_VERSION " with the program of version "
-                << call->version << ": install them together\n";
+    if (std::strcmp(call->build, CW_BUILD_ID) != 0) {
+      std::cerr << "cwtracer: a front-end module of build " CW_BUILD_ID " with a program of build "
+                << plainOrQuoted(call->build) << ": install the program and its modules from one build\n";
       return kExitFatal;
     }
     return run(*call->options, call->font, *call->fontError);
@@ -55,8 +58,23 @@ inline int enterModule(const FrontEndCall* call, int (*run)(const Options&, cons
   }
   return kExitFatal;
 }
-#endif
 
 }  // namespace cw
 
 #define CW_FRONT_END_ENTRY extern "C" __attribute__((visibility("default"))) int
+
+// The note that names the module's build (src/cli/module_file.h), read by the program before it
+// loads the module: written once in each module, beside its entry point.
+#define CW_FRONT_END_STRING_(x) #x
+#define CW_FRONT_END_STRING(x) CW_FRONT_END_STRING_(x)
+#define CW_FRONT_END_BUILD_NOTE \
+  asm(".pushsection .note.cwtracer.build, \"a\", %note\n"           \
+      ".balign 4\n"                                                   \
+      ".long 2f - 1f\n"                                               \
+      ".long 4f - 3f\n"                                               \
+      ".long " CW_FRONT_END_STRING(CW_BUILD_NOTE_TYPE) "\n"           \
+      "1: .asciz \"" CW_BUILD_NOTE_NAME "\"\n"                      \
+      "2: .balign 4\n"                                                \
+      "3: .ascii \"" CW_BUILD_ID "\"\n"                             \
+      "4: .balign 4\n"                                                \
+      ".popsection\n")

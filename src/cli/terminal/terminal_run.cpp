@@ -66,6 +66,8 @@ int runTerminalInModule(const Options& options, const Font* font, const std::str
 
 }  // namespace cw
 
+CW_FRONT_END_BUILD_NOTE;
+
 CW_FRONT_END_ENTRY cwtracer_terminal_run(const cw::FrontEndCall* call) noexcept {
   static_assert(std::is_same_v<decltype(&cwtracer_terminal_run), cw::FrontEndEntry>);
   return cw::enterModule(call, cw::runTerminalInModule);

@@ -57,6 +57,8 @@ int runWindowInModule(const Options& options, const Font* font, const std::strin
 
 }  // namespace cw
 
+CW_FRONT_END_BUILD_NOTE;
+
 CW_FRONT_END_ENTRY cwtracer_window_run(const cw::FrontEndCall* call) noexcept {
   static_assert(std::is_same_v<decltype(&cwtracer_window_run), cw::FrontEndEntry>);
   return cw::enterModule(call, cw::runWindowInModule);
