@@ -63,14 +63,18 @@ Columns readColumns(std::string_view text) {
   return columns;
 }
 
-// One run of keys with --data and --plots in a folder of its own.
+// One run of keys with --data and --plots in a folder of its own under the test's.
 struct ProgramRun {
-  test::TempDir temp;
+  fs::path dir;
   test::ProgramResult result;
-  ProgramRun(const std::string& options, const std::string& keys)
-      : result(test::runInShell(temp.path(), "$CW --data out --plots out " + options, keys)) {}
-  std::string file(const char* name) const { return test::slurp(temp.path() / "out" / name); }
+  ProgramRun(const test::TempDir& temp, const char* name, const std::string& options, const std::string& keys)
+      : dir(made(temp.path() / name)), result(test::runInShell(dir, "$CW --data out --plots out " + options, keys)) {}
+  std::string file(const char* name) const { return test::slurp(dir / "out" / name); }
   Columns csv() const { return readColumns(file("plot-001.csv")); }
+  static fs::path made(const fs::path& p) {
+    fs::create_directories(p);
+    return p;
+  }
 };
 
 // A JSON field's number ("name": value), NaN when it is missing.
@@ -92,7 +96,9 @@ void expectPublished(double actual, double published, double lastDigit, const ch
 // at its own n (-1.47356034805, to 40 digits), which the program gives to 1e-13 (the entered -40 m/s
 // is a unit of the last place off -0.04 km/s).
 TEST(CrossTrackCli, PublishedPropagationExample) {
-  const ProgramRun run("--3d", " 1\n" + std::string(kExampleAltitudeKm) + "\n0\n0\n-40\n-100\n0\n-20\n1\n5\n5\nkkn\n");
+  const test::TempDir temp;
+  const ProgramRun run(temp, "run", "--3d",
+                       " 1\n" + std::string(kExampleAltitudeKm) + "\n0\n0\n-40\n-100\n0\n-20\n1\n5\n5\nkkn\n");
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   const Columns c = run.csv();
   ASSERT_EQ(c.at("t_min").size(), 2u);
@@ -117,7 +123,9 @@ TEST(CrossTrackCli, PublishedPropagationExample) {
 // the transfer of 300 s needs v0 = (0.274190838, 0.013466719, 0.035907981) km/s (given to 1e-9 km/s),
 // and the path ends at the target within 1e-9 km.
 TEST(CrossTrackCli, PublishedTargetingExample) {
-  const ProgramRun run("--3d", " 3\n" + std::string(kExampleAltitudeKm) + "\n20.357\n-70.933\n-11.17\n5\n0.5\n kkn\n");
+  const test::TempDir temp;
+  const ProgramRun run(temp, "run", "--3d",
+                       " 3\n" + std::string(kExampleAltitudeKm) + "\n20.357\n-70.933\n-11.17\n5\n0.5\n kkn\n");
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   const std::string json = run.file("plot-001.json");
   expectPublished(jsonNumber(json, "tpi_dvy_mps"), 274.190838, 1e-6, "radial");
@@ -136,7 +144,8 @@ TEST(CrossTrackCli, PublishedTargetingExample) {
 // A pure cross-track start is a harmonic oscillation of period 2 pi / n and amplitude
 // sqrt(z0^2 + (z'0 / n)^2), and leaves x and y at zero.
 TEST(CrossTrackCli, PureCrossTrackStartOscillatesAlone) {
-  const ProgramRun run("--3d", " 1\n400\n0\n0\n0\n0\n3\n2\n2\n1\nkkn\n");
+  const test::TempDir temp;
+  const ProgramRun run(temp, "run", "--3d", " 1\n400\n0\n0\n0\n0\n3\n2\n2\n1\nkkn\n");
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   const Columns c = run.csv();
   const Scenario orbit = circularOrbitAt(400);
@@ -191,8 +200,10 @@ TEST(CrossTrackCli, InPlaneResultsStayAndTheCrossTrackPlotShowsTheDataZ) {
   ASSERT_NE(font, nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const ProgramRun plane("", c.plane + c.end + "kn\n");
-    const ProgramRun spatial("--3d --transcript t.txt", c.plane + c.crossTrack + c.end + "kkn\n");
+    const test::TempDir temp;
+    const ProgramRun plane(temp, "plane", "", c.plane + c.end + "kn\n");
+    const ProgramRun spatial(temp, "spatial", "--3d --transcript t.txt", c.plane + c.crossTrack + c.end + "kkn\n");
+    ASSERT_FALSE(plane.file("plot-001.png").empty());
     ASSERT_EQ(plane.result.status, 0) << plane.result.err;
     ASSERT_EQ(spatial.result.status, 0) << spatial.result.err;
     EXPECT_EQ(spatial.file("plot-001.png"), plane.file("plot-001.png"));
@@ -203,7 +214,7 @@ TEST(CrossTrackCli, InPlaneResultsStayAndTheCrossTrackPlotShowsTheDataZ) {
 
     // The panel's extent takes in one sample past the end (a rendezvous's drift after arrival), as
     // the in-plane one does; before it, the data's own extremes.
-    const std::string transcript = test::slurp(spatial.temp.path() / "t.txt");
+    const std::string transcript = test::slurp(spatial.dir / "t.txt");
     const PlotScale scale = test::scalePath(c.s, 0, PlotView::CrossTrack).scale;
     const auto [zMin, zMax] = std::minmax_element(b.at("z_km").begin(), b.at("z_km").end());
     EXPECT_EQ(twoDecimals(panelValue(transcript, "plot-002.png", "Zmax =")), twoDecimals(scale.yMaxKm));
@@ -216,7 +227,7 @@ TEST(CrossTrackCli, InPlaneResultsStayAndTheCrossTrackPlotShowsTheDataZ) {
       EXPECT_EQ(scale.yMaxKm, *zMax);
     }
     int w = 0, h = 0;
-    const auto png = readPngIndices((spatial.temp.path() / "out" / "plot-002.png").string(), &w, &h);
+    const auto png = readPngIndices((spatial.dir / "out" / "plot-002.png").string(), &w, &h);
     ASSERT_TRUE(png);
     GraphicsScreen g(*font);
     const double r = scale.halfRangeKm;
