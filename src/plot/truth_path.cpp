@@ -140,7 +140,12 @@ std::optional<SpatialState> arrivalOf(const Scenario& s, const TruthMotion& trut
 
 }  // namespace
 
-double TruthSummary::arrivalMissKm() const { return arrival ? distanceFromTargetKm(*arrival) : 0.0; }
+// Aimed at the target, the distance from it as ever (no term of the aim enters).
+double TruthSummary::arrivalMissKm() const {
+  if (!arrival) return 0.0;
+  if (aim.xKm == 0.0 && aim.yKm == 0.0 && aim.zKm == 0.0) return distanceFromTargetKm(*arrival);
+  return spatialNorm(arrival->plane.xKm - aim.xKm, arrival->plane.yKm - aim.yKm, arrival->zKm - aim.zKm);
+}
 
 TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
                            const PathTimes& dots, LongWork& work, GraphicsScreen* pathLayer, PlotView view) {
