@@ -28,7 +28,7 @@ class PlotDataSink {
   virtual void beginPlot() = 0;
   // The next piece of the path's CSV text, in order. Called one at a time, from any thread.
   virtual void writeCsv(std::string_view text) = 0;
-  // The rendezvous solution of a mode-3 plot, a whole JSON document.
+  // The plot's JSON document, whole: a mode-3 plot's rendezvous solution, and with --safety any plot's checks.
   virtual void writeJson(std::string_view text) = 0;
   // The plot's data is all given.
   virtual void endPlot() = 0;

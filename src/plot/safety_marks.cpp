@@ -18,8 +18,8 @@
 namespace cw {
 namespace {
 
-constexpr int kPanelCol = 62;  // the right panel's column
-constexpr int kFirstRow = 11;  // under the truth's rows (9 and 10)
+constexpr int kPanelCol = 62;       // the right panel's column
+constexpr int kFirstRow = 11;       // under the truth's rows (9 and 10)
 constexpr int kCrossTrackRow = 16;  // row 15 holds the "+X" label at the panel's right
 constexpr int kRendezvousRow = 17;
 constexpr std::string_view kNever = "   never";  // in the number field's width

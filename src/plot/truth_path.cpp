@@ -140,12 +140,7 @@ std::optional<SpatialState> arrivalOf(const Scenario& s, const TruthMotion& trut
 
 }  // namespace
 
-// Aimed at the target, the distance from it as ever (no term of the aim enters).
-double TruthSummary::arrivalMissKm() const {
-  if (!arrival) return 0.0;
-  if (aim.xKm == 0.0 && aim.yKm == 0.0 && aim.zKm == 0.0) return distanceFromTargetKm(*arrival);
-  return spatialNorm(arrival->plane.xKm - aim.xKm, arrival->plane.yKm - aim.yKm, arrival->zKm - aim.zKm);
-}
+double TruthSummary::arrivalMissKm() const { return arrival ? distanceFromAimKm(*arrival, aim) : 0.0; }
 
 TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
                            const PathTimes& dots, LongWork& work, GraphicsScreen* pathLayer, PlotView view) {
