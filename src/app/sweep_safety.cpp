@@ -84,10 +84,10 @@ void SweepSafetyGather::append(const SweepSafetyGather& later) {
 
 std::string sweepSafetySummaryText(const SweepSafetyGather& gathered, double radiusKm) {
   const std::int64_t solved = gathered.safeRows + gathered.unsafeRows;
-  std::string text = "Keep-out sphere of " + shortestText(radiusKm) + " km: " + std::to_string(gathered.safeRows) +
-                     " of " + std::to_string(solved) +
-                     (solved == 1 ? " solved row is safe" : " solved rows are safe") +
-                     ": neither its transfer\nup to arrival nor its drift after a missed brake (an orbit) comes inside it.\n";
+  std::string text =
+      "Keep-out sphere of " + shortestText(radiusKm) + " km: " + std::to_string(gathered.safeRows) + " of " +
+      std::to_string(solved) + (solved == 1 ? " solved row is safe" : " solved rows are safe") +
+      ": neither its transfer\nup to arrival nor its drift after a missed brake (an orbit) comes inside it.\n";
   if (gathered.safeLeast)
     text += printfText("Least total delta-V among the safe rows: %.7g m/s at %.6f minutes.\n",
                        gathered.safeLeast->totalMps, gathered.safeLeast->tMin);
