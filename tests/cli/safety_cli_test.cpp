@@ -290,8 +290,8 @@ TEST(SafetyCli, HoldPointTransferArrivesAndItsMissedBrakeIsTheModeOneFreeMotion)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const bool spatial = c.options.find("--3d") != std::string::npos;
-    const ProgramRun transfer("--safety " + c.options, " 3\n400\n" + c.startKeys + "30\n0.5\n " +
-                                                           (spatial ? "kkn\n" : "kn\n"));
+    const ProgramRun transfer("--safety " + c.options,
+                              " 3\n400\n" + c.startKeys + "30\n0.5\n " + (spatial ? "kkn\n" : "kn\n"));
     ASSERT_EQ(transfer.result.status, 0) << transfer.result.err;
     const Csv path = transfer.csv();
     ASSERT_EQ(path["t_min"].back(), 30.0);
@@ -309,9 +309,9 @@ TEST(SafetyCli, HoldPointTransferArrivesAndItsMissedBrakeIsTheModeOneFreeMotion)
                                  entry(jsonNumber(json, "arrive_vy_mps")) + "\n" +
                                  (spatial ? c.aimZ + entry(jsonNumber(json, "arrive_vz_mps")) + "\n" : "");
     const std::string periodMin = entry(jsonNumber(json, {"drift"}, "span_min"));
-    const ProgramRun free(spatial ? "--safety --3d" : "--safety",
-                          " 1\n400\n" + aim[0] + "\n" + aim[1] + "\n" + velocity + "1\n" + periodMin + "\n0.5\n" +
-                              (spatial ? "kkn\n" : "kn\n"));
+    const ProgramRun free(spatial ? "--safety --3d" : "--safety", " 1\n400\n" + aim[0] + "\n" + aim[1] + "\n" +
+                                                                      velocity + "1\n" + periodMin + "\n0.5\n" +
+                                                                      (spatial ? "kkn\n" : "kn\n"));
     ASSERT_EQ(free.result.status, 0) << free.result.err;
     const std::string drift = jsonObject(json, "drift");
     const std::string motion = free.json();
@@ -427,7 +427,8 @@ TEST(SafetyCli, BadValuesAreUsageErrors) {
     EXPECT_EQ(r.status, 2) << c.options;
     EXPECT_NE(r.err.find(c.told), std::string::npos) << c.options << ": " << r.err;
   }
-  const test::ProgramResult fine = test::runProgram(temp.path(), "--3d --aim 1,2,3 --safety=0.5 --drift-hours 2 --help");
+  const test::ProgramResult fine =
+      test::runProgram(temp.path(), "--3d --aim 1,2,3 --safety=0.5 --drift-hours 2 --help");
   EXPECT_EQ(fine.status, 0) << fine.err;
 }
 
@@ -507,9 +508,9 @@ TEST(SafetyCli, SweepSummaryAndChartTellTheSafeRows) {
                   shaded(columnOf(rows["t_min"][i]) - 1))
           << rows["t_min"][i];
     }
-    const bool farFromUnsafe = i >= 5 && i + 5 < rows.rows() && std::all_of(safe.begin() + static_cast<long>(i) - 5,
-                                                                             safe.begin() + static_cast<long>(i) + 6,
-                                                                             [](int s) { return s == 1; });
+    const bool farFromUnsafe = i >= 5 && i + 5 < rows.rows() &&
+                               std::all_of(safe.begin() + static_cast<long>(i) - 5,
+                                           safe.begin() + static_cast<long>(i) + 6, [](int s) { return s == 1; });
     if (farFromUnsafe) {
       EXPECT_FALSE(shaded(columnOf(rows["t_min"][i]))) << rows["t_min"][i];
     }
