@@ -129,11 +129,12 @@ void BM_SweepSafety(benchmark::State& state) {
       state.range(1) != 0 ? std::optional<double>(kDefaultKeepOutRadiusKm) : std::nullopt;
   for (auto _ : state) {
     LongWork work(nullptr, allThreads(), sweep.sampleCount());
-    const SweepPassResult pass = runSweepPass(sweep, work, [](std::string_view) {}, nullptr, radius);
+    const SweepPassResult pass = runSweepPass(
+        sweep, work, [](std::string_view) {}, nullptr, radius);
     benchmark::DoNotOptimize(pass.safety.safeRows);
   }
-  state.counters["rows/s"] =
-      benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SweepSafety)
     ->ArgNames({"rows", "safety"})
