@@ -67,8 +67,7 @@ void writePanelLine(Console& console, const PanelLine& line) {
   console.printText(line.unit);
 }
 
-// A distance of the truth's panel rows: in metres below 1 km, where the field's two decimals of a
-// km would hide what it is.
+// A distance of the truth's panel rows, as the panels show distances (panelDistance).
 PanelLine truthDistanceLine(int row, std::string_view label, double km) {
   const PanelDistance d = panelDistance(km);
   return {row, 62, label, d.value, d.unit};
