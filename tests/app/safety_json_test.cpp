@@ -39,8 +39,7 @@ TEST(SafetyJson, KeepsToItsBound) {
   m.passive.take(0, kLongest, longestClosest());
   m.driftHours = kLongest;
   s.missed = m;
-  const std::string json =
-      withSafetyJson("", Axes::WithCrossTrack, AimPoint{kLongest, kLongest, kLongest}, &s);
+  const std::string json = withSafetyJson("", Axes::WithCrossTrack, AimPoint{kLongest, kLongest, kLongest}, &s);
   EXPECT_EQ(std::count(json.begin(), json.end(), '{'), std::count(json.begin(), json.end(), '}'));
   EXPECT_GE(std::count(json.begin(), json.end(), 'e'), 40) << json;
   EXPECT_LE(json.size(), kSafetyJsonBytesAtMost);
@@ -58,9 +57,10 @@ TEST(SafetyJson, GoesBeforeTheDocumentsClosingBrace) {
   PlotSafety safety;
   safety.keepOutRadiusKm = 0.2;
   safety.path.closest = {0.5, 60.0, 0.5, 0.0, 0.0};
-  EXPECT_EQ(withSafetyJson("", Axes::InPlane, std::nullopt, &safety),
-            "{\n  \"closest\": {\n    \"range_km\": 0.5,\n    \"t_min\": 1,\n    \"x_km\": 0.5,\n    \"y_km\": 0\n  },\n"
-            "  \"keep_out\": {\n    \"radius_km\": 0.2,\n    \"entry_min\": null,\n    \"inside_min\": 0\n  }\n}\n");
+  EXPECT_EQ(
+      withSafetyJson("", Axes::InPlane, std::nullopt, &safety),
+      "{\n  \"closest\": {\n    \"range_km\": 0.5,\n    \"t_min\": 1,\n    \"x_km\": 0.5,\n    \"y_km\": 0\n  },\n"
+      "  \"keep_out\": {\n    \"radius_km\": 0.2,\n    \"entry_min\": null,\n    \"inside_min\": 0\n  }\n}\n");
 }
 
 }  // namespace
