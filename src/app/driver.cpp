@@ -6,6 +6,7 @@
 #include "app/entry_rules.h"
 #include "app/rendezvous_json.h"
 #include "app/rendezvous_report.h"
+#include "app/safety_json.h"
 #include "app/scenario_entry.h"
 #include "app/screen_line.h"
 #include "console/cp437.h"
@@ -66,7 +67,7 @@ void Program::runSelection() {
   enterScenario(console_, selection_, scenario_);
   const bool rendezvous = selection_.mode == SelectionMode::RendezvousOrbit;
   if (rendezvous) {
-    solution_ = solveRendezvous(scenario_, scenario_.runTimeSec);
+    solution_ = solveRendezvous(scenario_, scenario_.runTimeSec, safety_.aimPoint());
     scenario_.vx0KmS = solution_.tpiVxKmS;
     scenario_.vy0KmS = solution_.tpiVyKmS;
     scenario_.vz0KmS = solution_.tpiVzKmS;
@@ -75,17 +76,20 @@ void Program::runSelection() {
   console_.collectFaults();
   const PathSteps steps = planPathSteps(scenario_, console_.faults());
   const std::int64_t dots = steps.dots.dotCount();
-  const std::uint64_t dataBytes =
-      pathCsvBytesAtMost(dots, truth_.has_value(), scenario_.axes) + kRendezvousJsonBytesAtMost;
+  const RangeColumn range = safety_.checks() ? RangeColumn::With : RangeColumn::Without;
+  const std::uint64_t dataBytes = pathCsvBytesAtMost(dots, truth_.has_value(), scenario_.axes, range) +
+                                  kRendezvousJsonBytesAtMost + (safety_.checks() ? kSafetyJsonBytesAtMost : 0);
   const PlotData data = data_ != nullptr && data_->wants(dots, dataBytes) ? PlotData::Kept : PlotData::None;
   console_.clearScreen();
   writeLine(console_, {5, 5, "Working ...."});
   console_.show();
   // The truth beside both plots: the in-plane one finds its summary, the cross-track one shows it too.
   std::optional<PlotTruth> truth;
-  if (truth_) truth = PlotTruth{*truth_, rendezvous, std::nullopt};
+  if (truth_) truth = PlotTruth{*truth_, rendezvous, std::nullopt, rendezvous ? safety_.aimPoint() : AimPoint{}};
   PlotTruth* shown = truth ? &*truth : nullptr;
+  plotSafety_.reset();
   try {
+    if (safety_.checks()) findSafety(steps.dots);
     computeAndShowPlot(steps, data, PlotView::InPlane, shown);
     if (scenario_.axes == Axes::WithCrossTrack) {
       writeLine(console_, {5, 5, "Working ...."});
@@ -101,7 +105,8 @@ void Program::runSelection() {
 }
 
 void Program::computeAndShowPlot(const PathSteps& steps, PlotData data, PlotView view, PlotTruth* truth) {
-  LongWork work(&console_, threads_, steps.workItems() + (truth != nullptr ? steps.dots.dotCount() : 0));
+  const std::int64_t safetyItems = plotSafety_ ? safetyMarkItems(*plotSafety_) : 0;
+  LongWork work(&console_, threads_, steps.workItems() + (truth != nullptr ? steps.dots.dotCount() : 0) + safetyItems);
   const PlotScale scale = computePlotScale(scenario_, steps, work, view);
   console_.collectFaults();
   drawPlot(
@@ -109,16 +114,28 @@ void Program::computeAndShowPlot(const PathSteps& steps, PlotData data, PlotView
       [&] {
         if (data == PlotData::Kept) writePlotData(steps.dots, truth);
       },
-      truth, view);
+      truth, view, plotSafety_ ? &*plotSafety_ : nullptr);
+}
+
+void Program::findSafety(const PathTimes& dots) {
+  const bool rendezvous = selection_.mode == SelectionMode::RendezvousOrbit;
+  LongWork work(&console_, threads_, plotSafetyItems(scenario_, rendezvous, dots, truth_));
+  plotSafety_ = findPlotSafety(scenario_, rendezvous, solution_, safety_, dots, truth_, work);
 }
 
 // The plot's path (and a rendezvous's solution) to the data sink, with a progress note of its own.
 void Program::writePlotData(const PathTimes& dots, const PlotTruth* truth) {
   FloatingPointFlagsGuard aside;  // records no fault of the program's
   data_->beginPlot();
-  if (selection_.mode == SelectionMode::RendezvousOrbit) data_->writeJson(rendezvousJson(scenario_, solution_, truth));
+  const bool rendezvous = selection_.mode == SelectionMode::RendezvousOrbit;
+  std::string json = rendezvous ? rendezvousJson(scenario_, solution_, truth) : std::string();
+  const std::optional<AimPoint> aim = rendezvous ? safety_.aim : std::nullopt;
+  if (aim || plotSafety_)
+    json = withSafetyJson(std::move(json), scenario_.axes, aim, plotSafety_ ? &*plotSafety_ : nullptr);
+  if (!json.empty()) data_->writeJson(json);
   LongWork work(&console_, threads_, dots.dotCount());
-  writePathCsv(*data_, scenario_, dots, work, truth ? std::optional(truth->frame) : std::nullopt);
+  writePathCsv(*data_, scenario_, dots, work, truth ? std::optional(truth->frame) : std::nullopt,
+               plotSafety_ ? RangeColumn::With : RangeColumn::Without);
   data_->endPlot();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include "app/safety_pass.h"
 #include "app/selection.h"
 #include "console/console.h"
 #include "mechanics/scenario.h"
@@ -20,9 +21,10 @@ class Program {
   // computed on `threads` threads (1 to kMaxThreads). data, if set, takes every plot's data.
   // truth, if set, shows the real (two-body) motion beside every plot, read in that frame. axes
   // WithCrossTrack (--3d) asks for the cross-track state too and shows its plot after each one.
+  // safety: the safety checks of every selection (--safety) and a rendezvous's hold point (--aim).
   Program(Console& console, const Font* font, int threads = 1, PlotDataSink* data = nullptr,
-          std::optional<TruthFrame> truth = std::nullopt, Axes axes = Axes::InPlane)
-      : console_(console), font_(font), threads_(threads), data_(data), truth_(truth) {
+          std::optional<TruthFrame> truth = std::nullopt, Axes axes = Axes::InPlane, const SafetyRequest& safety = {})
+      : console_(console), font_(font), threads_(threads), data_(data), truth_(truth), safety_(safety) {
     scenario_.axes = axes;
   }
 
@@ -45,6 +47,8 @@ class Program {
   void computeAndShowPlot(const PathSteps& steps, PlotData data, PlotView view, PlotTruth* truth);
   // The data of the plot being shown, once its drawing is done; only when the sink wants it.
   void writePlotData(const PathTimes& dots, const PlotTruth* truth);
+  // The selection's safety checks, before its plots (a pass of its own, with its progress note).
+  void findSafety(const PathTimes& dots);
 
   Console& console_;
   const Font* font_;
@@ -54,6 +58,8 @@ class Program {
   Selection selection_;
   Scenario scenario_;
   RendezvousSolution solution_;
+  SafetyRequest safety_;
+  std::optional<PlotSafety> plotSafety_;  // the selection's, with --safety
 };
 
 }  // namespace cw

@@ -14,19 +14,25 @@ namespace {
 struct ChunkResult {
   SweepSpan span;
   SweepCurves curves;
+  SweepSafetyGather safety;
 };
 
 }  // namespace
 
 SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
-                             const std::function<void(std::string_view)>& csv, const GraphicsScreen* chart) {
+                             const std::function<void(std::string_view)>& csv, const GraphicsScreen* chart,
+                             std::optional<double> keepOutRadiusKm) {
   const std::int64_t samples = sweep.sampleCount();
   const std::int64_t chunks = (samples + kSweepChunkSamples - 1) / kSweepChunkSamples;
   std::vector<ChunkResult> results(static_cast<std::size_t>(chunks));
   const bool withMiss = sweep.truth().has_value();
   const SweepZColumns zColumns = sweepZColumns(sweep);
   const bool withText = static_cast<bool>(csv);
-  if (withText) csv(sweepCsvHeader(sweep));
+  if (withText) {
+    std::string header(sweepCsvHeader(sweep));
+    if (keepOutRadiusKm) header.insert(header.size() - 1, kSweepSafetyColumns);
+    csv(header);
+  }
   OrderedHandOff handOff(
       withText ? csv : [](std::string_view) {}, work.threads());
   work.run(
@@ -41,8 +47,14 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
         rows.reserve(static_cast<std::size_t>(own.endRow - own.firstRow));
         for (std::int64_t i = own.firstRow; i < own.endRow; ++i) {
           rows.push_back(sweep.row(i));
-          if (text != nullptr) appendSweepCsvRow(*text, rows.back(), withMiss, zColumns);
+          const std::optional<SweepRowSafety> safety =
+              keepOutRadiusKm ? sweepRowSafety(sweep, rows.back(), *keepOutRadiusKm) : std::nullopt;
+          if (text != nullptr) {
+            appendSweepCsvRow(*text, rows.back(), withMiss, zColumns);
+            if (keepOutRadiusKm) appendSweepSafetyColumns(*text, safety);
+          }
           if (chart != nullptr) result.curves.add(*chart, sweep, rows.back());
+          if (keepOutRadiusKm) result.safety.add(chart, sweep, rows.back(), safety);
         }
         result.span = scanSweepSpan(sweep, first, end, rows);
         if (text != nullptr) handOff.done(c);
@@ -55,6 +67,7 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
   for (ChunkResult& r : results) {
     spans.push_back(std::move(r.span));
     if (chart != nullptr) out.curves.append(r.curves);
+    out.safety.append(r.safety);
   }
   out.summary = joinSweepSpans(sweep, spans);
   return out;

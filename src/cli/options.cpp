@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <string_view>
 #include <thread>
+
+#include "base/shortest_number.h"
 
 #include "platform/terminal/images/graphics_protocol.h"
 #include "work/long_work.h"
@@ -29,7 +33,50 @@ constexpr std::array<ValueOption, 7> kValueOptions = {{
 
 OptionsResult usageError(std::string message) { return OptionsResult{{}, std::move(message)}; }
 
+// Each drift from a dot is followed at most this long: some 40 days.
+constexpr double kMostDriftHours = 1000.0;
+
 }  // namespace
+
+std::optional<double> parseFiniteNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<SafetyOption> readSafetyOption(const std::string& arg) {
+  constexpr std::string_view kName = "--safety";
+  if (arg == kName) return SafetyOption{kDefaultKeepOutRadiusKm, ""};
+  if (arg.rfind(std::string(kName) + "=", 0) != 0) return std::nullopt;
+  const std::string value = arg.substr(kName.size() + 1);
+  const auto v = parseFiniteNumber(value);
+  if (!v || !(*v > 0))
+    return SafetyOption{std::nullopt, "--safety takes a keep-out radius in km above 0, not " + quotedForMessage(value)};
+  return SafetyOption{*v, ""};
+}
+
+AimOption readAimOption(const std::string& value, Axes axes, std::string_view crossTrackOption) {
+  std::vector<double> parts;
+  bool numbers = true;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = value.find(',', start);
+    const auto v = parseFiniteNumber(std::string_view(value).substr(start, comma - start));
+    if (!v) numbers = false;
+    parts.push_back(v.value_or(0.0));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  const bool spatial = axes == Axes::WithCrossTrack;
+  if (numbers && (parts.size() == 2 || (parts.size() == 3 && spatial)))
+    return AimOption{AimPoint{parts[0], parts[1], parts.size() == 3 ? parts[2] : 0.0}, ""};
+  if (numbers && parts.size() == 3)
+    return AimOption{std::nullopt, "--aim takes X,Y,Z only with " + std::string(crossTrackOption) + ", not " +
+                                       quotedForMessage(value)};
+  return AimOption{std::nullopt, "--aim takes X,Y in km (X,Y,Z with " + std::string(crossTrackOption) + "), not " +
+                                     quotedForMessage(value)};
+}
 
 int threadCountOf(const std::string& v) {
   if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return -1;
@@ -44,6 +91,7 @@ int coreCount() {
 
 OptionsResult parseOptions(const std::vector<std::string>& args) {
   Options o;
+  std::optional<std::string> aimText, driftHoursText;  // read once --3d is known
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {  // the end of the options: the program takes no other arguments
@@ -71,7 +119,22 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
       o.truth = truth->frame;
       continue;
     }
+    if (const auto safety = readSafetyOption(arg)) {
+      if (!safety->radiusKm) return usageError(safety->error);
+      o.safety.keepOutRadiusKm = safety->radiusKm;
+      continue;
+    }
     const auto [name, value] = readNamedArg(args, i);
+    if ((name == "--aim" || name == "--drift-hours") && !value)
+      return usageError("option " + quotedForMessage(name) + " needs a value");
+    if (name == "--aim") {
+      aimText = *value;
+      continue;
+    }
+    if (name == "--drift-hours") {
+      driftHoursText = *value;
+      continue;
+    }
     const ValueOption* found = nullptr;
     for (const ValueOption& v : kValueOptions)
       if (name == v.name) found = &v;
@@ -89,6 +152,19 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
   if (o.frontEnd == Options::FrontEnd::Window && o.keysPath)
     return usageError("--window and --keys do not go together (a key script runs headless)");
   if (o.threads < 0) return usageError("--threads takes a whole number from 1 to " + std::to_string(kMaxThreads));
+  if (aimText) {
+    const AimOption aim = readAimOption(*aimText, o.axes, "--3d");
+    if (!aim.point) return usageError(aim.error);
+    o.safety.aim = aim.point;
+  }
+  if (driftHoursText) {
+    const auto hours = parseFiniteNumber(*driftHoursText);
+    if (!hours || !(*hours > 0) || *hours > kMostDriftHours)
+      return usageError("--drift-hours takes hours above 0 and at most " + shortestText(kMostDriftHours) + ", not " +
+                        quotedForMessage(*driftHoursText));
+    if (!o.safety.checks()) return usageError("--drift-hours needs --safety");
+    o.safety.driftHours = *hours;
+  }
   return OptionsResult{o, std::nullopt};
 }
 
@@ -113,9 +189,8 @@ NamedArg readNamedArg(const std::vector<std::string>& args, std::size_t& i) {
 std::string usageText() {
   return "Usage: cwtracer [OPTION]...\n"
          "   or: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [OPTION]...\n"
-         "Plots the motion of a satellite relative to a target in a circular Earth orbit:\n"
-         "in a terminal of at least 80 x 20, headless (with --keys, or when stdin is not\n"
-         "a terminal) or in a window of its own. Ctrl+C quits at any moment.\n"
+         "Plots a satellite's motion relative to a target in a circular Earth orbit: in a\n"
+         "terminal of 80 x 20 or more, headless (--keys, or stdin not a tty) or a window.\n"
          "\n"
          "  --window            run in a desktop window instead of the terminal\n"
          "  --keys FILE         read keystrokes from FILE ('-' = stdin)\n"
@@ -127,13 +202,14 @@ std::string usageText() {
          "  --threads N         compute long paths on N threads (default: one per core)\n"
          "  --truth[=FRAME]     draw the real path too (FRAME: cartesian or curvilinear)\n"
          "  --3d                the cross-track axis too: its entries, its plot, its data\n"
+         "  --safety[=KM]       closest approach, KM keep-out sphere (0.2), missed burns\n"
+         "  --aim POINT         mode 3 ends at the hold point X,Y km (X,Y,Z with --3d)\n"
+         "  --drift-hours H     with --safety, each dot's free drift for H hours (24)\n"
          "  -h, --help, --version  this help (also: cwtracer help), or the version\n"
          "\n"
-         "Key scripts: each character a key, a line end Enter, and names such as <Esc>,\n"
-         "<F1>, <Break> or <Scan N> for the others.\n"
-         "Exit status: 0 after 'N', Ctrl+C or the end of the keys; 1 after a fatal error;\n"
-         "2 for a usage error; 3 when a plot, its data or the transcript was not written.\n"
-         "'cwtracer sweep --help' tells the sweep; the rest is in 'man cwtracer'.\n";
+         "Key scripts: a key per character, a line end Enter, <Esc>, <F1>, <Break>, ...\n"
+         "Exit status: 0 after 'N', Ctrl+C or the keys' end; 1 fatal error; 2 usage error;\n"
+         "3 plot, data or transcript lost. See 'cwtracer sweep --help' and 'man cwtracer'.\n";
 }
 
 }  // namespace cw

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/safety_pass.h"
 #include "base/error_text.h"
 #include "mechanics/scenario.h"
 #include "mechanics/truth_motion.h"
@@ -27,6 +28,7 @@ struct Options {
   int threads = 0;                            // --threads N: 0 for one per core, -1 when N is no count
   std::optional<TruthFrame> truth;            // --truth[=cartesian|curvilinear]
   Axes axes = Axes::InPlane;                  // --3d: the cross-track axis too
+  SafetyRequest safety;                       // --safety[=KM], --drift-hours H, --aim X,Y[,Z]
 };
 
 struct OptionsResult {
@@ -52,6 +54,26 @@ struct TruthOption {
   std::string error;
 };
 std::optional<TruthOption> readTruthOption(const std::string& arg);
+
+// --safety or --safety=KM, whose value only ever follows '=' (a bare --safety takes the default
+// radius, kDefaultKeepOutRadiusKm): nullopt when arg is some other option; else the keep-out
+// sphere's radius (finite, above 0), or the reason it is none.
+struct SafetyOption {
+  std::optional<double> radiusKm;
+  std::string error;
+};
+std::optional<SafetyOption> readSafetyOption(const std::string& arg);
+
+// --aim's value: "X,Y" (km, along-track and radial), or "X,Y,Z" where axes has the cross-track axis,
+// which crossTrackOption names for the reason ("--3d"); else the reason it is none.
+struct AimOption {
+  std::optional<AimPoint> point;
+  std::string error;
+};
+AimOption readAimOption(const std::string& value, Axes axes, std::string_view crossTrackOption);
+
+// The whole text as a finite number (a leading '+' allowed), or nullopt.
+std::optional<double> parseFiniteNumber(std::string_view text);
 
 // --threads N's value: a whole number from 1 to kMaxThreads, else -1.
 int threadCountOf(const std::string& v);

@@ -25,6 +25,8 @@ struct SweepArgs {
   std::optional<TruthFrame> truth;  // --truth[=cartesian|curvilinear]
   int threads = 0;                  // --threads N; 0: one per core
   bool help = false;
+  std::optional<double> keepOutRadiusKm;  // --safety[=KM]
+  std::optional<std::string> aimText;     // --aim X,Y[,Z], read once --z0 is known
 };
 
 // A bad argument: one line for stderr.
@@ -66,15 +68,6 @@ constexpr std::array<PathOption, 3> kPathOptions = {{
     {"--font", &SweepArgs::fontPath},
 }};
 
-// The whole text as a finite number, or nullopt.
-std::optional<double> parseFiniteNumber(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 // Stores one option's value; an error names the option.
 std::optional<ArgError> store(SweepArgs& args, std::string_view name, const std::string& value) {
   for (const NumberOption& o : kNumberOptions) {
@@ -96,7 +89,7 @@ std::optional<ArgError> store(SweepArgs& args, std::string_view name, const std:
 }
 
 bool knownOption(std::string_view name) {
-  if (name == "--threads") return true;
+  if (name == "--threads" || name == "--aim") return true;
   for (const NumberOption& o : kNumberOptions)
     if (name == o.name) return true;
   for (const PathOption& o : kPathOptions)
@@ -121,9 +114,18 @@ std::optional<ArgError> parseArgs(const std::vector<std::string>& argv, SweepArg
       args.truth = truth->frame;
       continue;
     }
+    if (const auto safety = readSafetyOption(arg)) {
+      if (!safety->radiusKm) return ArgError{safety->error};
+      args.keepOutRadiusKm = safety->radiusKm;
+      continue;
+    }
     const auto [name, value] = readNamedArg(argv, i);
     if (!knownOption(name)) return ArgError{"unknown option " + quotedForMessage(name)};
     if (!value) return ArgError{plainOrQuoted(name) + " needs a value"};
+    if (name == "--aim") {
+      args.aimText = *value;
+      continue;
+    }
     if (name == "--threads") {
       args.threads = threadCountOf(*value);
       if (args.threads < 0) return ArgError{"--threads takes a whole number from 1 to " + std::to_string(kMaxThreads)};
@@ -164,6 +166,10 @@ std::optional<ArgError> checkArgs(const SweepArgs& a) {
   if (!sweepSpanAllowed(orbit, {*a.fromMin, *a.toMin, step}))
     return ArgError{"--to lies more than " + shortestText(kMaxSweepPeriods) + " orbital periods (of " +
                     shortestText(orbit.periodSec / kSecondsPerMinute) + " minutes) after --from"};
+  if (a.aimText) {
+    const AimOption aim = readAimOption(*a.aimText, a.z0Km ? Axes::WithCrossTrack : Axes::InPlane, "--z0");
+    if (!aim.point) return ArgError{aim.error};
+  }
   return std::nullopt;
 }
 
@@ -191,6 +197,8 @@ SweepPlanResult planSweep(const std::vector<std::string>& argv) {
   plan.pngScale = args.pngScale;
   plan.truth = args.truth;
   plan.threads = args.threads;
+  plan.keepOutRadiusKm = args.keepOutRadiusKm;
+  if (args.aimText) plan.aim = readAimOption(*args.aimText, plan.scenario.axes, "--z0").point;
   return {plan, {}};
 }
 

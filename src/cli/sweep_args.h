@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mechanics/rendezvous.h"
 #include "mechanics/rendezvous_sweep.h"
 #include "mechanics/scenario.h"
 
@@ -17,9 +18,11 @@ struct SweepPlan {
   Scenario scenario;  // the orbit (computed) and the start x0Km, y0Km; with --z0, z0Km and the cross-track axis
   SweepRange range;   // valid for a RendezvousSweep of that scenario
   std::optional<std::string> csvPath, pngPath, fontPath;
-  std::optional<double> pngScale;   // --png-scale
-  std::optional<TruthFrame> truth;  // --truth[=FRAME]
-  int threads = 0;                  // --threads N; 0: one per core
+  std::optional<double> pngScale;         // --png-scale
+  std::optional<TruthFrame> truth;        // --truth[=FRAME]
+  int threads = 0;                        // --threads N; 0: one per core
+  std::optional<double> keepOutRadiusKm;  // --safety[=KM]: each row's safety, with that keep-out sphere
+  std::optional<AimPoint> aim;            // --aim X,Y[,Z]: every transfer ends at that hold point
 };
 struct SweepPlanResult {
   std::optional<SweepPlan> plan;

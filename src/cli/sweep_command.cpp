@@ -105,7 +105,7 @@ int runSweepCommand(const std::vector<std::string>& argv) {
     font = std::move(loaded.font);
   }
 
-  const RendezvousSweep sweep(args.scenario, args.range, args.truth);
+  const RendezvousSweep sweep(args.scenario, args.range, args.truth, args.aim.value_or(AimPoint{}));
 
   // The chart comes after the CSV, from the same pass: a reader of stdout that stops early (head)
   // makes the CSV's writes fail rather than end the program before the chart is written.
@@ -118,7 +118,7 @@ int runSweepCommand(const std::vector<std::string>& argv) {
   CsvOutput csv(args.csvPath);
   LongWork work(nullptr, args.threads > 0 ? args.threads : coreCount(), sweep.sampleCount());
   const SweepPassResult pass = runSweepPass(
-      sweep, work, [&](std::string_view text) { csv.write(text); }, chart ? &*chart : nullptr);
+      sweep, work, [&](std::string_view text) { csv.write(text); }, chart ? &*chart : nullptr, args.keepOutRadiusKm);
 
   int status = kExitOk;
   std::string error;
@@ -128,12 +128,14 @@ int runSweepCommand(const std::vector<std::string>& argv) {
   }
   if (chart) {
     drawSweepChart(*chart, sweep, pass.summary, pass.curves);
+    if (args.keepOutRadiusKm) shadeUnsafeSweepSpans(*chart, pass.safety.unsafeColumns, pass.curves.withMiss);
     if (!writeChartPng(*chart, *args.pngPath, static_cast<int>(args.pngScale.value_or(1)), &error)) {
       std::cerr << "cwtracer sweep: cannot write the chart: " << error << '\n';
       status = kExitOutputLost;
     }
   }
   std::cerr << sweepSummaryText(sweep, pass.summary);
+  if (args.keepOutRadiusKm) std::cerr << sweepSafetySummaryText(pass.safety, *args.keepOutRadiusKm);
   return status;
 }
 
@@ -174,6 +176,17 @@ std::string sweepUsageText() {
          "                 read as cartesian, the default, or curvilinear offsets); the\n"
          "                 summary and the chart give the miss as well\n"
          "  --threads N    solve the rows on N threads (default: one per core)\n"
+         "  --safety[=KM]  each row's safety with a keep-out sphere of KM about the\n"
+         "                 target (default 0.2): last columns closest_km (the transfer's\n"
+         "                 least range up to arrival), drift_closest_km (the least range\n"
+         "                 of the drift after a missed brake, an orbit from arrival) and\n"
+         "                 keep_out (1 where the transfer enters the sphere before\n"
+         "                 arrival, else 0). A row is safe where neither comes inside\n"
+         "                 the sphere: the summary gives the least total delta-V among\n"
+         "                 the safe rows too, and the chart shades the unsafe spans\n"
+         "  --aim X,Y      end every transfer at the hold point X,Y km (along-track,\n"
+         "                 radial; X,Y,Z with --z0) instead of the target; the miss is\n"
+         "                 measured from it\n"
          "\n"
          "Files are written whole or not at all; a device, a FIFO or a pipe is written in\n"
          "place. Exit status: 0 done; 1 no font was found for the chart; 2 a bad argument\n"

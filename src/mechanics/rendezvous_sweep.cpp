@@ -238,8 +238,9 @@ bool sweepSpanAllowed(const Scenario& scenario, const SweepRange& range) {
   return (range.toMin - range.fromMin) * kSecondsPerMinute <= kMaxSweepPeriods * scenario.periodSec;
 }
 
-RendezvousSweep::RendezvousSweep(const Scenario& scenario, const SweepRange& range, std::optional<TruthFrame> truth)
-    : scenario_(scenario), range_(range), truth_(truth) {
+RendezvousSweep::RendezvousSweep(const Scenario& scenario, const SweepRange& range, std::optional<TruthFrame> truth,
+                                 const AimPoint& aim)
+    : scenario_(scenario), range_(range), truth_(truth), aim_(aim) {
   const auto count = sweepRowCount(range);
   assert(count && range.fromMin >= 0 && sweepOrbitUsable(scenario));
   assert(sweepSpanAllowed(scenario, range));
@@ -295,7 +296,7 @@ SweepRow RendezvousSweep::rowAt(double tMin) const {
   row.determinantSec = rendezvousDeterminant(scenario_.meanMotionRadS, transferSec);
   if (offPlane()) row.crossTrackSign = signOf(libm::sin(transferSec * scenario_.meanMotionRadS));
   if (!std::isfinite(row.determinantSec) || row.determinantSec == 0.0) return row;
-  const RendezvousSolution solution = solveRendezvous(scenario_, transferSec);
+  const RendezvousSolution solution = solveRendezvous(scenario_, transferSec, aim_);
   const RendezvousDeltaV dv = rendezvousDeltaV(solution);
   // A component that is infinite or not a number makes the total so.
   if (!std::isfinite(dv.totalMps)) return row;
@@ -307,7 +308,7 @@ SweepRow RendezvousSweep::rowAt(double tMin) const {
     flown.vx0KmS = solution.tpiVxKmS;
     flown.vy0KmS = solution.tpiVyKmS;
     flown.vz0KmS = solution.tpiVzKmS;
-    row.missKm = distanceFromTargetKm(TruthMotion(flown, *truth_).spatialAt(transferSec));
+    row.missKm = distanceFromAimKm(TruthMotion(flown, *truth_).spatialAt(transferSec), aim_);
   }
   return row;
 }

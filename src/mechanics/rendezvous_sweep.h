@@ -81,12 +81,15 @@ class RendezvousSweep {
  public:
   // scenario: the orbit (computeOrbit done) and the start x0Km, y0Km (and z0Km); range: a valid one
   // (sweepRowCount gives a count) with fromMin >= 0, a usable orbit and an allowed span.
-  // truth: each row's miss, the start read in that frame.
-  RendezvousSweep(const Scenario& scenario, const SweepRange& range, std::optional<TruthFrame> truth = std::nullopt);
+  // truth: each row's miss, the start read in that frame. aim: where every transfer ends (the
+  // target unless given), which the miss is measured from.
+  RendezvousSweep(const Scenario& scenario, const SweepRange& range, std::optional<TruthFrame> truth = std::nullopt,
+                  const AimPoint& aim = {});
 
   const Scenario& scenario() const { return scenario_; }
   const SweepRange& range() const { return range_; }
   const std::optional<TruthFrame>& truth() const { return truth_; }
+  const AimPoint& aim() const { return aim_; }
   double periodMin() const { return scenario_.periodSec / kSecondsPerMinute; }
   std::int64_t rowCount() const { return rowCount_; }
   // Whether the start lies off the target's plane (z0Km not 0): the cross-track part is solved too
@@ -120,6 +123,7 @@ class RendezvousSweep {
   Scenario scenario_;
   SweepRange range_;
   std::optional<TruthFrame> truth_;
+  AimPoint aim_;
   std::int64_t rowCount_ = 0;
   std::int64_t anchorCount_ = 0;
   std::optional<int> gridDecimals_;

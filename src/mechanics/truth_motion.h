@@ -8,6 +8,7 @@
 
 #include "base/portable_math.h"
 #include "mechanics/orbit.h"
+#include "mechanics/rendezvous.h"
 #include "mechanics/scenario.h"
 #include "mechanics/two_body.h"
 
@@ -152,5 +153,12 @@ inline double spatialNorm(double a, double b, double c) { return libm::hypot(lib
 
 // A relative position's distance from the target, km (the miss of a rendezvous at its arrival).
 inline double distanceFromTargetKm(const SpatialState& p) { return spatialNorm(p.plane.xKm, p.plane.yKm, p.zKm); }
+
+// Its distance from a transfer's hold point (--aim), km: aimed at the target, distanceFromTargetKm's
+// (no term of the aim enters).
+inline double distanceFromAimKm(const SpatialState& p, const AimPoint& aim) {
+  if (aim.xKm == 0.0 && aim.yKm == 0.0 && aim.zKm == 0.0) return distanceFromTargetKm(p);
+  return spatialNorm(p.plane.xKm - aim.xKm, p.plane.yKm - aim.yKm, p.zKm - aim.zKm);
+}
 
 }  // namespace cw

@@ -30,6 +30,17 @@ void appendCrossTrack(std::string& out, const PositionAndVelocity& z) {
   }
 }
 
+// Added before a header's line end, and a row's.
+constexpr std::string_view kRangeColumn = ",range_km";
+
+// The row just formed at the end of text (its position p, and z) with the range after its columns.
+void appendRange(std::string& text, const PositionAndVelocity& p, double zKm) {
+  text.pop_back();
+  text += ',';
+  appendShortest(text, std::sqrt(p.xKm * p.xKm + (p.yKm * p.yKm + zKm * zKm)));
+  text += '\n';
+}
+
 std::string_view csvHeader(bool truth, Axes axes) {
   if (axes == Axes::WithCrossTrack) return truth ? kPathTruthCsvHeader3d : kPathCsvHeader3d;
   return truth ? kPathTruthCsvHeader : kPathCsvHeader;
@@ -71,10 +82,11 @@ void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity
   out += '\n';
 }
 
-std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth, Axes axes) {
-  const std::uint64_t columns = (truth ? 10 : 5) + (axes == Axes::WithCrossTrack ? (truth ? 4 : 2) : 0);
+std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth, Axes axes, RangeColumn range) {
+  const std::uint64_t columns =
+      (truth ? 10 : 5) + (axes == Axes::WithCrossTrack ? (truth ? 4 : 2) : 0) + (range == RangeColumn::With ? 1 : 0);
   const std::uint64_t rowBytes = columns * (kShortestMaxChars + 1);  // each number and a comma (the last: a line end)
-  const std::uint64_t header = csvHeader(truth, axes).size();
+  const std::uint64_t header = csvHeader(truth, axes).size() + (range == RangeColumn::With ? kRangeColumn.size() : 0);
   const auto rows = static_cast<std::uint64_t>(std::max<std::int64_t>(dots, 0));
   if (rows > (UINT64_MAX - header) / rowBytes) return UINT64_MAX;
   return header + rows * rowBytes;
@@ -83,14 +95,17 @@ std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth, Axes axes) {
 // The chunks are taken in order and each runs to its end on the thread that took it, so the one
 // due is always being formed: waiting for it ends, at Ctrl+Break too.
 void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, LongWork& work,
-                  std::optional<TruthFrame> truthFrame) {
+                  std::optional<TruthFrame> truthFrame, RangeColumn range) {
   FloatingPointFlagsGuard aside;  // the rows' arithmetic records no fault of the program's
   const RelativeMotion motion(s);
   const RelativeMotion crossTrack(s, PlotView::CrossTrack);
   const bool spatial = s.axes == Axes::WithCrossTrack;
   std::optional<TruthMotion> truth;
   if (truthFrame) truth.emplace(s, *truthFrame);
-  sink.writeCsv(csvHeader(truth.has_value(), s.axes));
+  const bool withRange = range == RangeColumn::With;
+  std::string header(csvHeader(truth.has_value(), s.axes));
+  if (withRange) header.insert(header.size() - 1, kRangeColumn);
+  sink.writeCsv(header);
   OrderedHandOff handOff([&](std::string_view text) { sink.writeCsv(text); }, work.threads());
   work.run(
       dots.dotCount(),
@@ -106,10 +121,14 @@ void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, 
               appendPathCsvRow3d(text, tSec, p, z, truth->spatialAt(tSec, t.cos, t.sin));
             else
               appendPathCsvRow3d(text, tSec, p, z);
-          } else if (truth) {
-            appendPathCsvRow(text, tSec, motion.positionAndVelocity(tSec), truth->at(tSec));
+            if (withRange) appendRange(text, p, z.yKm);
           } else {
-            appendPathCsvRow(text, tSec, motion.positionAndVelocity(tSec));
+            const PositionAndVelocity p = motion.positionAndVelocity(tSec);
+            if (truth)
+              appendPathCsvRow(text, tSec, p, truth->at(tSec));
+            else
+              appendPathCsvRow(text, tSec, p);
+            if (withRange) appendRange(text, p, 0.0);
           }
         });
         handOff.done(chunk);

@@ -28,7 +28,7 @@ class PlotDataSink {
   virtual void beginPlot() = 0;
   // The next piece of the path's CSV text, in order. Called one at a time, from any thread.
   virtual void writeCsv(std::string_view text) = 0;
-  // The rendezvous solution of a mode-3 plot, a whole JSON document.
+  // The plot's JSON document, whole: a mode-3 plot's rendezvous solution, and with --safety any plot's checks.
   virtual void writeJson(std::string_view text) = 0;
   // The plot's data is all given.
   virtual void endPlot() = 0;
@@ -50,9 +50,14 @@ inline constexpr std::string_view kPathTruthCsvHeader3d =
 // Rows formed by one thread before they are handed on: a few hundred kilobytes of text.
 constexpr std::int64_t kCsvChunkRows = 2048;
 
+// Whether the rows end with the CW position's range from the target, range_km (over all three axes
+// with the cross-track axis), after every other column: with the safety checks (--safety).
+enum class RangeColumn { Without, With };
+
 // The most bytes the CSV of a path of `dots` dots can take, every number in its longest shortest
 // form, with the truth's columns or without; the largest value where that does not fit.
-std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth, Axes axes = Axes::InPlane);
+std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth, Axes axes = Axes::InPlane,
+                                 RangeColumn range = RangeColumn::Without);
 
 // One row: the dot's time tSec in minutes (tSec / 60, rounded once), its position exactly as the
 // plot used it (km) and the velocity there (km/s, written in m/s), each in the shortest form.
@@ -70,8 +75,8 @@ void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity
 // position is the one the plot draws), formed in chunks on work's threads and handed to the sink
 // in order, so that at most a chunk per thread is held. Raises no floating-point fault. With truth,
 // the rows carry the real motion in that frame's reading too; with the scenario's cross-track
-// axis, its columns.
+// axis, its columns; with range, the range_km column last.
 void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, LongWork& work,
-                  std::optional<TruthFrame> truth = std::nullopt);
+                  std::optional<TruthFrame> truth = std::nullopt, RangeColumn range = RangeColumn::Without);
 
 }  // namespace cw

@@ -12,7 +12,9 @@
 #include "mechanics/orbit.h"
 #include "mechanics/units.h"
 #include "plot/graphics_screen.h"
+#include "plot/panel_distance.h"
 #include "plot/plot_scale.h"
+#include "plot/safety_marks.h"
 
 namespace cw {
 namespace {
@@ -65,11 +67,10 @@ void writePanelLine(Console& console, const PanelLine& line) {
   console.printText(line.unit);
 }
 
-// A distance of the truth's panel rows: in metres below 1 km, where the field's two decimals of a
-// km would hide what it is.
+// A distance of the truth's panel rows, as the panels show distances (panelDistance).
 PanelLine truthDistanceLine(int row, std::string_view label, double km) {
-  if (km < 1.0) return {row, 62, label, km * kMetresPerKm, " m"};
-  return {row, 62, label, km, " km"};
+  const PanelDistance d = panelDistance(km);
+  return {row, 62, label, d.value, d.unit};
 }
 
 // The right panel's rows below the extent: the truth's largest distance from the path and the
@@ -280,7 +281,8 @@ void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm,
 
 // Without a font, fatal error 5 at the font's place.
 void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const Font* font, const PathTimes& dots,
-              LongWork& work, const std::function<void()>& beforeKeyWait, PlotTruth* truth, PlotView view) {
+              LongWork& work, const std::function<void()>& beforeKeyWait, PlotTruth* truth, PlotView view,
+              const PlotSafety* safety) {
   if (font == nullptr) console.reportFatalError(kFatalError, placeNumber(ReportPlace::kPlotFont));
   GraphicsScreen screen(*font);
   ScreenSurface surface(screen);
@@ -294,6 +296,7 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
   setWindow(screen);
   writeTitle(console, view);
   writePanels(console, s, scale, view);
+  if (safety != nullptr) writeSafetyPanel(console, *safety);
   // The truth's dots wait on a layer of their own, laid over the finished frame and under the
   // path's dots (its panel rows and the legend are written with the others, under everything
   // drawn); where the path's own arithmetic can raise no fault, the truth's pass draws the path's
@@ -309,7 +312,10 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
     }
     const TruthSummary found = drawTruthPath(*truthLayer, s, truth->frame, truth->rendezvous, dots, work,
                                              pathLayer ? &*pathLayer : nullptr, view);
-    if (!truth->summary) truth->summary = found;
+    if (!truth->summary) {
+      truth->summary = found;
+      truth->summary->aim = truth->aim;
+    }
     writeTruthPanel(console, *truth->summary);
   }
   screen.drawLine(-r, 0, r, 0);
@@ -331,6 +337,7 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
     screen.overlay(*truthLayer, kColourLightRed);
     screen.overlay(path, kColourWhite);
   }
+  if (safety != nullptr) drawSafetyMarks(screen, *font, setWindow, *safety, r, view, work);
   console.collectFaults();
   if (beforeKeyWait) beforeKeyWait();
 

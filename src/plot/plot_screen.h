@@ -16,6 +16,8 @@
 
 namespace cw {
 
+struct PlotSafety;
+
 // The plot's world window: this many times as wide as high (x from -1.32 r to 1.32 r, y from -r to r).
 constexpr double kPlotAspect = 1.32;
 
@@ -30,10 +32,11 @@ constexpr double kPlotAspect = 1.32;
 // the in-plane plot's, which the selection's cross-track plot shows too (the same dots).
 // In the cross-track view (view), the path is the motion seen from above: x along-track across, z
 // cross-track up, the panels naming Z(0), Z'(0), Zmin and Zmax where the plane's name Y; the truth's
-// dots are its x and z.
+// dots are its x and z. safety, if set, adds what the plot shows of the approach's safety
+// (writeSafetyPanel's rows, drawSafetyMarks's marks over the finished plot).
 void drawPlot(Console& console, const Scenario& scenario, const PlotScale& scale, const Font* font,
               const PathTimes& dots, LongWork& work, const std::function<void()>& beforeKeyWait = {},
-              PlotTruth* truth = nullptr, PlotView view = PlotView::InPlane);
+              PlotTruth* truth = nullptr, PlotView view = PlotView::InPlane, const PlotSafety* safety = nullptr);
 
 // The path on a screen whose world window is set for the half-range halfRangeKm: one dot per step
 // from t = 0 (a circle there, its radius a share of the half-range) to the first t not below

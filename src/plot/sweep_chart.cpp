@@ -55,6 +55,7 @@ constexpr std::uint8_t kInkLeast = kColourLightGreen;
 constexpr std::uint8_t kInkPeriod = kColourLightCyan;
 constexpr std::uint8_t kInkMiss = kColourLightMagenta;
 constexpr std::uint8_t kInkCrossTrack = kColourLightBlue;
+constexpr std::uint8_t kInkUnsafe = kColourDarkGrey;  // the unsafe spans' shading, under everything
 
 constexpr std::string_view kTitle = "Rendezvous Delta-V against Transfer Time";
 constexpr std::string_view kTimeTitle = "Transfer time (minutes)";
@@ -452,6 +453,22 @@ void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const 
     for (int row = label->top; row < label->bottom; ++row) drawHLine(missLayer, row, label->left, label->right - 1);
   }
   screen.overlay(missLayer, kInkMiss, GraphicsScreen::Layering::Under);
+}
+
+void shadeUnsafeSweepSpans(GraphicsScreen& screen, const std::vector<bool>& unsafeColumns, bool withMissAxis) {
+  static const Font noGlyphs{};
+  const ChartBox box = chartBox(withMissAxis);
+  GraphicsScreen shade(noGlyphs);
+  for (int col = kBoxLeft + 1; col < box.right && static_cast<std::size_t>(col) < unsafeColumns.size(); ++col)
+    if (unsafeColumns[static_cast<std::size_t>(col)]) drawVLine(shade, col, kBoxTop + 1, kBoxBottom - 1);
+  // The legend's sample: a block the height of a capital, two cells wide, and its name after it.
+  constexpr std::string_view kName = "unsafe";
+  const int left = kTextMarginPx;
+  for (int row = kTitleTop + 3; row < kTitleTop + kCellHeightPx - 3; ++row)
+    drawHLine(shade, row, left, left + 2 * kCellWidthPx - 2);
+  screen.overlay(shade, kInkUnsafe, GraphicsScreen::Layering::Under);
+  screen.setInk(kInkText);
+  drawText(screen, {left + 2 * kCellWidthPx + kCellWidthPx / 2, kTitleTop}, kName);
 }
 
 }  // namespace cw

@@ -2,6 +2,8 @@
 // and colours, and with the truth the miss distance on an axis of its own.
 #pragma once
 
+#include <vector>
+
 #include "mechanics/rendezvous_sweep.h"
 #include "plot/graphics_screen.h"
 #include "plot/sweep_curve.h"
@@ -25,5 +27,10 @@ void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const 
                     const SweepCurves& curves);
 // The same with the curves formed here from the rows.
 void drawSweepChart(GraphicsScreen& screen, const RendezvousSweep& sweep, const SweepSummary& summary);
+
+// Over a drawn chart (--safety): the pixel columns of the data box where unsafeColumns holds (one
+// flag per pixel column of the screen; none where it is empty) shaded in dark grey under everything
+// drawn, and at the left of the title row the shading's sample and its name.
+void shadeUnsafeSweepSpans(GraphicsScreen& screen, const std::vector<bool>& unsafeColumns, bool withMissAxis);
 
 }  // namespace cw

@@ -140,7 +140,7 @@ std::optional<SpatialState> arrivalOf(const Scenario& s, const TruthMotion& trut
 
 }  // namespace
 
-double TruthSummary::arrivalMissKm() const { return arrival ? distanceFromTargetKm(*arrival) : 0.0; }
+double TruthSummary::arrivalMissKm() const { return arrival ? distanceFromAimKm(*arrival, aim) : 0.0; }
 
 TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
                            const PathTimes& dots, LongWork& work, GraphicsScreen* pathLayer, PlotView view) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "mechanics/rendezvous.h"
 #include "mechanics/scenario.h"
 #include "mechanics/truth_motion.h"
 #include "plot/graphics_screen.h"
@@ -17,7 +18,8 @@ struct TruthSummary {
   double maxErrKm = 0.0;
   // A rendezvous: the truth at the arrival time runTimeSec, where the CW path meets the target.
   std::optional<SpatialState> arrival;
-  double arrivalMissKm() const;  // the arrival's distance from the target, over all three axes
+  AimPoint aim{};                // where the CW transfer ends (--aim): the target unless set
+  double arrivalMissKm() const;  // the arrival's distance from the aim, over all three axes
 };
 
 // What a plot is asked to show of the truth, and what it found.
@@ -27,6 +29,7 @@ struct PlotTruth {
   // Found by the first plot of the selection that shows the truth; the cross-track plot after it
   // shows the same.
   std::optional<TruthSummary> summary;
+  AimPoint aim{};  // a rendezvous's hold point (--aim), which its summary's miss is measured from
 };
 
 // The truth at every dot of the path: each dot's pixel in the view's plane (the start's aside,

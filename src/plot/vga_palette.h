@@ -39,7 +39,9 @@ inline constexpr Palette kVgaPalette = {{
 
 // The palette's colours by name, as indices into it.
 inline constexpr std::uint8_t kColourBlack = 0;
+inline constexpr std::uint8_t kColourRed = 4;
 inline constexpr std::uint8_t kColourLightGrey = 7;  // the text screen's characters
+inline constexpr std::uint8_t kColourDarkGrey = 8;
 inline constexpr std::uint8_t kColourLightBlue = 9;
 inline constexpr std::uint8_t kColourLightGreen = 10;
 inline constexpr std::uint8_t kColourLightCyan = 11;

@@ -1,7 +1,6 @@
 // Writes each plot's data, when a folder was asked for, as DIR/plot-NNN.csv (and DIR/plot-NNN.json
-// for a rendezvous): numbered as the plot's PNG when plots are saved too, else by the plot's place
-// in the run (001 for the first); a file of that name is replaced, a symlink there too (never
-// followed).
+// for a rendezvous, and for every plot with --safety): numbered as the plot's PNG when plots are saved too, else by the
+// plot's place in the run (001 for the first); a file of that name is replaced, a symlink there too (never followed).
 #pragma once
 
 #include <cstdint>
