@@ -2,17 +2,12 @@
 // anomaly at the start, the elements that follow from them, and where it is at any time (Kepler's equation).
 #pragma once
 
-#include "mechanics/scenario.h"
+#include <cstdint>
+
+#include "mechanics/scenario.h"  // EccentricOrbit
 #include "mechanics/two_body.h"
 
 namespace cw {
-
-// The shape of the target's orbit and where on it the run starts: the eccentricity (0 <= e < 1)
-// and the true anomaly at t = 0, rad (0: at perigee).
-struct EccentricOrbit {
-  double eccentricity = 0.0;
-  double nu0Rad = 0.0;
-};
 
 // A state in the target's rotating frame, km and km/s: x along-track, y radial (up), z cross-track
 // (along the orbit normal); the velocities are the rates seen in the rotating frame.
@@ -63,7 +58,7 @@ class EccentricTarget {
   // The true anomaly at tSec, counted on from nu0Rad without wrapping, rad.
   double trueAnomalyRad(double tSec) const;
   // The time (s, >= 0) at which the true anomaly has advanced by k half turns from nu0Rad (k >= 0).
-  double timeOfHalfTurnsSec(int k) const;
+  double timeOfHalfTurnsSec(std::int64_t k) const;
 
  private:
   TargetPoint pointAt(double sinE, double cosE) const;  // from the eccentric anomaly's sine and cosine

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "base/faults.h"
-#include "base/portable_math.h"
 #include "base/shortest_number.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/units.h"
 #include "work/ordered_hand_off.h"
 
@@ -85,10 +85,9 @@ std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth, Axes axes) {
 void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, LongWork& work,
                   std::optional<TruthFrame> truthFrame) {
   FloatingPointFlagsGuard aside;  // the rows' arithmetic records no fault of the program's
-  const RelativeMotion motion(s);
-  const RelativeMotion crossTrack(s, PlotView::CrossTrack);
+  const SpatialMotion motion(s);
   const bool spatial = s.axes == Axes::WithCrossTrack;
-  std::optional<TruthMotion> truth;
+  std::optional<PathTruth> truth;
   if (truthFrame) truth.emplace(s, *truthFrame);
   sink.writeCsv(csvHeader(truth.has_value(), s.axes));
   OrderedHandOff handOff([&](std::string_view text) { sink.writeCsv(text); }, work.threads());
@@ -98,18 +97,17 @@ void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, 
         const std::int64_t chunk = first / kCsvChunkRows;
         std::string& text = handOff.slotFor(chunk);
         forEachDotTime(dots, first, end, [&](std::int64_t, double tSec) {
+          const SpatialState p = motion.at(tSec);
           if (spatial) {
-            const libm::SinCos t = libm::sincos(s.meanMotionRadS * tSec);
-            const PositionAndVelocity p = motion.stateFrom(tSec, t.cos, t.sin);
-            const PositionAndVelocity z = crossTrack.stateFrom(tSec, t.cos, t.sin);
+            const PositionAndVelocity z = viewedState(p, PlotView::CrossTrack);
             if (truth)
-              appendPathCsvRow3d(text, tSec, p, z, truth->spatialAt(tSec, t.cos, t.sin));
+              appendPathCsvRow3d(text, tSec, p.plane, z, truth->at(tSec));
             else
-              appendPathCsvRow3d(text, tSec, p, z);
+              appendPathCsvRow3d(text, tSec, p.plane, z);
           } else if (truth) {
-            appendPathCsvRow(text, tSec, motion.positionAndVelocity(tSec), truth->at(tSec));
+            appendPathCsvRow(text, tSec, p.plane, truth->at(tSec).plane);
           } else {
-            appendPathCsvRow(text, tSec, motion.positionAndVelocity(tSec));
+            appendPathCsvRow(text, tSec, p.plane);
           }
         });
         handOff.done(chunk);

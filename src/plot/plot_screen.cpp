@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/checked_arithmetic.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/orbit.h"
 #include "mechanics/units.h"
 #include "plot/graphics_screen.h"
@@ -224,7 +225,7 @@ class GraphicsSession {
 
 // The dots of [first, end) (all after the first), by blocks and their halves: a block whose box
 // of possible points maps to no pixel, or to one, is settled from its middle dot.
-void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
+void drawPathDots(GraphicsScreen& g, const PathMotion& motion, const PathTimes& dots, std::int64_t first,
                   std::int64_t end) {
   auto settle = [&](const DotBlock& b) {
     const auto box = motion.boxAround(b.middleSec, motion.positionAndVelocity(b.middleSec), b.firstSec, b.endSec);
@@ -247,7 +248,7 @@ void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTim
 // Whether the motion's arithmetic over the whole path can raise no fault (its bound over the span
 // exists): then its dots may be computed where faults are not recorded.
 bool pathArithmeticIsQuiet(const Scenario& s, const PathTimes& dots, PlotView view) {
-  const RelativeMotion motion(s, view);
+  const PathMotion motion(s, view);
   return motion.boxAround(0.0, motion.positionAndVelocity(0.0), 0.0, dots.timeAt(dots.dotCount() - 1)).has_value();
 }
 
@@ -255,7 +256,7 @@ bool pathArithmeticIsQuiet(const Scenario& s, const PathTimes& dots, PlotView vi
 // pass, or laid from dotsDrawn, which holds them.
 void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const PathTimes& dots, LongWork& work,
               const GraphicsScreen* dotsDrawn, PlotView view) {
-  const RelativeMotion motion(s, view);
+  const PathMotion motion(s, view);
   dots.raiseStepFaults();
   const double t0 = dots.timeAt(0);
   const Position start = motion.position(t0);
@@ -271,7 +272,7 @@ void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const Pa
 
 // Every dot in turn, its time the running sum of the steps.
 void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm, PlotView view) {
-  const RelativeMotion motion(s, view);
+  const PathMotion motion(s, view);
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
     const Position p = motion.position(tSec);
     drawDot(g, tSec, p, halfRangeKm);
