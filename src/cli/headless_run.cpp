@@ -56,7 +56,8 @@ int runHeadless(const Options& options, const Font* font, const std::string& fon
   if (!outputs) return kExitUsage;
   HeadlessHost host(std::move(*script.keys), outputs->record());
   Console console(host);
-  Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth, options.axes);
+  Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth, options.axes,
+                  options.target.orbit(), options.target.motionModel());
   const EndReason end = program.run();
   return outputs->finish(end, font, fontError);
 }

@@ -17,7 +17,7 @@ struct ValueOption {
   void (*store)(Options&, const std::string&);
 };
 
-constexpr std::array<ValueOption, 7> kValueOptions = {{
+constexpr std::array<ValueOption, 10> kValueOptions = {{
     {"--keys", [](Options& o, const std::string& v) { o.keysPath = v; }},
     {"--transcript", [](Options& o, const std::string& v) { o.transcriptPath = v; }},
     {"--plots", [](Options& o, const std::string& v) { o.plotsDir = v; }},
@@ -25,6 +25,9 @@ constexpr std::array<ValueOption, 7> kValueOptions = {{
     {"--graphics", [](Options& o, const std::string& v) { o.graphics = v; }},
     {"--font", [](Options& o, const std::string& v) { o.fontPath = v; }},
     {"--threads", [](Options& o, const std::string& v) { o.threads = threadCountOf(v); }},
+    {"--ecc", [](Options& o, const std::string& v) { storeTargetArg(o.target, "--ecc", v); }},
+    {"--nu0", [](Options& o, const std::string& v) { storeTargetArg(o.target, "--nu0", v); }},
+    {"--model", [](Options& o, const std::string& v) { storeTargetArg(o.target, "--model", v); }},
 }};
 
 OptionsResult usageError(std::string message) { return OptionsResult{{}, std::move(message)}; }
@@ -89,6 +92,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
   if (o.frontEnd == Options::FrontEnd::Window && o.keysPath)
     return usageError("--window and --keys do not go together (a key script runs headless)");
   if (o.threads < 0) return usageError("--threads takes a whole number from 1 to " + std::to_string(kMaxThreads));
+  if (auto problem = checkTargetArgs(o.target, o.truth)) return usageError(std::move(*problem));
   return OptionsResult{o, std::nullopt};
 }
 
@@ -113,20 +117,20 @@ NamedArg readNamedArg(const std::vector<std::string>& args, std::size_t& i) {
 std::string usageText() {
   return "Usage: cwtracer [OPTION]...\n"
          "   or: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [OPTION]...\n"
-         "Plots the motion of a satellite relative to a target in a circular Earth orbit:\n"
-         "in a terminal of at least 80 x 20, headless (with --keys, or when stdin is not\n"
-         "a terminal) or in a window of its own. Ctrl+C quits at any moment.\n"
+         "Plots a satellite's motion relative to a target in Earth orbit, in a terminal\n"
+         "(80 x 20 at least), headless (--keys, or no terminal on stdin) or in a window.\n"
          "\n"
          "  --window            run in a desktop window instead of the terminal\n"
          "  --keys FILE         read keystrokes from FILE ('-' = stdin)\n"
          "  --transcript FILE   write snapshots to FILE (default: stdout if no terminal)\n"
-         "  --plots DIR         save every plot as DIR/plot-001.png, plot-002.png, ...\n"
-         "  --data DIR          save every plot's path as DIR/plot-001.csv, ...\n"
+         "  --plots DIR, --data DIR  save each plot as DIR/plot-001.png, its data as .csv\n"
          "  --graphics MODE     how a terminal shows the plot: auto, kitty, sixel, symbols\n"
          "  --font FILE         8x16 code page 437 font, PSF or .hex (also CWTRACER_FONT)\n"
          "  --threads N         compute long paths on N threads (default: one per core)\n"
          "  --truth[=FRAME]     draw the real path too (FRAME: cartesian or curvilinear)\n"
          "  --3d                the cross-track axis too: its entries, its plot, its data\n"
+         "  --ecc E, --nu0 DEG  target's eccentricity (0 <= E < 1) and true anomaly at t=0\n"
+         "  --model NAME        cw or ya (Yamanaka-Ankersen: the default for --ecc E > 0)\n"
          "  -h, --help, --version  this help (also: cwtracer help), or the version\n"
          "\n"
          "Key scripts: each character a key, a line end Enter, and names such as <Esc>,\n"

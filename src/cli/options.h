@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/error_text.h"
+#include "cli/target_args.h"
 #include "mechanics/scenario.h"
 #include "mechanics/truth_motion.h"
 
@@ -27,6 +28,7 @@ struct Options {
   int threads = 0;                            // --threads N: 0 for one per core, -1 when N is no count
   std::optional<TruthFrame> truth;            // --truth[=cartesian|curvilinear]
   Axes axes = Axes::InPlane;                  // --3d: the cross-track axis too
+  TargetArgs target;                          // --ecc E, --nu0 DEG, --model cw|ya
 };
 
 struct OptionsResult {

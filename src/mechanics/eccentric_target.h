@@ -4,10 +4,17 @@
 
 #include <cstdint>
 
-#include "mechanics/scenario.h"  // EccentricOrbit
+#include "mechanics/scenario.h"
 #include "mechanics/two_body.h"
 
 namespace cw {
+
+// The shape of the target's orbit and where on it the run starts: the eccentricity (0 <= e < 1)
+// and the true anomaly at t = 0, rad (0: at perigee).
+struct EccentricOrbit {
+  double eccentricity = 0.0;
+  double nu0Rad = 0.0;
+};
 
 // A state in the target's rotating frame, km and km/s: x along-track, y radial (up), z cross-track
 // (along the orbit normal); the velocities are the rates seen in the rotating frame.

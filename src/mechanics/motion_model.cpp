@@ -11,6 +11,7 @@
 #include "base/sign.h"
 #include "mechanics/eccentric_target.h"
 #include "mechanics/rendezvous.h"
+#include "mechanics/units.h"
 
 namespace cw {
 namespace {
@@ -24,7 +25,7 @@ constexpr double kLeastApsidalShare = 1e-12;
 
 bool followsYa(const Scenario& s) { return s.model == MotionModel::YamanakaAnkersen; }
 
-EccentricTarget targetOf(const Scenario& s) { return EccentricTarget(s, s.targetOrbit); }
+EccentricTarget targetOf(const Scenario& s) { return EccentricTarget(s, eccentricOrbitOf(s)); }
 
 // Notes the fault a non-finite YA result stands for: a NaN is an invalid operation, an infinity an overflow.
 void noteYaFaults(const PositionAndVelocity& p) {
@@ -36,6 +37,10 @@ void noteYaFaults(const PositionAndVelocity& p) {
 }
 
 }  // namespace
+
+EccentricOrbit eccentricOrbitOf(const Scenario& s) {
+  return {s.targetOrbit.eccentricity, s.targetOrbit.nu0Deg * kRadPerDegree};
+}
 
 std::string_view motionModelName(MotionModel model) {
   return model == MotionModel::YamanakaAnkersen ? kYaName : kCwName;
@@ -101,7 +106,7 @@ double leastDeterminantZeroSpacing(const Scenario& s) {
 
 PathMotion::PathMotion(const Scenario& s, PlotView view) {
   if (followsYa(s))
-    ya_.emplace(s, s.targetOrbit, view);
+    ya_.emplace(s, eccentricOrbitOf(s), view);
   else
     cw_.emplace(s, view);
 }
@@ -114,7 +119,7 @@ PositionAndVelocity PathMotion::yaState(double tSec) const {
 
 SpatialMotion::SpatialMotion(const Scenario& s) : n_(s.meanMotionRadS) {
   if (followsYa(s)) {
-    ya_.emplace(s, s.targetOrbit);
+    ya_.emplace(s, eccentricOrbitOf(s));
   } else {
     plane_.emplace(s);
     crossTrack_.emplace(s, PlotView::CrossTrack);
@@ -130,7 +135,7 @@ SpatialState SpatialMotion::at(double tSec) const {
 PathTruth::PathTruth(const Scenario& s, TruthFrame frame) {
   if (hasEccentricTarget(s)) {
     assert(frame == TruthFrame::Cartesian);
-    eccentric_.emplace(s, s.targetOrbit);
+    eccentric_.emplace(s, eccentricOrbitOf(s));
   } else {
     circle_.emplace(s, frame);
   }

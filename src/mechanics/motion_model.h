@@ -23,6 +23,9 @@ inline bool isClassicRun(const Scenario& s) {
 }
 inline bool hasEccentricTarget(const Scenario& s) { return s.targetOrbit.eccentricity != 0.0; }
 
+// The target's orbit of the scenario as the mechanics take it (the anomaly in radians).
+EccentricOrbit eccentricOrbitOf(const Scenario& s);
+
 // The model's name as the options, the panels, the JSON and the sweep give it: "cw", "ya"; and its
 // long name, "Clohessy-Wiltshire", "Yamanaka-Ankersen".
 std::string_view motionModelName(MotionModel model);

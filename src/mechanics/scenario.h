@@ -6,12 +6,12 @@ namespace cw {
 // Whether a run follows the in-plane motion alone or the cross-track axis too (--3d).
 enum class Axes { InPlane, WithCrossTrack };
 
-// The shape of the target's orbit and where on it the run starts: the eccentricity (0 <= e < 1)
-// and the true anomaly at t = 0, rad (0: at perigee). A circle unless --ecc asks otherwise.
-struct EccentricOrbit {
+// The target's orbit as the run was asked for it (--ecc, --nu0): its eccentricity (0 <= e < 1) and
+// its true anomaly at t = 0 in degrees (0: the start at perigee). A circle unless asked otherwise.
+struct TargetOrbit {
   double eccentricity = 0.0;
-  double nu0Rad = 0.0;
-  friend bool operator==(const EccentricOrbit&, const EccentricOrbit&) = default;
+  double nu0Deg = 0.0;
+  friend bool operator==(const TargetOrbit&, const TargetOrbit&) = default;
 };
 
 // Which linear motion the run follows: the Clohessy-Wiltshire one (the target's orbit taken for a
@@ -37,7 +37,7 @@ struct Scenario {
   double stepSec = 0.0;     // plot step
   // The target's orbit (its perigee at altitudeKm) and the motion followed about it; with an
   // eccentric orbit meanMotionRadS and periodSec are that orbit's (computeTargetOrbit).
-  EccentricOrbit targetOrbit;
+  TargetOrbit targetOrbit;
   MotionModel model = MotionModel::ClohessyWiltshire;
 };
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/checked_arithmetic.h"
+#include "base/shortest_number.h"
 #include "mechanics/motion_model.h"
 #include "mechanics/orbit.h"
 #include "mechanics/units.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr std::string_view kTitle = "Relative Motion Between Two Satellites";
 constexpr std::string_view kCrossTrackTitle = "Relative Motion Between Two Satellites: Top View";
 constexpr float kTickFraction = 0.01f;  // tick half-length and start-circle radius, as a fraction of R
+constexpr std::size_t kModelValueWidth = 8;  // the model's panel rows right-align their values as the fields do
 
 // The console writes its text cells onto the graphics screen through this.
 class ScreenSurface final : public GraphicsSurface {
@@ -82,7 +84,6 @@ void writeTruthPanel(Console& console, const TruthSummary& truth) {
 
 // The legend of the two paths, one text row: a sample stroke of each (two cells of pixels, so that
 // a terminal of characters shows it in its dots) and its name, the truth's with its frame.
-constexpr std::string_view kLegendPathName = "CW";
 constexpr std::string_view kLegendTruthName = "two-body, ";
 constexpr int kLegendPathNameCol = 3;   // from the legend's first column: the CW stroke, a blank, its name
 constexpr int kLegendTruthMarkCol = 8;  // then three blanks, the truth's stroke and a blank
@@ -143,13 +144,21 @@ void drawLegendStroke(GraphicsScreen& layer, int row, int col) {
   for (int x = left + 1; x < left + kLegendMarkCells * kCellWidthPx - 1; ++x) layer.setPixel(x, y);
 }
 
+// The path's name in the legend: its model's, "CW" or "YA".
+std::string legendPathName(MotionModel model) {
+  std::string name(motionModelName(model));
+  for (char& c : name) c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
 // The legend's names on the text grid (under everything drawn), its strokes on the two layers.
-void writeLegend(Console& console, GraphicsScreen& pathLayer, GraphicsScreen& truthLayer, TruthFrame frame) {
+void writeLegend(Console& console, GraphicsScreen& pathLayer, GraphicsScreen& truthLayer, TruthFrame frame,
+                 MotionModel model) {
   const int width = legendWidthCells(frame);
   const LegendPlace at = chooseLegendPlace(pathLayer, truthLayer, width);
   drawLegendStroke(pathLayer, at.row, at.col);
   console.locate(at.row, at.col + kLegendPathNameCol, ReportPlace::kPlotLegend);
-  console.printText(kLegendPathName);
+  console.printText(legendPathName(model));
   drawLegendStroke(truthLayer, at.row, at.col + kLegendTruthMarkCol);
   console.locate(at.row, at.col + kLegendTruthNameCol, ReportPlace::kPlotLegend);
   console.printText(legendTruthName(frame));
@@ -187,6 +196,20 @@ void writePanels(Console& console, const Scenario& s, const PlotScale& p, PlotVi
       {7, 62, "DX   = ", p.halfRangeKm / 5.0, " km"},
   }};
   for (const PanelLine& line : lines) writePanelLine(console, line);
+}
+
+// Under the left panel, for a run that is not the classic CW one: the model, the target's
+// eccentricity (every digit it was given, in the shortest form) and its true anomaly at the start.
+void writeModelPanel(Console& console, const Scenario& s) {
+  if (isClassicRun(s)) return;
+  const auto rightAligned = [](std::string text) {
+    return std::string(text.size() < kModelValueWidth ? kModelValueWidth - text.size() : 0, ' ') + text;
+  };
+  console.locate(9, 1, ReportPlace::kPlotPanelLine);
+  console.printText("Model = " + rightAligned(legendPathName(s.model)));
+  console.locate(10, 1, ReportPlace::kPlotPanelLine);
+  console.printText("Ecc   = " + rightAligned(shortestText(s.targetOrbit.eccentricity)));
+  writePanelLine(console, {11, 1, "Nu0   = ", s.targetOrbit.nu0Deg, " deg"});
 }
 
 // Five ticks either way along x and four along y, DX = r / 5 apart, each 0.02 r long.
@@ -295,6 +318,7 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
   setWindow(screen);
   writeTitle(console, view);
   writePanels(console, s, scale, view);
+  writeModelPanel(console, s);
   // The truth's dots wait on a layer of their own, laid over the finished frame and under the
   // path's dots (its panel rows and the legend are written with the others, under everything
   // drawn); where the path's own arithmetic can raise no fault, the truth's pass draws the path's
@@ -327,7 +351,7 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
     GraphicsScreen path(*font);
     setWindow(path);
     drawPath(path, s, r, dots, work, pathLayer ? &*pathLayer : nullptr, view);
-    writeLegend(console, path, *truthLayer, truth->frame);
+    writeLegend(console, path, *truthLayer, truth->frame, s.model);
     truthLayer->widen();
     screen.overlay(*truthLayer, kColourLightRed);
     screen.overlay(path, kColourWhite);

@@ -58,7 +58,8 @@ int runTerminalInModule(const Options& options, const Font* font, const std::str
     return kExitUsage;
   }
   Console console(*host);
-  Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth, options.axes);
+  Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth, options.axes,
+                  options.target.orbit(), options.target.motionModel());
   const EndReason end = program.run();
   host.reset();  // the terminal is given back before what was lost is told
   return outputs->finish(end, font, fontError, RunOutputs::FilesLine::Told);

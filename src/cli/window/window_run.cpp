@@ -48,7 +48,8 @@ int runWindowInModule(const Options& options, const Font* font, const std::strin
     return kExitFatal;
   }
   Console console(*host);
-  Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth, options.axes);
+  Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth, options.axes,
+                  options.target.orbit(), options.target.motionModel());
   const EndReason end = program.run();
   host.reset();  // the window closes before what was lost is told
   gCutShort = nullptr;
