@@ -25,6 +25,7 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
   std::vector<ChunkResult> results(static_cast<std::size_t>(chunks));
   const bool withMiss = sweep.truth().has_value();
   const SweepZColumns zColumns = sweepZColumns(sweep);
+  const std::string modelColumns = sweepModelColumns(sweep);
   const bool withText = static_cast<bool>(csv);
   if (withText) csv(sweepCsvHeader(sweep));
   OrderedHandOff handOff(
@@ -41,7 +42,7 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
         rows.reserve(static_cast<std::size_t>(own.endRow - own.firstRow));
         for (std::int64_t i = own.firstRow; i < own.endRow; ++i) {
           rows.push_back(sweep.row(i));
-          if (text != nullptr) appendSweepCsvRow(*text, rows.back(), withMiss, zColumns);
+          if (text != nullptr) appendSweepCsvRow(*text, rows.back(), withMiss, zColumns, modelColumns);
           if (chart != nullptr) result.curves.add(*chart, sweep, rows.back());
         }
         result.span = scanSweepSpan(sweep, first, end, rows);

@@ -46,6 +46,8 @@ std::string_view motionModelName(MotionModel model) {
   return model == MotionModel::YamanakaAnkersen ? kYaName : kCwName;
 }
 
+std::string_view motionModelLabel(MotionModel model) { return model == MotionModel::YamanakaAnkersen ? "YA" : "CW"; }
+
 std::string_view motionModelLongName(MotionModel model) {
   return model == MotionModel::YamanakaAnkersen ? "Yamanaka-Ankersen" : "Clohessy-Wiltshire";
 }
@@ -75,28 +77,35 @@ void periodicVx0(Scenario& s) {
     synchronousVx0(s);
 }
 
-RendezvousSolution solveModelRendezvous(const Scenario& s, double transferSec) {
-  if (followsYa(s)) return solveYaRendezvous(s, targetOf(s), transferSec);
+ModelRendezvous::ModelRendezvous(const Scenario& s) : n_(s.meanMotionRadS) {
+  if (followsYa(s)) ya_.emplace(targetOf(s));
+}
+
+RendezvousSolution ModelRendezvous::solve(const Scenario& s, double transferSec) const {
+  if (ya_) return solveYaRendezvous(s, *ya_, transferSec);
   return solveRendezvous(s, transferSec);
 }
 
-double modelRendezvousDeterminant(const Scenario& s, double transferSec) {
-  if (followsYa(s)) return yaRendezvousDeterminant(targetOf(s), transferSec);
-  return rendezvousDeterminant(s.meanMotionRadS, transferSec);
+double ModelRendezvous::determinant(double transferSec) const {
+  if (ya_) return yaRendezvousDeterminant(*ya_, transferSec);
+  return rendezvousDeterminant(n_, transferSec);
 }
 
-double modelCrossTrackSingularTimeSec(const Scenario& s, std::int64_t k) {
-  if (followsYa(s)) return yaCrossTrackSingularTimeSec(targetOf(s), k);
-  return crossTrackSingularTimeSec(s.meanMotionRadS, k);
+double ModelRendezvous::crossTrackSingularTimeSec(std::int64_t k) const {
+  if (ya_) return yaCrossTrackSingularTimeSec(*ya_, k);
+  return cw::crossTrackSingularTimeSec(n_, k);
 }
 
-int modelCrossTrackSign(const Scenario& s, double transferSec) {
-  if (!followsYa(s)) return signOf(libm::sin(transferSec * s.meanMotionRadS));
+int ModelRendezvous::crossTrackSign(double transferSec) const {
+  if (!ya_) return signOf(libm::sin(transferSec * n_));
   // sin(nu - nu0), from the anomaly's sine and cosine at either end.
-  const EccentricTarget target = targetOf(s);
-  const TargetPoint from = target.at(0.0);
-  const TargetPoint to = target.at(transferSec);
+  const TargetPoint from = ya_->at(0.0);
+  const TargetPoint to = ya_->at(transferSec);
   return signOf(to.sinNu * from.cosNu - to.cosNu * from.sinNu);
+}
+
+RendezvousSolution solveModelRendezvous(const Scenario& s, double transferSec) {
+  return ModelRendezvous(s).solve(s, transferSec);
 }
 
 double leastDeterminantZeroSpacing(const Scenario& s) {

@@ -26,9 +26,10 @@ inline bool hasEccentricTarget(const Scenario& s) { return s.targetOrbit.eccentr
 // The target's orbit of the scenario as the mechanics take it (the anomaly in radians).
 EccentricOrbit eccentricOrbitOf(const Scenario& s);
 
-// The model's name as the options, the panels, the JSON and the sweep give it: "cw", "ya"; and its
-// long name, "Clohessy-Wiltshire", "Yamanaka-Ankersen".
+// The model's name as the options, the JSON and the sweep's CSV give it: "cw", "ya"; as the plots
+// label it, "CW", "YA"; and its long name, "Clohessy-Wiltshire", "Yamanaka-Ankersen".
 std::string_view motionModelName(MotionModel model);
+std::string_view motionModelLabel(MotionModel model);
 std::string_view motionModelLongName(MotionModel model);
 std::optional<MotionModel> motionModelNamed(std::string_view name);
 // The model a run follows when --model is not given: YA about an eccentric target, else CW.
@@ -42,14 +43,25 @@ void computeTargetOrbit(Scenario& s);
 // (synchronousVx0 with the orbit's mean motion, or yaPeriodicVx0KmS); sets vx0KmS.
 void periodicVx0(Scenario& s);
 
-// Mode 3 by the model: the solution (solveRendezvous with the orbit's mean motion, or
-// solveYaRendezvous), its in-plane determinant (zero where there is none), the k-th cross-track
-// singular time (k >= 1, s) and the sign of the cross-track block at a transfer time (sin nT, or
-// the sine of the anomaly swept: the cross-track solution divides by it), 0 where it vanishes.
+// Mode 3 by the scenario's model, its target formed once (for the sweep's many transfer times).
+class ModelRendezvous {
+ public:
+  explicit ModelRendezvous(const Scenario& s);
+  // The solution from the scenario's start: solveRendezvous with the orbit's mean motion, or solveYaRendezvous.
+  RendezvousSolution solve(const Scenario& s, double transferSec) const;
+  // Its in-plane determinant, s: zero (or not finite) where there is no solution.
+  double determinant(double transferSec) const;
+  // The k-th cross-track singular time (k >= 1), s: k pi / n, or the anomaly's k-th half turn.
+  double crossTrackSingularTimeSec(std::int64_t k) const;
+  // The sign of what the cross-track solution divides by at a transfer time: sin nT, or the sine of
+  // the anomaly swept (0 where it vanishes).
+  int crossTrackSign(double transferSec) const;
+
+ private:
+  double n_;
+  std::optional<EccentricTarget> ya_;
+};
 RendezvousSolution solveModelRendezvous(const Scenario& s, double transferSec);
-double modelRendezvousDeterminant(const Scenario& s, double transferSec);
-double modelCrossTrackSingularTimeSec(const Scenario& s, std::int64_t k);
-int modelCrossTrackSign(const Scenario& s, double transferSec);
 // The least time between two zeros of modelRendezvousDeterminant, as a share of the period: 0.4
 // for CW (0.4067 between its first two), 0.4 (1 - e) for YA (found over every start anomaly for
 // e up to 0.999: the second zero of an orbit comes soonest after the whole period for a start near

@@ -144,13 +144,6 @@ void drawLegendStroke(GraphicsScreen& layer, int row, int col) {
   for (int x = left + 1; x < left + kLegendMarkCells * kCellWidthPx - 1; ++x) layer.setPixel(x, y);
 }
 
-// The path's name in the legend: its model's, "CW" or "YA".
-std::string legendPathName(MotionModel model) {
-  std::string name(motionModelName(model));
-  for (char& c : name) c = static_cast<char>(c - 'a' + 'A');
-  return name;
-}
-
 // The legend's names on the text grid (under everything drawn), its strokes on the two layers.
 void writeLegend(Console& console, GraphicsScreen& pathLayer, GraphicsScreen& truthLayer, TruthFrame frame,
                  MotionModel model) {
@@ -158,7 +151,7 @@ void writeLegend(Console& console, GraphicsScreen& pathLayer, GraphicsScreen& tr
   const LegendPlace at = chooseLegendPlace(pathLayer, truthLayer, width);
   drawLegendStroke(pathLayer, at.row, at.col);
   console.locate(at.row, at.col + kLegendPathNameCol, ReportPlace::kPlotLegend);
-  console.printText(legendPathName(model));
+  console.printText(motionModelLabel(model));  // the path's name: "CW" or "YA"
   drawLegendStroke(truthLayer, at.row, at.col + kLegendTruthMarkCol);
   console.locate(at.row, at.col + kLegendTruthNameCol, ReportPlace::kPlotLegend);
   console.printText(legendTruthName(frame));
@@ -206,7 +199,7 @@ void writeModelPanel(Console& console, const Scenario& s) {
     return std::string(text.size() < kModelValueWidth ? kModelValueWidth - text.size() : 0, ' ') + text;
   };
   console.locate(9, 1, ReportPlace::kPlotPanelLine);
-  console.printText("Model = " + rightAligned(legendPathName(s.model)));
+  console.printText("Model = " + rightAligned(std::string(motionModelLabel(s.model))));
   console.locate(10, 1, ReportPlace::kPlotPanelLine);
   console.printText("Ecc   = " + rightAligned(shortestText(s.targetOrbit.eccentricity)));
   writePanelLine(console, {11, 1, "Nu0   = ", s.targetOrbit.nu0Deg, " deg"});
