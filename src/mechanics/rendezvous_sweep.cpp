@@ -418,11 +418,14 @@ bool nearSingularTime(const Scenario& scenario, double transferMin) {
   // A singular time s near t: |t - s| <= share * s, so s lies in [t / (1 + share), t / (1 - share)].
   SweepRange window{transferMin / (1 + kNearSingularShare), transferMin / (1 - kNearSingularShare), 0.0};
   window.stepMin = window.toMin - window.fromMin;
-  if (!sweepRowCount(window) || !sweepSpanAllowed(scenario, window)) return false;
+  if (!sweepRowCount(window)) return false;
   // From the first, at one period, singular times lie less than a period apart: a window of a
   // period or more that reaches the first holds one (the sweep over it would find it).
   const double periodMin = scenario.periodSec / kSecondsPerMinute;
   if (window.toMin >= periodMin && window.stepMin >= periodMin) return true;
+  // Beyond the periods a sweep may span (about an eccentric target's YA motion, an eccentricity
+  // within a few millionths of 1): too many samples to look at, and no caution given.
+  if (!sweepSpanAllowed(scenario, window)) return false;
   if (scenario.z0Km != 0.0 && crossTrackSingularTimesIn(scenario, window.fromMin, window.toMin).count > 0)
     return true;
   return !summarizeSweep(RendezvousSweep(scenario, window)).singularTimesMin.empty();
