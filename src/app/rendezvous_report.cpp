@@ -25,8 +25,8 @@ struct ReportRow {
 
 // Which motion solved the transfer, about which orbit, for a run that is not the classic CW one.
 std::string modelLine(const Scenario& s) {
-  return std::string(motionModelLongName(s.model)) + " motion, target e = " +
-         shortestText(s.targetOrbit.eccentricity) + ", nu0 = " + shortestText(s.targetOrbit.nu0Deg) + " deg";
+  return std::string(motionModelLongName(s.model)) + " motion, target e = " + shortestText(s.targetOrbit.eccentricity) +
+         ", nu0 = " + shortestText(s.targetOrbit.nu0Deg) + " deg";
 }
 
 }  // namespace

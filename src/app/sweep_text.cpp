@@ -144,15 +144,15 @@ std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& s
     return text;
   }
   const CrossTrackSingularTimes& cross = summary.crossTrack;
-  const std::string crossHeading = s.model == MotionModel::YamanakaAnkersen
-                                       ? "Cross-track singular times (the anomaly k pi on, the cross-track solution "
-                                         "does not exist)"
-                                       : "Cross-track singular times (k pi / n, the cross-track solution does not exist)";
-  appendTimeList(text, crossHeading, cross.count,
-                 [&](std::int64_t i) {
-                   return printfText("  %.9f  (k = %lld%s)\n", cross.timeMin(i), static_cast<long long>(cross.k(i)),
-                                     cross.wholePeriod(i) ? ", a whole period: singular in the plane too" : "");
-                 });
+  const std::string crossHeading =
+      s.model == MotionModel::YamanakaAnkersen
+          ? "Cross-track singular times (the anomaly k pi on, the cross-track solution "
+            "does not exist)"
+          : "Cross-track singular times (k pi / n, the cross-track solution does not exist)";
+  appendTimeList(text, crossHeading, cross.count, [&](std::int64_t i) {
+    return printfText("  %.9f  (k = %lld%s)\n", cross.timeMin(i), static_cast<long long>(cross.k(i)),
+                      cross.wholePeriod(i) ? ", a whole period: singular in the plane too" : "");
+  });
   return text;
 }
 

@@ -60,10 +60,12 @@ void storeTargetArg(TargetArgs& args, std::string_view name, const std::string& 
 
 std::optional<std::string> checkTargetArgs(const TargetArgs& args, std::optional<TruthFrame> truth) {
   if (!args.error.empty()) return args.error;
-  if (args.nu0Deg && !args.eccentricity) return std::string("--nu0 needs --ecc E (without it the target's orbit is a circle)");
+  if (args.nu0Deg && !args.eccentricity)
+    return std::string("--nu0 needs --ecc E (without it the target's orbit is a circle)");
   if (args.eccentricity.value_or(0.0) != 0.0 && truth == TruthFrame::Curvilinear)
-    return std::string("--truth=curvilinear needs a circular target: beside an eccentric one (--ecc) the truth is read "
-                       "as cartesian");
+    return std::string(
+        "--truth=curvilinear needs a circular target: beside an eccentric one (--ecc) the truth is read "
+        "as cartesian");
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <limits>
 
 #include "base/checked_arithmetic.h"
 #include "base/portable_math.h"
@@ -87,6 +88,8 @@ RendezvousSolution ModelRendezvous::solve(const Scenario& s, double transferSec)
 }
 
 double ModelRendezvous::determinant(double transferSec) const {
+  // No transfer at all: not finite, as CW's is there, so that no singular time is counted at 0.
+  if (ya_ && transferSec == 0.0) return std::numeric_limits<double>::quiet_NaN();
   if (ya_) return yaRendezvousDeterminant(*ya_, transferSec);
   return rendezvousDeterminant(n_, transferSec);
 }

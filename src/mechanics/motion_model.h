@@ -49,7 +49,7 @@ class ModelRendezvous {
   explicit ModelRendezvous(const Scenario& s);
   // The solution from the scenario's start: solveRendezvous with the orbit's mean motion, or solveYaRendezvous.
   RendezvousSolution solve(const Scenario& s, double transferSec) const;
-  // Its in-plane determinant, s: zero (or not finite) where there is no solution.
+  // Its in-plane determinant, s: zero (or not finite) where there is no solution; not finite at 0.
   double determinant(double transferSec) const;
   // The k-th cross-track singular time (k >= 1), s: k pi / n, or the anomaly's k-th half turn.
   double crossTrackSingularTimeSec(std::int64_t k) const;

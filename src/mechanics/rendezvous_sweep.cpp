@@ -175,7 +175,8 @@ std::optional<SweepLeast> refined(const RendezvousSweep& sweep, const std::optio
   SweepLeast least = found->best;
   double from = found->beforeMin;
   if (sweep.offPlane()) {
-    const CrossTrackSingularTimes between = crossTrackSingularTimesIn(sweep.scenario(), found->beforeMin, found->afterMin);
+    const CrossTrackSingularTimes between =
+        crossTrackSingularTimesIn(sweep.scenario(), found->beforeMin, found->afterMin);
     for (std::int64_t i = 0; i < between.count; ++i) {
       const double t = between.timeMin(i);
       if (!(t > from && t < found->afterMin)) continue;
@@ -321,9 +322,7 @@ CrossTrackSingularTimes RendezvousSweep::crossTrackSingularTimes() const {
   return crossTrackSingularTimesIn(scenario_, range_.fromMin, range_.toMin);
 }
 
-double RendezvousSweep::determinantAt(double tMin) const {
-  return model_.determinant(tMin * kSecondsPerMinute);
-}
+double RendezvousSweep::determinantAt(double tMin) const { return model_.determinant(tMin * kSecondsPerMinute); }
 
 SweepRow RendezvousSweep::rowAt(double tMin) const {
   SweepRow row;
@@ -426,8 +425,7 @@ bool nearSingularTime(const Scenario& scenario, double transferMin) {
   // Beyond the periods a sweep may span (about an eccentric target's YA motion, an eccentricity
   // within a few millionths of 1): too many samples to look at, and no caution given.
   if (!sweepSpanAllowed(scenario, window)) return false;
-  if (scenario.z0Km != 0.0 && crossTrackSingularTimesIn(scenario, window.fromMin, window.toMin).count > 0)
-    return true;
+  if (scenario.z0Km != 0.0 && crossTrackSingularTimesIn(scenario, window.fromMin, window.toMin).count > 0) return true;
   return !summarizeSweep(RendezvousSweep(scenario, window)).singularTimesMin.empty();
 }
 

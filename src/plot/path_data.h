@@ -67,8 +67,8 @@ void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity
                         const SpatialState& truth);
 
 // The header, then a row per dot of the path (the dots' own times, the state of the scenario's
-// motion there, SpatialMotion's, whose position is the one the plot draws), formed in chunks on work's threads and handed to the sink
-// in order, so that at most a chunk per thread is held. Raises no floating-point fault. With truth,
+// motion there, SpatialMotion's, whose position is the one the plot draws), formed in chunks on work's threads and
+// handed to the sink in order, so that at most a chunk per thread is held. Raises no floating-point fault. With truth,
 // the rows carry the real motion in that frame's reading too; with the scenario's cross-track
 // axis, its columns.
 void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, LongWork& work,

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view kTitle = "Relative Motion Between Two Satellites";
 constexpr std::string_view kCrossTrackTitle = "Relative Motion Between Two Satellites: Top View";
-constexpr float kTickFraction = 0.01f;  // tick half-length and start-circle radius, as a fraction of R
+constexpr float kTickFraction = 0.01f;       // tick half-length and start-circle radius, as a fraction of R
 constexpr std::size_t kModelValueWidth = 8;  // the model's panel rows right-align their values as the fields do
 
 // The console writes its text cells onto the graphics screen through this.

@@ -18,8 +18,7 @@
 namespace cw {
 namespace {
 
-Scenario about(Scenario s, double eccentricity, double nu0Deg,
-               MotionModel model = MotionModel::YamanakaAnkersen) {
+Scenario about(Scenario s, double eccentricity, double nu0Deg, MotionModel model = MotionModel::YamanakaAnkersen) {
   s.targetOrbit = {eccentricity, nu0Deg};
   s.model = model;
   computeTargetOrbit(s);
