@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,12 +51,12 @@ std::string mode1Keys(double altitudeKm, const Start& s, double minutes, double 
          typed(s.vyMps) + "\n" + s.z + "1\n" + typed(minutes) + "\n" + typed(stepMin) + "\n";
 }
 std::string mode2Keys(double altitudeKm, const Start& s, double minutes, double stepMin) {
-  return "2\n" + typed(altitudeKm) + "\n" + typed(s.x0Km) + "\n" + typed(s.y0Km) + "\n" + s.z + "1\n" +
-         typed(minutes) + "\n" + typed(stepMin) + "\n";
+  return "2\n" + typed(altitudeKm) + "\n" + typed(s.x0Km) + "\n" + typed(s.y0Km) + "\n" + s.z + "1\n" + typed(minutes) +
+         "\n" + typed(stepMin) + "\n";
 }
 std::string mode3Keys(double altitudeKm, const Start& s, double minutes, double stepMin) {
-  return "3\n" + typed(altitudeKm) + "\n" + typed(s.x0Km) + "\n" + typed(s.y0Km) + "\n" + s.z + typed(minutes) +
-         "\n" + typed(stepMin) + "\n ";
+  return "3\n" + typed(altitudeKm) + "\n" + typed(s.x0Km) + "\n" + typed(s.y0Km) + "\n" + s.z + typed(minutes) + "\n" +
+         typed(stepMin) + "\n ";
 }
 
 double distance3(const Columns& c, std::size_t i, const char* x, const char* y, const char* z) {
@@ -163,8 +164,8 @@ TEST(EccentricCli, YaStaysWithinATenthOfAMillimetreOfTheTruthForAHundredSeconds)
   const Columns c = run.csv();
   ASSERT_GE(c.at("t_min").back() * kSecondsPerMinute, 100.0);
   // The start is at rest in space: its real velocity is the target's.
-  const SpaceState at0 = inertialOf(target.at(0.0), {offsetKm, offsetKm, offsetKm, start.vxMps * kKmPerMetre,
-                                                     start.vyMps * kKmPerMetre, 0.0});
+  const SpaceState at0 = inertialOf(
+      target.at(0.0), {offsetKm, offsetKm, offsetKm, start.vxMps * kKmPerMetre, start.vyMps * kKmPerMetre, 0.0});
   EXPECT_NEAR(at0.vxKmS, target.at(0.0).state.vxKmS, 1e-15);
   EXPECT_NEAR(at0.vyKmS, target.at(0.0).state.vyKmS, 1e-15);
   EXPECT_LT(test::largest(c.at("err_km")), 1e-7);
@@ -202,9 +203,7 @@ TEST(EccentricCli, YaPeriodicOrbitClosesAfterOnePeriod) {
 // that the delta-V table and the JSON give.
 TEST(EccentricCli, YaRendezvousArrivesAtTheTarget) {
   const test::TempDir dir;
-  const struct {
-    double e, nu0Deg, minutes;
-  } cases[] = {{0.1, 0, 30}, {0.3, 120, 70}, {0.7, 200, 45}, {0.7, 0, 150}};
+  const struct { double e, nu0Deg, minutes; } cases[] = {{0.1, 0, 30}, {0.3, 120, 70}, {0.7, 200, 45}, {0.7, 0, 150}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "e " << c.e << " nu0 " << c.nu0Deg << " T " << c.minutes);
     const ProgramRun run(dir, "rendezvous", "--3d --ecc " + typed(c.e) + " --nu0 " + typed(c.nu0Deg),
@@ -215,9 +214,8 @@ TEST(EccentricCli, YaRendezvousArrivesAtTheTarget) {
     const std::size_t last = csv.at("t_min").size() - 1;
     EXPECT_LT(distance3(csv, last, "x_km", "y_km", "z_km"), 1e-9);
     const std::string json = run.file("plot-001.json");
-    for (const auto& [column, field] : {std::pair{"vx_mps", "arrive_vx_mps"},
-                                        {"vy_mps", "arrive_vy_mps"},
-                                        {"vz_mps", "arrive_vz_mps"}})
+    for (const auto& [column, field] :
+         {std::pair{"vx_mps", "arrive_vx_mps"}, {"vy_mps", "arrive_vy_mps"}, {"vz_mps", "arrive_vz_mps"}})
       EXPECT_NEAR(csv.at(column)[last], test::jsonNumber(json, field), 1e-9) << column;
   }
 }
@@ -226,7 +224,8 @@ TEST(EccentricCli, YaRendezvousArrivesAtTheTarget) {
 // the eccentric target's: every row to the bit, its error that of CW against the target's real orbit.
 TEST(EccentricCli, CwAboutAnEccentricTargetShowsItsOwnError) {
   const test::TempDir dir;
-  const ProgramRun run(dir, "cw", "--truth --ecc 0.2 --nu0 30 --model cw", " " + mode1Keys(400, {10, 0, 0, 0}, 120, 2) + "kn\n");
+  const ProgramRun run(dir, "cw", "--truth --ecc 0.2 --nu0 30 --model cw",
+                       " " + mode1Keys(400, {10, 0, 0, 0}, 120, 2) + "kn\n");
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   const Columns c = run.csv();
   Scenario s = test::mode1(400, 10, 0, 0, 0, 120 * 60, 120);
@@ -281,9 +280,10 @@ TEST(EccentricCli, PanelsAndJsonNameTheModel) {
     const ProgramRun run(dir, c.name, std::string("--truth ") + c.options, " 3\n400\n10\n0\n30\n0.5\n kn\n");
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     const std::string t = run.transcript();
-    for (const std::string& row : {std::string("Model =       ") + c.label, std::string("Ecc   =      0.1"),
-                                   std::string("Nu0   =    30.00 deg"), std::string(c.label) + "      two-body, cartesian",
-                                   std::string(c.longName) + " motion, target e = 0.1, nu0 = 30 deg"})
+    for (const std::string& row :
+         {std::string("Model =       ") + c.label, std::string("Ecc   =      0.1"), std::string("Nu0   =    30.00 deg"),
+          std::string(c.label) + "      two-body, cartesian",
+          std::string(c.longName) + " motion, target e = 0.1, nu0 = 30 deg"})
       EXPECT_NE(t.find(row), std::string::npos) << row;
     const std::string json = run.file("plot-001.json");
     EXPECT_NE(json.find(std::string("\"model\": \"") + c.name + "\",\n  \"ecc\": 0.1,\n  \"nu0_deg\": 30,\n"),
@@ -294,6 +294,66 @@ TEST(EccentricCli, PanelsAndJsonNameTheModel) {
   const ProgramRun circle(dir, "circle", "--model ya", " 3\n400\n10\n0\n30\n0.5\n kn\n");
   EXPECT_NE(circle.file("plot-001.json").find("\"model\": \"ya\",\n  \"ecc\": 0,\n  \"nu0_deg\": 0"),
             std::string::npos);
+}
+
+// The fields of a CSV line.
+std::vector<std::string> fieldsOf(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+    fields.push_back(line.substr(start, comma - start));
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+// The sweep about an eccentric target: its CSV names the model and the orbit on every row, a row is
+// mode 3's solution for its time (to the digit, its miss too), the bytes are the same on one thread
+// and on many, and the summary names the motion.
+TEST(EccentricCli, SweepSolvesByTheModelAndNamesIt) {
+  const test::TempDir dir;
+  const std::string sweep =
+      "sweep --alt 400 --x0 10 --y0 1 --z0 2 --from 10 --to 200 --step 10 --truth --ecc 0.2 --nu0 40";
+  const test::ProgramResult many = test::runProgram(dir.path(), sweep);
+  const test::ProgramResult one = test::runProgram(dir.path(), sweep + " --threads 1");
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(one.out, many.out);
+  EXPECT_EQ(one.err, many.err);
+  EXPECT_NE(many.err.find("Motion: Yamanaka-Ankersen, the target's orbit of eccentricity 0.2 from 40 degrees past "
+                          "perigee (at 400 km).\n"),
+            std::string::npos)
+      << many.err;
+  EXPECT_NE(many.err.find("Cross-track singular times (the anomaly k pi on"), std::string::npos);
+  std::istringstream csv(many.out);
+  std::string header;
+  std::getline(csv, header);
+  EXPECT_EQ(header,
+            "t_min,tpi_dvx_mps,tpi_dvy_mps,tpi_dv_mps,arrive_vx_mps,arrive_vy_mps,brake_dv_mps,total_dv_mps,"
+            "miss_km,tpi_dvz_mps,arrive_vz_mps,model,ecc,nu0_deg");
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(csv, line);) rows.push_back(fieldsOf(line));
+  ASSERT_EQ(rows.size(), 20u);
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 14u);
+    EXPECT_EQ(row[11] + "," + row[12] + "," + row[13], "ya,0.2,40");
+  }
+  // The row at 50 minutes is mode 3's solution for 50 minutes.
+  const ProgramRun mode3(dir, "mode3", "--3d --truth --ecc 0.2 --nu0 40", " 3\n400\n10\n1\n2\n50\n1\n kkn\n");
+  ASSERT_EQ(mode3.result.status, 0) << mode3.result.err;
+  const std::string json = mode3.file("plot-001.json");
+  const std::vector<std::string>& at50 = rows[4];
+  ASSERT_EQ(at50[0], "50");
+  const char* fields[] = {"",
+                          "tpi_dvx_mps",
+                          "tpi_dvy_mps",
+                          "tpi_dv_mps",
+                          "arrive_vx_mps",
+                          "arrive_vy_mps",
+                          "brake_dv_mps",
+                          "total_dv_mps",
+                          "arrival_miss_km",
+                          "tpi_dvz_mps",
+                          "arrive_vz_mps"};
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(std::stod(at50[i]), test::jsonNumber(json, fields[i])) << fields[i];
 }
 
 // Each bad value or combination is one line on stderr and status 2.
