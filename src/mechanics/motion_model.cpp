@@ -21,7 +21,7 @@ constexpr std::string_view kCwName = "cw";
 constexpr std::string_view kYaName = "ya";
 // The least spacing of the determinant's zeros, as a share of the period, over one less the eccentricity.
 constexpr double kZeroSpacingShare = 0.4;
-// 1 - e at the least, where the precision is divided by it.
+// 1 - e at the least, where the precision is divided by its cube.
 constexpr double kLeastApsidalShare = 1e-12;
 
 bool followsYa(const Scenario& s) { return s.model == MotionModel::YamanakaAnkersen; }
@@ -163,7 +163,8 @@ double pathTruthPrecisionKm(const Scenario& s, double tSec) {
   const double e = s.targetOrbit.eccentricity;
   Scenario apogee = s;
   apogee.orbitRadiusKm = s.orbitRadiusKm * (1.0 + e) / (1.0 - e);
-  return truthPrecisionKm(apogee, tSec) / std::max(1.0 - e, kLeastApsidalShare);
+  const double share = std::max(1.0 - e, kLeastApsidalShare);
+  return truthPrecisionKm(apogee, tSec) / (share * share * share);
 }
 
 }  // namespace cw

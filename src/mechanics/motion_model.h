@@ -128,8 +128,10 @@ class PathTruth {
 };
 
 // How closely PathTruth gives the two-body motion at tSec, km: truthPrecisionKm about a circle;
-// about an eccentric target the same at the apogee's radius, over 1 - e (the anomaly's rounding near
-// perigee, where the orbit turns fastest).
+// about an eccentric target the same at the apogee's radius, over (1 - e)^3: the rounding of the
+// two orbits' states near perigee, where they turn fastest, grows as the eccentricity nears 1
+// (against the two orbits propagated in long double, e from 0.01 to 0.999, separations of 1 to
+// 1000 km, a hundred orbits, the error found came to 0.67 of it at most, at e = 0.01; 0.1 at e = 0.9).
 double pathTruthPrecisionKm(const Scenario& s, double tSec);
 
 // A state in the target's frame as the passes hold it.
