@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/sign.h"
+#include "mechanics/eccentric_truth.h"
 #include "mechanics/rendezvous_sweep.h"
 #include "mechanics/units.h"
 #include "support/scenarios.h"
@@ -120,6 +121,69 @@ TEST(MotionModelTest, CrossTrackSignChangesAtTheHalfTurns) {
       EXPECT_EQ(model.crossTrackSign(mid), model.crossTrackSign(tk - 1e-4 * p)) << e << " " << k;
     }
   }
+}
+
+// A planar orbit propagated in long double from a state (km, km/s): Kepler's equation solved by
+// bisection then Newton's steps, the reference the eccentric truth is held to.
+struct LongState {
+  long double x, y, vx, vy;
+};
+LongState keplerInLongDouble(const LongState& s0, long double tSec) {
+  using L = long double;
+  const L mu = kEarthMuKm3PerS2;
+  const L r0 = std::sqrt(s0.x * s0.x + s0.y * s0.y);
+  const L v2 = s0.vx * s0.vx + s0.vy * s0.vy;
+  const L rv = s0.x * s0.vx + s0.y * s0.vy;
+  const L a = 1 / (2 / r0 - v2 / mu);
+  const L ex = ((v2 - mu / r0) * s0.x - rv * s0.vx) / mu;
+  const L ey = ((v2 - mu / r0) * s0.y - rv * s0.vy) / mu;
+  const L e = std::sqrt(ex * ex + ey * ey);
+  const L w = std::atan2(ey, ex);
+  const L pi = 3.141592653589793238462643383279502884L;
+  const L nu0 = std::atan2(s0.y, s0.x) - w;
+  const L e0 = 2 * std::atan(std::sqrt((1 - e) / (1 + e)) * std::tan(nu0 / 2));
+  L m = e0 - e * std::sin(e0) + std::sqrt(mu / (a * a * a)) * tSec;
+  m -= std::floor(m / (2 * pi) + 0.5L) * 2 * pi;
+  L lo = -pi, hi = pi;
+  for (int i = 0; i < 200; ++i) ((lo + hi) / 2 - e * std::sin((lo + hi) / 2) - m > 0 ? hi : lo) = (lo + hi) / 2;
+  L big = (lo + hi) / 2;
+  for (int i = 0; i < 5; ++i) big -= (big - e * std::sin(big) - m) / (1 - e * std::cos(big));
+  const L b = a * std::sqrt(1 - e * e);
+  const L rate = std::sqrt(mu / (a * a * a)) / (1 - e * std::cos(big));
+  const L px = a * (std::cos(big) - e), py = b * std::sin(big);
+  const L pvx = -a * std::sin(big) * rate, pvy = b * std::cos(big) * rate;
+  const L c = std::cos(w), sn = std::sin(w);
+  return {c * px - sn * py, sn * px + c * py, c * pvx - sn * pvy, sn * pvx + c * pvy};
+}
+
+// The truth beside an eccentric target is the two orbits' real relative motion to within
+// pathTruthPrecisionKm: the secondary's start turned into space as the truth turns it, both orbits
+// then propagated in long double and read in the target's frame.
+TEST(MotionModelTest, EccentricTruthIsWithinItsPrecision) {
+  for (double e : {0.1, 0.7, 0.99})
+    for (double nu0Deg : {0.0, 115.0})
+      for (double separationKm : {1.0, 1000.0}) {
+        Scenario s = about(test::orbitAt(400, 0.6 * separationKm, -0.3 * separationKm), e, nu0Deg);
+        s.vx0KmS = 1e-5 * separationKm;
+        s.vy0KmS = -2e-5 * separationKm;
+        const PathTruth truth(s, TruthFrame::Cartesian);
+        const EccentricTarget target(s, eccentricOrbitOf(s));
+        const TargetPoint at0 = target.at(0.0);
+        const SpaceState start = inertialOf(at0, {s.x0Km, s.y0Km, 0.0, s.vx0KmS, s.vy0KmS, 0.0});
+        const LongState secondary0{start.xKm, start.yKm, start.vxKmS, start.vyKmS};
+        const LongState target0{at0.state.xKm, at0.state.yKm, at0.state.vxKmS, at0.state.vyKmS};
+        for (int k = 1; k <= 200; ++k) {
+          const double t = 100.0 * s.periodSec * k / 200.0;
+          const LongState p = keplerInLongDouble(secondary0, t), q = keplerInLongDouble(target0, t);
+          const long double r = std::sqrt(q.x * q.x + q.y * q.y);
+          const long double dx = p.x - q.x, dy = p.y - q.y;
+          const double along = static_cast<double>((q.x * dy - q.y * dx) / r);
+          const double radial = static_cast<double>((q.x * dx + q.y * dy) / r);
+          const SpatialState got = truth.at(t);
+          ASSERT_LT(std::hypot(got.plane.xKm - along, got.plane.yKm - radial), pathTruthPrecisionKm(s, t))
+              << "e " << e << " nu0 " << nu0Deg << " separation " << separationKm << " t " << t;
+        }
+      }
 }
 
 }  // namespace
