@@ -65,7 +65,8 @@ double distance3(const Columns& c, std::size_t i, const char* x, const char* y, 
 }
 
 // Without --ecc, with --ecc 0 (its anomaly too) and with --model cw, every screen, plot and file of
-// each mode is the same to the byte, with the truth beside and the cross-track axis too.
+// each mode is the same to the byte, with the truth beside and the cross-track axis too, and so is
+// the sweep's every output.
 TEST(EccentricCli, TheCircleIsTheClassicRunToTheByte) {
   const test::TempDir dir;
   const std::string keys = " " + mode1Keys(400, {2, 1, 1, 0.5, "1.5\n1\n"}, 100, 1) + "kky\n" +
@@ -82,6 +83,16 @@ TEST(EccentricCli, TheCircleIsTheClassicRunToTheByte) {
     for (const char* name : {"plot-001.png", "plot-002.png", "plot-003.png", "plot-004.png", "plot-005.png",
                              "plot-006.png", "plot-001.csv", "plot-003.csv", "plot-005.csv", "plot-005.json"})
       EXPECT_EQ(run.file(name), plain.file(name)) << name;
+  }
+  // The sweep too: its CSV, its summary and its chart.
+  const std::string sweep = "sweep --alt 400 --x0 10 --y0 0 --z0 1 --from 1 --to 300 --truth --png ";
+  const test::ProgramResult classic = test::runProgram(dir.path(), sweep + (dir.path() / "a.png").string());
+  ASSERT_EQ(classic.status, 0) << classic.err;
+  for (const char* options : {" --ecc 0", " --ecc 0 --nu0 10 --model cw"}) {
+    const test::ProgramResult run = test::runProgram(dir.path(), sweep + (dir.path() / "b.png").string() + options);
+    EXPECT_EQ(run.out, classic.out) << options;
+    EXPECT_EQ(run.err, classic.err) << options;
+    EXPECT_EQ(test::slurp(dir.path() / "b.png"), test::slurp(dir.path() / "a.png")) << options;
   }
 }
 
