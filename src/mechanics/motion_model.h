@@ -16,8 +16,8 @@
 
 namespace cw {
 
-// Whether the run is the program's classic one, the CW motion about a circle (no --ecc, or --ecc 0
-// with --model cw): it shows and writes exactly what it always has, and names no model.
+// Whether the run is the program's classic one, the CW motion about a circle (no --ecc, or --ecc 0,
+// and no --model ya): it shows and writes exactly what it always has, and names no model.
 inline bool isClassicRun(const Scenario& s) {
   return s.model == MotionModel::ClohessyWiltshire && s.targetOrbit.eccentricity == 0.0;
 }
