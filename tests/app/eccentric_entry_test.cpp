@@ -22,7 +22,8 @@ struct Session {
   Session(const std::string& keys, TargetOrbit orbit, Axes axes = Axes::InPlane) {
     host.type(" " + keys);
     Console console(host);
-    Program program(console, test::systemFont(), 1, nullptr, std::nullopt, axes, orbit, defaultMotionModel(orbit.eccentricity));
+    Program program(console, test::systemFont(), 1, nullptr, std::nullopt, axes, orbit,
+                    defaultMotionModel(orbit.eccentricity));
     program.run();
     scenario = program.scenario();
   }
@@ -50,8 +51,7 @@ TEST(EccentricEntry, RendezvousCautionIsNearTheModelsSingularTimes) {
                {"CW's second on the circle", "130.2", false},
                {"a whole period", "158.1", true}};
   for (const auto& c : cases)
-    EXPECT_EQ(Session("3\n400\n10\n0\n" + c.minutes + "\n1\n kn\n", orbit).tableCaution(),
-              c.cautioned ? kCaution : "")
+    EXPECT_EQ(Session("3\n400\n10\n0\n" + c.minutes + "\n1\n kn\n", orbit).tableCaution(), c.cautioned ? kCaution : "")
         << c.what;
   // Across the plane: the anomaly's half turn, not half the period (79.02 minutes); a start in the
   // plane has no such time.
