@@ -21,6 +21,7 @@ namespace {
 // Sweeps beyond these are planned but not run: every input stays quick.
 constexpr std::int64_t kMaxRowsRun = 4000;
 constexpr double kMaxPeriodsRun = 200;
+constexpr std::int64_t kMaxSamplesRun = 20000;  // an eccentric target's YA sweep samples more a period
 
 [[noreturn]] void fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "sweep arguments: %s: %s\n", what, detail.c_str());
@@ -53,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (plan.help) return 0;
   const cw::RendezvousSweep sweep(plan.scenario, plan.range);  // asserts what the checks promise
   const double periods = (plan.range.toMin - plan.range.fromMin) / sweep.periodMin();
-  if (sweep.rowCount() > kMaxRowsRun || !(periods <= kMaxPeriodsRun)) return 0;
+  if (sweep.rowCount() > kMaxRowsRun || !(periods <= kMaxPeriodsRun) || sweep.sampleCount() > kMaxSamplesRun) return 0;
   const cw::SweepSummary summary = cw::summarizeSweep(sweep);
   const std::string text = cw::sweepSummaryText(sweep, summary);
   std::string csv;
   for (std::int64_t i = 0; i < sweep.rowCount(); ++i)
-    cw::appendSweepCsvRow(csv, sweep.row(i), false, cw::sweepZColumns(sweep));
+    cw::appendSweepCsvRow(csv, sweep.row(i), false, cw::sweepZColumns(sweep), cw::sweepModelColumns(sweep));
   if (text.empty() || csv.empty()) fail("an empty summary or CSV", text);
   cw::LongWork work(nullptr, 2, sweep.sampleCount());
   std::string passCsv;

@@ -10,6 +10,7 @@
 #include "app/scenario_entry.h"
 #include "app/screen_line.h"
 #include "console/cp437.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/rendezvous.h"
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"
@@ -67,7 +68,7 @@ void Program::runSelection() {
   enterScenario(console_, selection_, scenario_);
   const bool rendezvous = selection_.mode == SelectionMode::RendezvousOrbit;
   if (rendezvous) {
-    solution_ = solveRendezvous(scenario_, scenario_.runTimeSec, safety_.aimPoint());
+    solution_ = solveModelRendezvous(scenario_, scenario_.runTimeSec, safety_.aimPoint());
     scenario_.vx0KmS = solution_.tpiVxKmS;
     scenario_.vy0KmS = solution_.tpiVyKmS;
     scenario_.vz0KmS = solution_.tpiVzKmS;

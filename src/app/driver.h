@@ -21,11 +21,16 @@ class Program {
   // computed on `threads` threads (1 to kMaxThreads). data, if set, takes every plot's data.
   // truth, if set, shows the real (two-body) motion beside every plot, read in that frame. axes
   // WithCrossTrack (--3d) asks for the cross-track state too and shows its plot after each one.
-  // safety: the safety checks of every selection (--safety) and a rendezvous's hold point (--aim).
+  // targetOrbit (--ecc, --nu0) is the target's orbit, its perigee at the altitude entered, and model
+  // (--model) the motion followed about it; an eccentric orbit's truth is read as cartesian. safety:
+  // the safety checks of every selection (--safety) and a rendezvous's hold point (--aim).
   Program(Console& console, const Font* font, int threads = 1, PlotDataSink* data = nullptr,
-          std::optional<TruthFrame> truth = std::nullopt, Axes axes = Axes::InPlane, const SafetyRequest& safety = {})
+          std::optional<TruthFrame> truth = std::nullopt, Axes axes = Axes::InPlane, TargetOrbit targetOrbit = {},
+          MotionModel model = MotionModel::ClohessyWiltshire, const SafetyRequest& safety = {})
       : console_(console), font_(font), threads_(threads), data_(data), truth_(truth), safety_(safety) {
     scenario_.axes = axes;
+    scenario_.targetOrbit = targetOrbit;
+    scenario_.model = model;
   }
 
   // Runs the whole program and closes the console; tells how it ended.

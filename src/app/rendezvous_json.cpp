@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/shortest_number.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/rendezvous.h"
 #include "mechanics/units.h"
 
@@ -60,6 +61,19 @@ void appendTruth(std::string& text, const PlotTruth& truth, Axes axes) {
   text += "\n  }";
 }
 
+// The model that solved the transfer and the target's orbit: "model" ("cw" or "ya"), "ecc" and
+// "nu0_deg", after the impulses.
+void appendModel(std::string& text, const Scenario& s) {
+  text += ",\n  \"model\": \"";
+  text += motionModelName(s.model);
+  text += "\",";
+  const std::array<JsonField, 2> orbit = {{
+      {"ecc", s.targetOrbit.eccentricity},
+      {"nu0_deg", s.targetOrbit.nu0Deg},
+  }};
+  appendFields(text, orbit.data(), orbit.size(), "  ");
+}
+
 }  // namespace
 
 std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& solution, const PlotTruth* truth) {
@@ -88,6 +102,7 @@ std::string rendezvousJson(const Scenario& scenario, const RendezvousSolution& s
     text += ',';
     appendFields(text, crossTrack.data(), crossTrack.size(), "  ");
   }
+  if (!isClassicRun(scenario)) appendModel(text, scenario);
   if (truth != nullptr) appendTruth(text, *truth, scenario.axes);
   text += "\n}\n";
   return text;

@@ -2,10 +2,13 @@
 #include "app/rendezvous_report.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "app/screen_line.h"
 #include "base/checked_arithmetic.h"
+#include "base/shortest_number.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/rendezvous.h"
 #include "mechanics/units.h"
 
@@ -19,6 +22,12 @@ struct ReportRow {
   std::string_view label;
   double value;  // already in the unit shown
 };
+
+// Which motion solved the transfer, about which orbit, for a run that is not the classic CW one.
+std::string modelLine(const Scenario& s) {
+  return std::string(motionModelLongName(s.model)) + " motion, target e = " + shortestText(s.targetOrbit.eccentricity) +
+         ", nu0 = " + shortestText(s.targetOrbit.nu0Deg) + " deg";
+}
 
 }  // namespace
 
@@ -47,6 +56,7 @@ void showRendezvousReport(Console& console, const Scenario& scenario, const Rend
     console.printNumberField(NumberField::Six, r.value);
     console.endLine();
   }
+  if (!isClassicRun(scenario)) writeLine(console, {23, kLabelColumn, modelLine(scenario)});
   waitForKey(console);
 }
 

@@ -7,6 +7,7 @@
 #include "app/entry_rules.h"
 #include "app/screen_line.h"
 #include "base/checked_arithmetic.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/orbit.h"
 #include "mechanics/rendezvous_sweep.h"
 #include "mechanics/units.h"
@@ -36,16 +37,22 @@ double askPositiveInPlace(Console& console, const ScreenLine& prompt, const Posi
   }
 }
 
+// An eccentric target's altitude is its perigee's.
+std::string_view altitudePrompt(const Scenario& s) {
+  if (hasEccentricTarget(s)) return "Please input the perigee altitude of the target satellite (kilometers)";
+  return "Please input the altitude of the target satellite (kilometers)";
+}
+
 void enterAltitudeAndState(Console& console, Scenario& s, SelectionMode mode) {
   for (;;) {
     console.clearScreen();
-    s.altitudeKm = ask(console, {5, 1, "Please input the altitude of the target satellite (kilometers)"});
+    s.altitudeKm = ask(console, {5, 1, altitudePrompt(s)});
     const std::string_view problem = kAltitudeRule.problem(s.altitudeKm);
     if (problem.empty()) break;
     console.setHint(problem);
   }
   console.setHint({});
-  computeOrbit(s);
+  computeTargetOrbit(s);
   s.x0Km = ask(console, {9, 1, "Please input the initial X-position of the secondary satellite (km)"});
   s.y0Km = ask(console, {13, 1, "Please input the initial Y-position of the secondary satellite (km)"});
   if (mode == SelectionMode::InitialConditions) {
@@ -56,7 +63,7 @@ void enterAltitudeAndState(Console& console, Scenario& s, SelectionMode mode) {
                 kKmPerMetre)
                    .v;
   } else if (mode == SelectionMode::SynchronousOrbit) {
-    synchronousVx0(s);
+    periodicVx0(s);
   }
 }
 

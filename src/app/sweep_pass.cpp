@@ -27,6 +27,7 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
   std::vector<ChunkResult> results(static_cast<std::size_t>(chunks));
   const bool withMiss = sweep.truth().has_value();
   const SweepZColumns zColumns = sweepZColumns(sweep);
+  const std::string modelColumns = sweepModelColumns(sweep);
   const bool withText = static_cast<bool>(csv);
   if (withText) {
     std::string header(sweepCsvHeader(sweep));
@@ -50,7 +51,7 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
           const std::optional<SweepRowSafety> safety =
               keepOutRadiusKm ? sweepRowSafety(sweep, rows.back(), *keepOutRadiusKm) : std::nullopt;
           if (text != nullptr) {
-            appendSweepCsvRow(*text, rows.back(), withMiss, zColumns);
+            appendSweepCsvRow(*text, rows.back(), withMiss, zColumns, modelColumns);
             if (keepOutRadiusKm) appendSweepSafetyColumns(*text, safety);
           }
           if (chart != nullptr) result.curves.add(*chart, sweep, rows.back());

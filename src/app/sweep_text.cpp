@@ -7,6 +7,7 @@
 #include "base/portable_math.h"
 #include "base/printf_text.h"
 #include "base/shortest_number.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/truth_motion.h"
 #include "mechanics/units.h"
 
@@ -64,17 +65,30 @@ SweepZColumns sweepZColumns(const RendezvousSweep& sweep) {
   return sweep.scenario().axes == Axes::WithCrossTrack ? SweepZColumns::With : SweepZColumns::Without;
 }
 
-std::string_view sweepCsvHeader(const RendezvousSweep& sweep) {
-  if (sweepZColumns(sweep) == SweepZColumns::With) return sweep.truth() ? kSweepTruthCsvHeader3d : kSweepCsvHeader3d;
-  return sweep.truth() ? kSweepTruthCsvHeader : kSweepCsvHeader;
+std::string sweepModelColumns(const RendezvousSweep& sweep) {
+  const Scenario& s = sweep.scenario();
+  if (isClassicRun(s)) return {};
+  return "," + std::string(motionModelName(s.model)) + "," + shortestText(s.targetOrbit.eccentricity) + "," +
+         shortestText(s.targetOrbit.nu0Deg);
 }
 
-void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss, SweepZColumns zColumns) {
+std::string sweepCsvHeader(const RendezvousSweep& sweep) {
+  std::string_view header = sweep.truth() ? kSweepTruthCsvHeader : kSweepCsvHeader;
+  if (sweepZColumns(sweep) == SweepZColumns::With) header = sweep.truth() ? kSweepTruthCsvHeader3d : kSweepCsvHeader3d;
+  if (isClassicRun(sweep.scenario())) return std::string(header);
+  header.remove_suffix(1);  // its line end
+  return std::string(header) + ",model,ecc,nu0_deg\n";
+}
+
+void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss, SweepZColumns zColumns,
+                       std::string_view modelColumns) {
   const bool withZ = zColumns == SweepZColumns::With;
   appendShortest(out, row.tMin);
   if (!row.deltaV) {
     out += withMiss ? ",,,,,,,," : ",,,,,,,";
-    out += withZ ? ",,\n" : "\n";
+    if (withZ) out += ",,";
+    out += modelColumns;
+    out += '\n';
     return;
   }
   const RendezvousDeltaV& dv = *row.deltaV;
@@ -92,6 +106,7 @@ void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss, Swe
       appendShortest(out, v);
     }
   }
+  out += modelColumns;
   out += '\n';
 }
 
@@ -101,11 +116,16 @@ std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& s
                      (sweep.rowCount() == 1 ? " transfer time" : " transfer times") + " from " +
                      shortestText(r.fromMin) + " to " + shortestText(r.toMin) + " minutes in steps of " +
                      shortestText(r.stepMin) + printfText(" (orbital period %.6f minutes).\n", sweep.periodMin());
+  const Scenario& s = sweep.scenario();
+  if (!isClassicRun(s))
+    text += "Motion: " + std::string(motionModelLongName(s.model)) + ", the target's orbit of eccentricity " +
+            shortestText(s.targetOrbit.eccentricity) + " from " + shortestText(s.targetOrbit.nu0Deg) +
+            " degrees past perigee (at " + shortestText(s.altitudeKm) + " km).\n";
   if (summary.least) {
     text +=
         printfText("Least total delta-V: %.7g m/s at %.6f minutes.\n", summary.least->totalMps, summary.least->tMin);
     if (summary.least->missKm && sweep.truth()) {
-      const double precisionKm = truthPrecisionKm(sweep.scenario(), summary.least->tMin * kSecondsPerMinute);
+      const double precisionKm = pathTruthPrecisionKm(sweep.scenario(), summary.least->tMin * kSecondsPerMinute);
       text += printfText("Flown in two-body motion (%s), that transfer misses the target by %s.\n",
                          std::string(truthFrameName(*sweep.truth())).c_str(),
                          sweepMissText(*summary.least->missKm, precisionKm).c_str());
@@ -124,11 +144,15 @@ std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& s
     return text;
   }
   const CrossTrackSingularTimes& cross = summary.crossTrack;
-  appendTimeList(text, "Cross-track singular times (k pi / n, the cross-track solution does not exist)", cross.count,
-                 [&](std::int64_t i) {
-                   return printfText("  %.9f  (k = %lld%s)\n", cross.timeMin(i), static_cast<long long>(cross.k(i)),
-                                     cross.wholePeriod(i) ? ", a whole period: singular in the plane too" : "");
-                 });
+  const std::string crossHeading =
+      s.model == MotionModel::YamanakaAnkersen
+          ? "Cross-track singular times (the anomaly k pi on, the cross-track solution "
+            "does not exist)"
+          : "Cross-track singular times (k pi / n, the cross-track solution does not exist)";
+  appendTimeList(text, crossHeading, cross.count, [&](std::int64_t i) {
+    return printfText("  %.9f  (k = %lld%s)\n", cross.timeMin(i), static_cast<long long>(cross.k(i)),
+                      cross.wholePeriod(i) ? ", a whole period: singular in the plane too" : "");
+  });
   return text;
 }
 

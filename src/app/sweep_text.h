@@ -27,20 +27,28 @@ inline constexpr std::string_view kSweepTruthCsvHeader3d =
 enum class SweepZColumns { Without, With };
 SweepZColumns sweepZColumns(const RendezvousSweep& sweep);
 
-std::string_view sweepCsvHeader(const RendezvousSweep& sweep);
+// A sweep that is not the classic CW one (an eccentric target, or the YA motion) names them in
+// three last columns, the same on every row: "model,ecc,nu0_deg" ("ya,0.1,30"); the classic one
+// has none (this is empty).
+std::string sweepModelColumns(const RendezvousSweep& sweep);
+
+// The header, with the model's columns (if any) at its end.
+std::string sweepCsvHeader(const RendezvousSweep& sweep);
 
 // Appends one CSV line; a time without a solution has its impulse fields (and its miss) empty. The
-// miss column is there when the sweep has the truth, the Z columns when zColumns says so.
+// miss column is there when the sweep has the truth, the Z columns when zColumns says so, then
+// modelColumns (sweepModelColumns).
 void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss = false,
-                       SweepZColumns zColumns = SweepZColumns::Without);
+                       SweepZColumns zColumns = SweepZColumns::Without, std::string_view modelColumns = {});
 
 // A miss for the summary, with its unit: the significant digits (seven at most) down to the last
 // whose unit is not below the truth's precision there, which leaves them right; where not even the
 // first is, the most it can be ("at most 4e-10 km, the precision ...").
 std::string sweepMissText(double missKm, double precisionKm);
 
-// The lines for the user: the times swept, the least total delta-V (with the truth, its miss) and
-// the singular times; with the Z columns, the in-plane ones and the cross-track ones apart.
+// The lines for the user: the times swept (and, for a sweep that is not the classic CW one, the
+// model and the target's orbit), the least total delta-V (with the truth, its miss) and the
+// singular times; with the Z columns, the in-plane ones and the cross-track ones apart.
 std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& summary);
 
 }  // namespace cw

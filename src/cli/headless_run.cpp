@@ -57,7 +57,7 @@ int runHeadless(const Options& options, const Font* font, const std::string& fon
   HeadlessHost host(std::move(*script.keys), outputs->record());
   Console console(host);
   Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth, options.axes,
-                  options.safety);
+                  options.target.orbit(), options.target.motionModel(), options.safety);
   const EndReason end = program.run();
   return outputs->finish(end, font, fontError);
 }

@@ -21,7 +21,7 @@ struct ValueOption {
   void (*store)(Options&, const std::string&);
 };
 
-constexpr std::array<ValueOption, 7> kValueOptions = {{
+constexpr std::array<ValueOption, 10> kValueOptions = {{
     {"--keys", [](Options& o, const std::string& v) { o.keysPath = v; }},
     {"--transcript", [](Options& o, const std::string& v) { o.transcriptPath = v; }},
     {"--plots", [](Options& o, const std::string& v) { o.plotsDir = v; }},
@@ -29,6 +29,9 @@ constexpr std::array<ValueOption, 7> kValueOptions = {{
     {"--graphics", [](Options& o, const std::string& v) { o.graphics = v; }},
     {"--font", [](Options& o, const std::string& v) { o.fontPath = v; }},
     {"--threads", [](Options& o, const std::string& v) { o.threads = threadCountOf(v); }},
+    {"--ecc", [](Options& o, const std::string& v) { storeTargetArg(o.target, "--ecc", v); }},
+    {"--nu0", [](Options& o, const std::string& v) { storeTargetArg(o.target, "--nu0", v); }},
+    {"--model", [](Options& o, const std::string& v) { storeTargetArg(o.target, "--model", v); }},
 }};
 
 OptionsResult usageError(std::string message) { return OptionsResult{{}, std::move(message)}; }
@@ -37,14 +40,6 @@ OptionsResult usageError(std::string message) { return OptionsResult{{}, std::mo
 constexpr double kMostDriftHours = 1000.0;
 
 }  // namespace
-
-std::optional<double> parseFiniteNumber(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
 
 std::optional<SafetyOption> readSafetyOption(const std::string& arg) {
   constexpr std::string_view kName = "--safety";
@@ -165,6 +160,11 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     if (!o.safety.checks()) return usageError("--drift-hours needs --safety");
     o.safety.driftHours = *hours;
   }
+  if (auto problem = checkTargetArgs(o.target, o.truth)) return usageError(std::move(*problem));
+  // The safety checks and the hold point follow the CW motion about a circle alone.
+  if ((o.safety.checks() || o.safety.aim) &&
+      (o.target.eccentricity.value_or(0.0) != 0.0 || o.target.motionModel() != MotionModel::ClohessyWiltshire))
+    return usageError("--safety and --aim take the CW motion about a circular target, not --ecc or --model ya");
   return OptionsResult{o, std::nullopt};
 }
 
@@ -189,22 +189,22 @@ NamedArg readNamedArg(const std::vector<std::string>& args, std::size_t& i) {
 std::string usageText() {
   return "Usage: cwtracer [OPTION]...\n"
          "   or: cwtracer sweep --alt KM --x0 KM --y0 KM --from MIN --to MIN [OPTION]...\n"
-         "Plots a satellite's motion relative to a target in a circular Earth orbit: in a\n"
-         "terminal of 80 x 20 or more, headless (--keys, or stdin not a tty) or a window.\n"
+         "Plots a satellite's motion relative to a target in Earth orbit, in a terminal\n"
+         "(80 x 20 at least), headless (--keys, or no terminal on stdin) or in a window.\n"
          "\n"
          "  --window            run in a desktop window instead of the terminal\n"
          "  --keys FILE         read keystrokes from FILE ('-' = stdin)\n"
          "  --transcript FILE   write snapshots to FILE (default: stdout if no terminal)\n"
-         "  --plots DIR         save every plot as DIR/plot-001.png, plot-002.png, ...\n"
-         "  --data DIR          save every plot's path as DIR/plot-001.csv, ...\n"
+         "  --plots DIR, --data DIR  save each plot as DIR/plot-001.png, its data as .csv\n"
          "  --graphics MODE     how a terminal shows the plot: auto, kitty, sixel, symbols\n"
          "  --font FILE         8x16 code page 437 font, PSF or .hex (also CWTRACER_FONT)\n"
          "  --threads N         compute long paths on N threads (default: one per core)\n"
          "  --truth[=FRAME]     draw the real path too (FRAME: cartesian or curvilinear)\n"
          "  --3d                the cross-track axis too: its entries, its plot, its data\n"
+         "  --ecc E, --nu0 DEG  target's eccentricity (0 <= E < 1) and true anomaly at t=0\n"
+         "  --model NAME        cw or ya (Yamanaka-Ankersen: the default for --ecc E > 0)\n"
          "  --safety[=KM]       closest approach, KM keep-out sphere (0.2), missed burns\n"
-         "  --aim POINT         mode 3 ends at the hold point X,Y km (X,Y,Z with --3d)\n"
-         "  --drift-hours H     with --safety, each dot's free drift for H hours (24)\n"
+         "  --aim POINT, --drift-hours H  mode 3's hold point X,Y[,Z]; drift time (24 h)\n"
          "  -h, --help, --version  this help (also: cwtracer help), or the version\n"
          "\n"
          "Key scripts: a key per character, a line end Enter, <Esc>, <F1>, <Break>, ...\n"

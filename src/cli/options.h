@@ -8,6 +8,7 @@
 
 #include "app/safety_pass.h"
 #include "base/error_text.h"
+#include "cli/target_args.h"
 #include "mechanics/scenario.h"
 #include "mechanics/truth_motion.h"
 
@@ -29,6 +30,7 @@ struct Options {
   std::optional<TruthFrame> truth;            // --truth[=cartesian|curvilinear]
   Axes axes = Axes::InPlane;                  // --3d: the cross-track axis too
   SafetyRequest safety;                       // --safety[=KM], --drift-hours H, --aim X,Y[,Z]
+  TargetArgs target;                          // --ecc E, --nu0 DEG, --model cw|ya
 };
 
 struct OptionsResult {
@@ -71,9 +73,6 @@ struct AimOption {
   std::string error;
 };
 AimOption readAimOption(const std::string& value, Axes axes, std::string_view crossTrackOption);
-
-// The whole text as a finite number (a leading '+' allowed), or nullopt.
-std::optional<double> parseFiniteNumber(std::string_view text);
 
 // --threads N's value: a whole number from 1 to kMaxThreads, else -1.
 int threadCountOf(const std::string& v);

@@ -10,6 +10,8 @@
 
 #include "base/shortest_number.h"
 #include "cli/options.h"
+#include "cli/target_args.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/orbit.h"
 #include "work/long_work.h"  // kMaxThreads
 
@@ -24,6 +26,7 @@ struct SweepArgs {
   std::optional<std::string> pngPath, csvPath, fontPath;
   std::optional<TruthFrame> truth;  // --truth[=cartesian|curvilinear]
   int threads = 0;                  // --threads N; 0: one per core
+  TargetArgs target;                // --ecc E, --nu0 DEG, --model cw|ya
   bool help = false;
   std::optional<double> keepOutRadiusKm;  // --safety[=KM]
   std::optional<std::string> aimText;     // --aim X,Y[,Z], read once --z0 is known
@@ -89,7 +92,7 @@ std::optional<ArgError> store(SweepArgs& args, std::string_view name, const std:
 }
 
 bool knownOption(std::string_view name) {
-  if (name == "--threads" || name == "--aim") return true;
+  if (name == "--threads" || name == "--aim" || isTargetOption(name)) return true;
   for (const NumberOption& o : kNumberOptions)
     if (name == o.name) return true;
   for (const PathOption& o : kPathOptions)
@@ -131,17 +134,37 @@ std::optional<ArgError> parseArgs(const std::vector<std::string>& argv, SweepArg
       if (args.threads < 0) return ArgError{"--threads takes a whole number from 1 to " + std::to_string(kMaxThreads)};
       continue;
     }
+    if (isTargetOption(name)) {
+      storeTargetArg(args.target, name, *value);
+      if (!args.target.error.empty()) return ArgError{args.target.error};
+      continue;
+    }
     if (auto error = store(args, name, *value)) return error;
   }
   return std::nullopt;
+}
+
+// The target's orbit the arguments ask for, and the model followed about it.
+Scenario sweepOrbitOf(const SweepArgs& a) {
+  Scenario orbit;
+  orbit.altitudeKm = *a.altitudeKm;
+  orbit.targetOrbit = a.target.orbit();
+  orbit.model = a.target.motionModel();
+  computeTargetOrbit(orbit);
+  return orbit;
 }
 
 // The checks that need every value: what is missing, and the rules between them.
 std::optional<ArgError> checkArgs(const SweepArgs& a) {
   for (const NumberOption& o : kNumberOptions)
     if (o.required && !(a.*o.slot)) return ArgError{std::string(o.name) + " " + std::string(o.unit) + " is missing"};
+  if (const auto problem = checkTargetArgs(a.target, a.truth)) return ArgError{*problem};
+  // The safety columns and the hold point follow the CW motion about a circle alone.
+  if ((a.keepOutRadiusKm || a.aimText) &&
+      (a.target.eccentricity.value_or(0.0) != 0.0 || a.target.motionModel() != MotionModel::ClohessyWiltshire))
+    return ArgError{"--safety and --aim take the CW motion about a circular target, not --ecc or --model ya"};
   if (!(*a.altitudeKm > 0)) return ArgError{"--alt must be greater than 0 km, not " + shortestText(*a.altitudeKm)};
-  const Scenario orbit = circularOrbitAt(*a.altitudeKm);
+  const Scenario orbit = sweepOrbitOf(a);
   if (!sweepOrbitUsable(orbit))
     return ArgError{"--alt " + shortestText(*a.altitudeKm) + " km is too high: its orbital period cannot be computed"};
   if (*a.fromMin < 0) return ArgError{"--from must not be negative, not " + shortestText(*a.fromMin)};
@@ -164,7 +187,7 @@ std::optional<ArgError> checkArgs(const SweepArgs& a) {
     return ArgError{stepName + " (" + shortestText(step) + ") gives more than " + std::to_string(kMaxSweepRows) +
                     " rows from --from to --to"};
   if (!sweepSpanAllowed(orbit, {*a.fromMin, *a.toMin, step}))
-    return ArgError{"--to lies more than " + shortestText(kMaxSweepPeriods) + " orbital periods (of " +
+    return ArgError{"--to lies more than " + shortestText(sweepPeriodsAllowed(orbit)) + " orbital periods (of " +
                     shortestText(orbit.periodSec / kSecondsPerMinute) + " minutes) after --from"};
   if (a.aimText) {
     const AimOption aim = readAimOption(*a.aimText, a.z0Km ? Axes::WithCrossTrack : Axes::InPlane, "--z0");
@@ -182,7 +205,7 @@ SweepPlanResult planSweep(const std::vector<std::string>& argv) {
   plan.help = args.help;
   if (args.help) return {plan, {}};
   if (const auto error = checkArgs(args)) return {std::nullopt, error->message};
-  plan.scenario = circularOrbitAt(*args.altitudeKm);
+  plan.scenario = sweepOrbitOf(args);
   plan.scenario.x0Km = *args.x0Km;
   plan.scenario.y0Km = *args.y0Km;
   if (args.z0Km) {  // the 3-D rendezvous, its Z columns even for a start in the plane

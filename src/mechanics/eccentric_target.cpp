@@ -136,7 +136,7 @@ double EccentricTarget::trueAnomalyRad(double tSec) const {
   return nu0Rad_ + (trueFromEccentric(a.rad + turns * kTwoPi, beta) - trueFromEccentric(a0.rad, beta));
 }
 
-double EccentricTarget::timeOfHalfTurnsSec(int k) const {
+double EccentricTarget::timeOfHalfTurnsSec(std::int64_t k) const {
   assert(k >= 0);
   double meanSwept = static_cast<double>(k / 2) * kTwoPi;
   if (k % 2 == 1) {

@@ -2,6 +2,8 @@
 // anomaly at the start, the elements that follow from them, and where it is at any time (Kepler's equation).
 #pragma once
 
+#include <cstdint>
+
 #include "mechanics/scenario.h"
 #include "mechanics/two_body.h"
 
@@ -63,7 +65,7 @@ class EccentricTarget {
   // The true anomaly at tSec, counted on from nu0Rad without wrapping, rad.
   double trueAnomalyRad(double tSec) const;
   // The time (s, >= 0) at which the true anomaly has advanced by k half turns from nu0Rad (k >= 0).
-  double timeOfHalfTurnsSec(int k) const;
+  double timeOfHalfTurnsSec(std::int64_t k) const;
 
  private:
   TargetPoint pointAt(double sinE, double cosE) const;  // from the eccentric anomaly's sine and cosine

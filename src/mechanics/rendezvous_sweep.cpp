@@ -176,7 +176,7 @@ std::optional<SweepLeast> refined(const RendezvousSweep& sweep, const std::optio
   double from = found->beforeMin;
   if (sweep.offPlane()) {
     const CrossTrackSingularTimes between =
-        crossTrackSingularTimesIn(sweep.scenario().meanMotionRadS, found->beforeMin, found->afterMin);
+        crossTrackSingularTimesIn(sweep.scenario(), found->beforeMin, found->afterMin);
     for (std::int64_t i = 0; i < between.count; ++i) {
       const double t = between.timeMin(i);
       if (!(t > from && t < found->afterMin)) continue;
@@ -205,13 +205,39 @@ std::optional<std::int64_t> sweepRowCount(const SweepRange& range) {
   return static_cast<std::int64_t>(intervals) + 1;
 }
 
-double CrossTrackSingularTimes::timeMin(std::int64_t i) const {
-  return crossTrackSingularTimeSec(meanMotionRadS, k(i)) / kSecondsPerMinute;
+namespace {
+
+// The times' model: the scenario's orbit, model and perigee, the rest left as a fresh one has it.
+CrossTrackSingularTimes noCrossTrackSingularTimes(const Scenario& s) {
+  CrossTrackSingularTimes out;
+  out.meanMotionRadS = s.meanMotionRadS;
+  out.model = s.model;
+  out.targetOrbit = s.targetOrbit;
+  out.perigeeRadiusKm = s.orbitRadiusKm;
+  return out;
 }
 
-CrossTrackSingularTimes crossTrackSingularTimesIn(double meanMotionRadS, double fromMin, double toMin) {
-  CrossTrackSingularTimes out;
-  out.meanMotionRadS = meanMotionRadS;
+ModelRendezvous modelOf(const CrossTrackSingularTimes& times) {
+  Scenario s;
+  s.orbitRadiusKm = times.perigeeRadiusKm;
+  s.meanMotionRadS = times.meanMotionRadS;
+  s.targetOrbit = times.targetOrbit;
+  s.model = times.model;
+  return ModelRendezvous(s);
+}
+
+}  // namespace
+
+double CrossTrackSingularTimes::timeMin(std::int64_t i) const {
+  if (model == MotionModel::ClohessyWiltshire)
+    return crossTrackSingularTimeSec(meanMotionRadS, k(i)) / kSecondsPerMinute;
+  return modelOf(*this).crossTrackSingularTimeSec(k(i)) / kSecondsPerMinute;
+}
+
+CrossTrackSingularTimes crossTrackSingularTimesIn(const Scenario& scenario, double fromMin, double toMin) {
+  CrossTrackSingularTimes out = noCrossTrackSingularTimes(scenario);
+  const double meanMotionRadS = scenario.meanMotionRadS;
+  const ModelRendezvous model(scenario);
   if (!(meanMotionRadS > 0) || !std::isfinite(fromMin) || !std::isfinite(toMin) || !(fromMin <= toMin)) return out;
   const double halfTurnMin = kPi / meanMotionRadS / kSecondsPerMinute;
   const double firstGuess = std::max(1.0, std::ceil(fromMin / halfTurnMin));
@@ -220,7 +246,7 @@ CrossTrackSingularTimes crossTrackSingularTimesIn(double meanMotionRadS, double 
   // The guesses are off by the rounding of the quotients, a step at most: the times themselves decide.
   std::int64_t first = static_cast<std::int64_t>(firstGuess);
   std::int64_t last = static_cast<std::int64_t>(std::min(std::floor(toMin / halfTurnMin), maxK));
-  const auto at = [&](std::int64_t k) { return crossTrackSingularTimeSec(meanMotionRadS, k) / kSecondsPerMinute; };
+  const auto at = [&](std::int64_t k) { return model.crossTrackSingularTimeSec(k) / kSecondsPerMinute; };
   while (first > 1 && at(first - 1) >= fromMin) --first;
   while (first <= kMaxCrossTrackHalfTurns && at(first) < fromMin) ++first;
   while (last >= first && at(last) > toMin) --last;
@@ -235,12 +261,23 @@ bool sweepOrbitUsable(const Scenario& scenario) {
 }
 
 bool sweepSpanAllowed(const Scenario& scenario, const SweepRange& range) {
-  return (range.toMin - range.fromMin) * kSecondsPerMinute <= kMaxSweepPeriods * scenario.periodSec;
+  return (range.toMin - range.fromMin) * kSecondsPerMinute <= sweepPeriodsAllowed(scenario) * scenario.periodSec;
+}
+
+// As many samples between the nearest two zeros as CW takes between its own: for CW (and YA about
+// a circle) the share is 1, and so are the samples and the periods CW's, exactly.
+std::int64_t determinantSamplesPerPeriod(const Scenario& scenario) {
+  const double share = leastDeterminantZeroSpacing(Scenario{}) / leastDeterminantZeroSpacing(scenario);
+  return static_cast<std::int64_t>(std::ceil(kDeterminantSamplesPerPeriod * share));
+}
+
+double sweepPeriodsAllowed(const Scenario& scenario) {
+  return kMaxSweepPeriods * kDeterminantSamplesPerPeriod / static_cast<double>(determinantSamplesPerPeriod(scenario));
 }
 
 RendezvousSweep::RendezvousSweep(const Scenario& scenario, const SweepRange& range, std::optional<TruthFrame> truth,
                                  const AimPoint& aim)
-    : scenario_(scenario), range_(range), truth_(truth), aim_(aim) {
+    : scenario_(scenario), model_(scenario), range_(range), truth_(truth), aim_(aim) {
   const auto count = sweepRowCount(range);
   assert(count && range.fromMin >= 0 && sweepOrbitUsable(scenario));
   assert(sweepSpanAllowed(scenario, range));
@@ -258,7 +295,8 @@ std::int64_t RendezvousSweep::samplesPerRow() const {
   // Consecutive anchors lie a step apart, or the whole range apart when the step passes toMin:
   // at most kMaxSweepRows + 1 + kDeterminantSamplesPerPeriod * (kMaxSweepPeriods + 1) samples in all.
   const double spacingMin = std::min(range_.stepMin, range_.toMin - range_.fromMin);
-  const double wanted = std::ceil(spacingMin * kDeterminantSamplesPerPeriod / periodMin());
+  const auto perPeriod = static_cast<double>(determinantSamplesPerPeriod(scenario_));
+  const double wanted = std::ceil(spacingMin * perPeriod / periodMin());
   return static_cast<std::int64_t>(std::clamp(wanted, 1.0, kDeterminantSamplesPerPeriod * kMaxSweepPeriods));
 }
 
@@ -281,22 +319,20 @@ double RendezvousSweep::timeMin(std::int64_t i) const {
 }
 
 CrossTrackSingularTimes RendezvousSweep::crossTrackSingularTimes() const {
-  if (!offPlane()) return CrossTrackSingularTimes{scenario_.meanMotionRadS};
-  return crossTrackSingularTimesIn(scenario_.meanMotionRadS, range_.fromMin, range_.toMin);
+  if (!offPlane()) return noCrossTrackSingularTimes(scenario_);
+  return crossTrackSingularTimesIn(scenario_, range_.fromMin, range_.toMin);
 }
 
-double RendezvousSweep::determinantAt(double tMin) const {
-  return rendezvousDeterminant(scenario_.meanMotionRadS, tMin * kSecondsPerMinute);
-}
+double RendezvousSweep::determinantAt(double tMin) const { return model_.determinant(tMin * kSecondsPerMinute); }
 
 SweepRow RendezvousSweep::rowAt(double tMin) const {
   SweepRow row;
   row.tMin = tMin;
   const double transferSec = tMin * kSecondsPerMinute;
-  row.determinantSec = rendezvousDeterminant(scenario_.meanMotionRadS, transferSec);
-  if (offPlane()) row.crossTrackSign = signOf(libm::sin(transferSec * scenario_.meanMotionRadS));
+  row.determinantSec = model_.determinant(transferSec);
+  if (offPlane()) row.crossTrackSign = model_.crossTrackSign(transferSec);
   if (!std::isfinite(row.determinantSec) || row.determinantSec == 0.0) return row;
-  const RendezvousSolution solution = solveRendezvous(scenario_, transferSec, aim_);
+  const RendezvousSolution solution = model_.solve(scenario_, transferSec, aim_);
   const RendezvousDeltaV dv = rendezvousDeltaV(solution);
   // A component that is infinite or not a number makes the total so.
   if (!std::isfinite(dv.totalMps)) return row;
@@ -308,7 +344,7 @@ SweepRow RendezvousSweep::rowAt(double tMin) const {
     flown.vx0KmS = solution.tpiVxKmS;
     flown.vy0KmS = solution.tpiVyKmS;
     flown.vz0KmS = solution.tpiVzKmS;
-    row.missKm = distanceFromAimKm(TruthMotion(flown, *truth_).spatialAt(transferSec), aim_);
+    row.missKm = distanceFromAimKm(PathTruth(flown, *truth_).at(transferSec), aim_);
   }
   return row;
 }
@@ -387,9 +423,10 @@ bool nearSingularTime(const Scenario& scenario, double transferMin) {
   // period or more that reaches the first holds one (the sweep over it would find it).
   const double periodMin = scenario.periodSec / kSecondsPerMinute;
   if (window.toMin >= periodMin && window.stepMin >= periodMin) return true;
-  if (scenario.z0Km != 0.0 &&
-      crossTrackSingularTimesIn(scenario.meanMotionRadS, window.fromMin, window.toMin).count > 0)
-    return true;
+  // Beyond the periods a sweep may span (about an eccentric target's YA motion, an eccentricity
+  // within a few millionths of 1): too many samples to look at, and no caution given.
+  if (!sweepSpanAllowed(scenario, window)) return false;
+  if (scenario.z0Km != 0.0 && crossTrackSingularTimesIn(scenario, window.fromMin, window.toMin).count > 0) return true;
   return !summarizeSweep(RendezvousSweep(scenario, window)).singularTimesMin.empty();
 }
 

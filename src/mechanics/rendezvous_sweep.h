@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "mechanics/motion_model.h"
 #include "mechanics/rendezvous.h"
 #include "mechanics/scenario.h"
 #include "mechanics/truth_motion.h"
@@ -17,6 +18,8 @@ constexpr int kDefaultSweepIntervals = 1000;        // the default step divides 
 constexpr double kSingularTimeToleranceMin = 1e-9;  // singular times are bracketed this closely, minutes
 // The determinant is sampled at least this often per orbital period (its zeros lie at least 0.4 of
 // a period apart, so no pair of them falls between two samples), over at most kMaxSweepPeriods.
+// About an eccentric target's YA motion the zeros come closer, 0.4 (1 - e) of a period apart at the
+// least (leastDeterminantZeroSpacing): as many more samples a period, over as many fewer periods.
 constexpr int kDeterminantSamplesPerPeriod = 16;
 constexpr double kMaxSweepPeriods = 2'500'000;
 
@@ -39,8 +42,12 @@ std::optional<std::int64_t> sweepRowCount(const SweepRange& range);
 // Whether the orbit serves a sweep: a mean motion above 0 and a finite period (an altitude so high
 // that the radius cubed overflows gives neither).
 bool sweepOrbitUsable(const Scenario& scenario);
-// Whether the range spans at most kMaxSweepPeriods of the orbit's periods, counted in seconds.
+// Whether the range spans at most sweepPeriodsAllowed of the orbit's periods, counted in seconds.
 bool sweepSpanAllowed(const Scenario& scenario, const SweepRange& range);
+// The determinant's samples a period for the scenario's model (kDeterminantSamplesPerPeriod for CW),
+// and the periods a sweep may span (kMaxSweepPeriods for CW): as many samples in all either way.
+std::int64_t determinantSamplesPerPeriod(const Scenario& scenario);
+double sweepPeriodsAllowed(const Scenario& scenario);
 
 // One transfer time: the solver's determinant and, where the solution exists (a finite, non-zero
 // determinant and finite impulses), the impulses in m/s.
@@ -61,28 +68,33 @@ struct SweepRow {
 constexpr std::int64_t kMaxCrossTrackHalfTurns = std::int64_t{1} << 53;
 
 // The cross-track singular times of a span of minutes, k pi / n (crossTrackSingularTimeSec) for
-// k = firstK .. firstK + count - 1. Odd k are cross-track only; even k are whole periods, where
-// the in-plane solution fails too (the determinant vanishes there).
+// k = firstK .. firstK + count - 1, or for the YA motion the target's anomaly's k-th half turn
+// (ModelRendezvous::crossTrackSingularTimeSec: model, targetOrbit and perigeeRadiusKm say which).
+// Odd k are cross-track only; even k are whole periods, where the in-plane solution fails too (the
+// determinant vanishes there).
 struct CrossTrackSingularTimes {
   double meanMotionRadS = 0.0;
   std::int64_t firstK = 1;
   std::int64_t count = 0;
+  MotionModel model = MotionModel::ClohessyWiltshire;
+  TargetOrbit targetOrbit;
+  double perigeeRadiusKm = 0.0;
   std::int64_t k(std::int64_t i) const { return firstK + i; }
   double timeMin(std::int64_t i) const;
   bool wholePeriod(std::int64_t i) const { return k(i) % 2 == 0; }
   friend bool operator==(const CrossTrackSingularTimes&, const CrossTrackSingularTimes&) = default;
 };
 
-// Those from fromMin to toMin, both included (k >= 1, at most kMaxCrossTrackHalfTurns); none for
-// a mean motion not above 0 or a span not finite.
-CrossTrackSingularTimes crossTrackSingularTimesIn(double meanMotionRadS, double fromMin, double toMin);
+// Those of the scenario's orbit and model from fromMin to toMin, both included (k >= 1, at most
+// kMaxCrossTrackHalfTurns); none for a mean motion not above 0 or a span not finite.
+CrossTrackSingularTimes crossTrackSingularTimesIn(const Scenario& scenario, double fromMin, double toMin);
 
 class RendezvousSweep {
  public:
-  // scenario: the orbit (computeOrbit done) and the start x0Km, y0Km (and z0Km); range: a valid one
-  // (sweepRowCount gives a count) with fromMin >= 0, a usable orbit and an allowed span.
-  // truth: each row's miss, the start read in that frame. aim: where every transfer ends (the
-  // target unless given), which the miss is measured from.
+  // scenario: the orbit (computeTargetOrbit done), its model and the start x0Km, y0Km (and z0Km);
+  // range: a valid one (sweepRowCount gives a count) with fromMin >= 0, a usable orbit and an allowed
+  // span. truth: each row's miss, the start read in that frame (cartesian about an eccentric target).
+  // aim: where every transfer ends (the target unless given), which the miss is measured from.
   RendezvousSweep(const Scenario& scenario, const SweepRange& range, std::optional<TruthFrame> truth = std::nullopt,
                   const AimPoint& aim = {});
 
@@ -102,7 +114,8 @@ class RendezvousSweep {
   // and rounded to the decimals of fromMin and stepMin where that undoes only the sum's rounding.
   double timeMin(std::int64_t i) const;
   SweepRow row(std::int64_t i) const { return rowAt(timeMin(i)); }
-  // The mode-3 solution for a transfer of tMin minutes (tMin * 60 seconds), as mode 3 forms it.
+  // The mode-3 solution for a transfer of tMin minutes (tMin * 60 seconds), as mode 3 forms it (by
+  // the scenario's model).
   SweepRow rowAt(double tMin) const;
   double determinantAt(double tMin) const;
   // Samples from one row time to the next (the first of them at the row): at least
@@ -121,6 +134,7 @@ class RendezvousSweep {
 
  private:
   Scenario scenario_;
+  ModelRendezvous model_;
   SweepRange range_;
   std::optional<TruthFrame> truth_;
   AimPoint aim_;

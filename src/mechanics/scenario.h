@@ -6,6 +6,18 @@ namespace cw {
 // Whether a run follows the in-plane motion alone or the cross-track axis too (--3d).
 enum class Axes { InPlane, WithCrossTrack };
 
+// The target's orbit as the run was asked for it (--ecc, --nu0): its eccentricity (0 <= e < 1) and
+// its true anomaly at t = 0 in degrees (0: the start at perigee). A circle unless asked otherwise.
+struct TargetOrbit {
+  double eccentricity = 0.0;
+  double nu0Deg = 0.0;
+  friend bool operator==(const TargetOrbit&, const TargetOrbit&) = default;
+};
+
+// Which linear motion the run follows: the Clohessy-Wiltshire one (the target's orbit taken for a
+// circle of its mean motion) or the Yamanaka-Ankersen one (the target's orbit as it is) (--model).
+enum class MotionModel { ClohessyWiltshire, YamanakaAnkersen };
+
 // Everything a selection enters or derives for the motion, in km, s, km/s and rad/s; zero at the
 // start of a run.
 struct Scenario {
@@ -23,6 +35,10 @@ struct Scenario {
   Axes axes = Axes::InPlane;
   double runTimeSec = 0.0;  // simulation or transfer time
   double stepSec = 0.0;     // plot step
+  // The target's orbit (its perigee at altitudeKm) and the motion followed about it; with an
+  // eccentric orbit meanMotionRadS and periodSec are that orbit's (computeTargetOrbit).
+  TargetOrbit targetOrbit;
+  MotionModel model = MotionModel::ClohessyWiltshire;
 };
 
 // TPI velocity and arrival velocity of a two-impulse rendezvous, km/s, target-centred frame.

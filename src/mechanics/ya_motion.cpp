@@ -212,6 +212,8 @@ double yaRendezvousDeterminant(const EccentricTarget& target, double transferSec
   return m[0][2] * m[1][3] - m[0][3] * m[1][2];
 }
 
-double yaCrossTrackSingularTimeSec(const EccentricTarget& target, int k) { return target.timeOfHalfTurnsSec(k); }
+double yaCrossTrackSingularTimeSec(const EccentricTarget& target, std::int64_t k) {
+  return target.timeOfHalfTurnsSec(k);
+}
 
 }  // namespace cw

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "mechanics/eccentric_target.h"
 #include "mechanics/orbit.h"
@@ -59,6 +60,6 @@ double yaRendezvousDeterminant(const EccentricTarget& target, double transferSec
 
 // The k-th transfer time (k >= 1) at which a start off the plane cannot be brought into it: the
 // target's true anomaly advanced by k pi from the start, s.
-double yaCrossTrackSingularTimeSec(const EccentricTarget& target, int k);
+double yaCrossTrackSingularTimeSec(const EccentricTarget& target, std::int64_t k);
 
 }  // namespace cw

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "base/faults.h"
-#include "base/portable_math.h"
 #include "base/shortest_number.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/units.h"
 #include "work/ordered_hand_off.h"
 
@@ -97,10 +97,9 @@ std::uint64_t pathCsvBytesAtMost(std::int64_t dots, bool truth, Axes axes, Range
 void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, LongWork& work,
                   std::optional<TruthFrame> truthFrame, RangeColumn range) {
   FloatingPointFlagsGuard aside;  // the rows' arithmetic records no fault of the program's
-  const RelativeMotion motion(s);
-  const RelativeMotion crossTrack(s, PlotView::CrossTrack);
+  const SpatialMotion motion(s);
   const bool spatial = s.axes == Axes::WithCrossTrack;
-  std::optional<TruthMotion> truth;
+  std::optional<PathTruth> truth;
   if (truthFrame) truth.emplace(s, *truthFrame);
   const bool withRange = range == RangeColumn::With;
   std::string header(csvHeader(truth.has_value(), s.axes));
@@ -113,22 +112,20 @@ void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, 
         const std::int64_t chunk = first / kCsvChunkRows;
         std::string& text = handOff.slotFor(chunk);
         forEachDotTime(dots, first, end, [&](std::int64_t, double tSec) {
+          const SpatialState p = motion.at(tSec);
           if (spatial) {
-            const libm::SinCos t = libm::sincos(s.meanMotionRadS * tSec);
-            const PositionAndVelocity p = motion.stateFrom(tSec, t.cos, t.sin);
-            const PositionAndVelocity z = crossTrack.stateFrom(tSec, t.cos, t.sin);
+            const PositionAndVelocity z = viewedState(p, PlotView::CrossTrack);
             if (truth)
-              appendPathCsvRow3d(text, tSec, p, z, truth->spatialAt(tSec, t.cos, t.sin));
+              appendPathCsvRow3d(text, tSec, p.plane, z, truth->at(tSec));
             else
-              appendPathCsvRow3d(text, tSec, p, z);
-            if (withRange) appendRange(text, p, z.yKm);
+              appendPathCsvRow3d(text, tSec, p.plane, z);
+            if (withRange) appendRange(text, p.plane, z.yKm);
           } else {
-            const PositionAndVelocity p = motion.positionAndVelocity(tSec);
             if (truth)
-              appendPathCsvRow(text, tSec, p, truth->at(tSec));
+              appendPathCsvRow(text, tSec, p.plane, truth->at(tSec).plane);
             else
-              appendPathCsvRow(text, tSec, p);
-            if (withRange) appendRange(text, p, 0.0);
+              appendPathCsvRow(text, tSec, p.plane);
+            if (withRange) appendRange(text, p.plane, 0.0);
           }
         });
         handOff.done(chunk);

@@ -71,9 +71,9 @@ void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity
 void appendPathCsvRow3d(std::string& out, double tSec, const PositionAndVelocity& p, const PositionAndVelocity& z,
                         const SpatialState& truth);
 
-// The header, then a row per dot of the path (the dots' own times, at positionAndVelocity, whose
-// position is the one the plot draws), formed in chunks on work's threads and handed to the sink
-// in order, so that at most a chunk per thread is held. Raises no floating-point fault. With truth,
+// The header, then a row per dot of the path (the dots' own times, the state of the scenario's
+// motion there, SpatialMotion's, whose position is the one the plot draws), formed in chunks on work's threads and
+// handed to the sink in order, so that at most a chunk per thread is held. Raises no floating-point fault. With truth,
 // the rows carry the real motion in that frame's reading too; with the scenario's cross-track
 // axis, its columns; with range, the range_km column last.
 void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, LongWork& work,

@@ -11,6 +11,7 @@
 #include "base/checked_arithmetic.h"
 #include "base/faults.h"
 #include "base/portable_math.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/orbit.h"
 
 namespace cw {
@@ -161,7 +162,7 @@ void finishPlotScale(PlotScale& ps, PlotView view) {
 
 // Target-centred frame, km: the samples at stepSec * i, i = 0 .. sampleCount + 1 (a product, not a sum).
 void sampleAtProducts(PlotScale& ps, const Scenario& s, std::int16_t sampleCount, PlotView view) {
-  const RelativeMotion motion(s, view);
+  const PathMotion motion(s, view);
   for (std::int64_t i = 0; i <= sampleCount + 1; ++i) {
     const Position p = motion.position(s.stepSec * static_cast<double>(i));
     takeSample(ps, p.xKm, p.yKm);
@@ -214,7 +215,7 @@ struct alignas(64) PartialExtent {
 
 // The dots of [first, end): the middle dot of every block first, so that the extremes are near,
 // then by halves every block whose box could still change one.
-void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
+void sampleDots(PartialExtent& part, const PathMotion& motion, const PathTimes& dots, std::int64_t first,
                 std::int64_t end) {
   const auto take = [&](std::int64_t k, double tSec) {
     const Position p = motion.position(tSec);
@@ -241,7 +242,7 @@ PlotScale formPlotScale(const Scenario& s, const PathSteps& steps, PlotView view
   if (steps.sampleCount)
     sampleAtProducts(ps, s, *steps.sampleCount, view);
   else
-    dotsExtent(ps, RelativeMotion(s, view));
+    dotsExtent(ps, PathMotion(s, view));
   finishPlotScale(ps, view);
   return ps;
 }
@@ -249,7 +250,7 @@ PlotScale formPlotScale(const Scenario& s, const PathSteps& steps, PlotView view
 }  // namespace
 
 PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& work, PlotView view) {
-  return formPlotScale(s, steps, view, [&](PlotScale& ps, const RelativeMotion& motion) {
+  return formPlotScale(s, steps, view, [&](PlotScale& ps, const PathMotion& motion) {
     std::vector<PartialExtent> parts(static_cast<std::size_t>(work.threads()));
     steps.dots.raiseStepFaults();
     work.run(steps.dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
@@ -265,7 +266,7 @@ PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& 
 }
 
 PlotScale computePlotScaleOneThread(const Scenario& s, const PathSteps& steps, PlotView view) {
-  return formPlotScale(s, steps, view, [&](PlotScale& ps, const RelativeMotion& motion) {
+  return formPlotScale(s, steps, view, [&](PlotScale& ps, const PathMotion& motion) {
     forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
       const Position p = motion.position(tSec);
       takeSample(ps, p.xKm, p.yKm);

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "base/checked_arithmetic.h"
+#include "base/shortest_number.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/orbit.h"
 #include "mechanics/units.h"
 #include "plot/graphics_screen.h"
@@ -21,7 +23,8 @@ namespace {
 
 constexpr std::string_view kTitle = "Relative Motion Between Two Satellites";
 constexpr std::string_view kCrossTrackTitle = "Relative Motion Between Two Satellites: Top View";
-constexpr float kTickFraction = 0.01f;  // tick half-length and start-circle radius, as a fraction of R
+constexpr float kTickFraction = 0.01f;       // tick half-length and start-circle radius, as a fraction of R
+constexpr std::size_t kModelValueWidth = 8;  // the model's panel rows right-align their values as the fields do
 
 // The console writes its text cells onto the graphics screen through this.
 class ScreenSurface final : public GraphicsSurface {
@@ -82,7 +85,6 @@ void writeTruthPanel(Console& console, const TruthSummary& truth) {
 
 // The legend of the two paths, one text row: a sample stroke of each (two cells of pixels, so that
 // a terminal of characters shows it in its dots) and its name, the truth's with its frame.
-constexpr std::string_view kLegendPathName = "CW";
 constexpr std::string_view kLegendTruthName = "two-body, ";
 constexpr int kLegendPathNameCol = 3;   // from the legend's first column: the CW stroke, a blank, its name
 constexpr int kLegendTruthMarkCol = 8;  // then three blanks, the truth's stroke and a blank
@@ -144,12 +146,13 @@ void drawLegendStroke(GraphicsScreen& layer, int row, int col) {
 }
 
 // The legend's names on the text grid (under everything drawn), its strokes on the two layers.
-void writeLegend(Console& console, GraphicsScreen& pathLayer, GraphicsScreen& truthLayer, TruthFrame frame) {
+void writeLegend(Console& console, GraphicsScreen& pathLayer, GraphicsScreen& truthLayer, TruthFrame frame,
+                 MotionModel model) {
   const int width = legendWidthCells(frame);
   const LegendPlace at = chooseLegendPlace(pathLayer, truthLayer, width);
   drawLegendStroke(pathLayer, at.row, at.col);
   console.locate(at.row, at.col + kLegendPathNameCol, ReportPlace::kPlotLegend);
-  console.printText(kLegendPathName);
+  console.printText(motionModelLabel(model));  // the path's name: "CW" or "YA"
   drawLegendStroke(truthLayer, at.row, at.col + kLegendTruthMarkCol);
   console.locate(at.row, at.col + kLegendTruthNameCol, ReportPlace::kPlotLegend);
   console.printText(legendTruthName(frame));
@@ -189,6 +192,20 @@ void writePanels(Console& console, const Scenario& s, const PlotScale& p, PlotVi
   for (const PanelLine& line : lines) writePanelLine(console, line);
 }
 
+// Under the left panel, for a run that is not the classic CW one: the model, the target's
+// eccentricity (every digit it was given, in the shortest form) and its true anomaly at the start.
+void writeModelPanel(Console& console, const Scenario& s) {
+  if (isClassicRun(s)) return;
+  const auto rightAligned = [](std::string text) {
+    return std::string(text.size() < kModelValueWidth ? kModelValueWidth - text.size() : 0, ' ') + text;
+  };
+  console.locate(9, 1, ReportPlace::kPlotPanelLine);
+  console.printText("Model = " + rightAligned(std::string(motionModelLabel(s.model))));
+  console.locate(10, 1, ReportPlace::kPlotPanelLine);
+  console.printText("Ecc   = " + rightAligned(shortestText(s.targetOrbit.eccentricity)));
+  writePanelLine(console, {11, 1, "Nu0   = ", s.targetOrbit.nu0Deg, " deg"});
+}
+
 // Five ticks either way along x and four along y, DX = r / 5 apart, each 0.02 r long.
 void drawTicks(GraphicsScreen& g, double r) {
   const double d = r / 5.0;
@@ -225,7 +242,7 @@ class GraphicsSession {
 
 // The dots of [first, end) (all after the first), by blocks and their halves: a block whose box
 // of possible points maps to no pixel, or to one, is settled from its middle dot.
-void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
+void drawPathDots(GraphicsScreen& g, const PathMotion& motion, const PathTimes& dots, std::int64_t first,
                   std::int64_t end) {
   auto settle = [&](const DotBlock& b) {
     const auto box = motion.boxAround(b.middleSec, motion.positionAndVelocity(b.middleSec), b.firstSec, b.endSec);
@@ -248,7 +265,7 @@ void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTim
 // Whether the motion's arithmetic over the whole path can raise no fault (its bound over the span
 // exists): then its dots may be computed where faults are not recorded.
 bool pathArithmeticIsQuiet(const Scenario& s, const PathTimes& dots, PlotView view) {
-  const RelativeMotion motion(s, view);
+  const PathMotion motion(s, view);
   return motion.boxAround(0.0, motion.positionAndVelocity(0.0), 0.0, dots.timeAt(dots.dotCount() - 1)).has_value();
 }
 
@@ -256,7 +273,7 @@ bool pathArithmeticIsQuiet(const Scenario& s, const PathTimes& dots, PlotView vi
 // pass, or laid from dotsDrawn, which holds them.
 void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const PathTimes& dots, LongWork& work,
               const GraphicsScreen* dotsDrawn, PlotView view) {
-  const RelativeMotion motion(s, view);
+  const PathMotion motion(s, view);
   dots.raiseStepFaults();
   const double t0 = dots.timeAt(0);
   const Position start = motion.position(t0);
@@ -272,7 +289,7 @@ void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const Pa
 
 // Every dot in turn, its time the running sum of the steps.
 void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm, PlotView view) {
-  const RelativeMotion motion(s, view);
+  const PathMotion motion(s, view);
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
     const Position p = motion.position(tSec);
     drawDot(g, tSec, p, halfRangeKm);
@@ -296,6 +313,7 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
   setWindow(screen);
   writeTitle(console, view);
   writePanels(console, s, scale, view);
+  writeModelPanel(console, s);
   if (safety != nullptr) writeSafetyPanel(console, *safety);
   // The truth's dots wait on a layer of their own, laid over the finished frame and under the
   // path's dots (its panel rows and the legend are written with the others, under everything
@@ -332,7 +350,7 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
     GraphicsScreen path(*font);
     setWindow(path);
     drawPath(path, s, r, dots, work, pathLayer ? &*pathLayer : nullptr, view);
-    writeLegend(console, path, *truthLayer, truth->frame);
+    writeLegend(console, path, *truthLayer, truth->frame, s.model);
     truthLayer->widen();
     screen.overlay(*truthLayer, kColourLightRed);
     screen.overlay(path, kColourWhite);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "console/console.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/orbit.h"
 #include "mechanics/scenario.h"
 #include "plot/font.h"
@@ -46,7 +47,7 @@ void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const Pa
               const GraphicsScreen* dotsDrawn = nullptr, PlotView view = PlotView::InPlane);
 // The dots of [first, end) (first >= 1) as drawPath draws them, for one thread of a pass: blocks
 // settled from their middle dot where the motion's bound shows their pixels.
-void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
+void drawPathDots(GraphicsScreen& g, const PathMotion& motion, const PathTimes& dots, std::int64_t first,
                   std::int64_t end);
 // The same, one dot after the other on one thread, adding up the step: the reference the split
 // pass is held to.

@@ -9,6 +9,7 @@
 
 #include "base/faults.h"
 #include "base/printf_text.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/units.h"
 #include "plot/panel_distance.h"
 #include "plot/path_times.h"
@@ -129,7 +130,7 @@ void drawSafetyMarks(GraphicsScreen& screen, const Font& font, const std::functi
     const Scenario& drift = safety.missed->brake.drift;
     const PathTimes dots = driftDots(drift);
     GraphicsScreen path = layer();
-    const RelativeMotion motion(drift, view);
+    const PathMotion motion(drift, view);
     work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int) {
       drawPathDots(path, motion, dots, std::max<std::int64_t>(first, 1), end);
     });

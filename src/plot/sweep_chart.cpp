@@ -12,7 +12,9 @@
 
 #include "base/portable_math.h"
 #include "base/printf_text.h"
+#include "base/shortest_number.h"
 #include "console/number_field.h"
+#include "mechanics/motion_model.h"
 #include "plot/sweep_axes.h"
 #include "plot/sweep_label_place.h"
 
@@ -333,12 +335,24 @@ void drawCrossTrackLegend(GraphicsScreen& screen, const ChartBox& box, const Swe
   drawText(screen, {left, kTimeTitleTop}, text);
 }
 
+// Left of the title, for a sweep that is not the classic CW one: the model and the target's orbit
+// ("YA e=0.1 nu0=30"), the anomaly left out where the title leaves no room for it.
+void drawModelLabel(GraphicsScreen& screen, const Scenario& s) {
+  if (isClassicRun(s)) return;
+  std::string text = std::string(motionModelLabel(s.model)) + " e=" + shortestText(s.targetOrbit.eccentricity);
+  const std::string anomaly = " nu0=" + shortestText(s.targetOrbit.nu0Deg);
+  const int roomPx = centredLeftPx(kTitle) - kLabelGapPx - kTextMarginPx;
+  if (textWidthPx(text + anomaly) <= roomPx) text += anomaly;
+  drawText(screen, {kTextMarginPx, kTitleTop}, text);
+}
+
 void drawTexts(GraphicsScreen& screen, const ChartBox& box, const RendezvousSweep& sweep, const SweepSummary& summary,
                const ValueAxis& axis, bool withMissAxis) {
   const Scenario& s = sweep.scenario();
   const int legendRight = kPixelWidth - kTextMarginPx;
   screen.setInk(kInkText);
   drawCentredText(screen, kTitleTop, kTitle);
+  drawModelLabel(screen, s);
   const std::string altitude = "Alt = " + panelValue(s.altitudeKm) + " km   ";
   if (s.axes == Axes::WithCrossTrack) {
     // The start as one vector, which keeps the line short, and clear of the miss axis's title at

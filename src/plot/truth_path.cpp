@@ -8,7 +8,9 @@
 
 #include "base/faults.h"
 #include "base/portable_math.h"
+#include "mechanics/motion_model.h"
 #include "mechanics/orbit.h"
+#include "plot/model_truth_path.h"
 #include "plot/plot_screen.h"
 
 namespace cw {
@@ -24,8 +26,8 @@ struct CwMotion {
   RelativeMotion plane;
   RelativeMotion crossTrack;
   PlotView view;
-  CwMotion(const Scenario& s, PlotView v) : plane(s), crossTrack(s, PlotView::CrossTrack), view(v) {}
-  const RelativeMotion& shown() const { return view == PlotView::CrossTrack ? crossTrack : plane; }
+  PathMotion shown;  // the view's, as the plot's own pass draws it
+  CwMotion(const Scenario& s, PlotView v) : plane(s), crossTrack(s, PlotView::CrossTrack), view(v), shown(s, v) {}
 };
 
 // The distance between the CW dot and the truth at tSec, over all three axes (a larger one replaces
@@ -122,7 +124,7 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const CwMotion& 
       errDone = std::sqrt(g + std::fabs(g1) * h + 0.5 * g2 * h * h + roundingG) < errKm;
     }
     if (pixelsDone && errDone) {
-      if (pathLayer != nullptr) drawPathDots(*pathLayer, cw.shown(), dots, b.first, b.end);
+      if (pathLayer != nullptr) drawPathDots(*pathLayer, cw.shown, dots, b.first, b.end);
       return Settled::Done;
     }
     if (covered.cover == GraphicsScreen::BoxCover::Each &&
@@ -144,6 +146,7 @@ double TruthSummary::arrivalMissKm() const { return arrival ? distanceFromAimKm(
 
 TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
                            const PathTimes& dots, LongWork& work, GraphicsScreen* pathLayer, PlotView view) {
+  if (!isClassicRun(s)) return drawModelTruthPath(layer, s, frame, rendezvous, dots, work, pathLayer, view);
   FloatingPointFlagsGuard aside;
   const CwMotion cw(s, view);
   const TruthMotion truth(s, frame);
@@ -168,6 +171,7 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
 
 TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
                                     PlotView view) {
+  if (!isClassicRun(s)) return drawModelTruthPathOneThread(layer, s, frame, rendezvous, view);
   FloatingPointFlagsGuard aside;
   const CwMotion cw(s, view);
   const TruthMotion truth(s, frame);

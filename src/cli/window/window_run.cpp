@@ -49,7 +49,7 @@ int runWindowInModule(const Options& options, const Font* font, const std::strin
   }
   Console console(*host);
   Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth, options.axes,
-                  options.safety);
+                  options.target.orbit(), options.target.motionModel(), options.safety);
   const EndReason end = program.run();
   host.reset();  // the window closes before what was lost is told
   gCutShort = nullptr;
