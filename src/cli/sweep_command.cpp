@@ -107,9 +107,10 @@ int runSweepCommand(const std::vector<std::string>& argv) {
 
   const RendezvousSweep sweep(args.scenario, args.range, args.truth, args.aim.value_or(AimPoint{}));
 
-  // The chart comes after the CSV, from the same pass: a reader of stdout that stops early (head)
-  // makes the CSV's writes fail rather than end the program before the chart is written.
-  if (font && !args.csvPath) std::signal(SIGPIPE, SIG_IGN);
+  // The chart comes after the CSV, from the same pass: a reader of the CSV that stops early (head,
+  // on stdout whether named "-" or /dev/stdout, or a FIFO) makes the CSV's writes fail (status 3)
+  // rather than end the program before the chart is written.
+  if (font) std::signal(SIGPIPE, SIG_IGN);
   std::optional<GraphicsScreen> chart;
   if (font) {
     chart.emplace(*font);

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +135,69 @@ TEST(PlotDataCli, DataThatWouldNotFitOnItsDiskIsNeverStarted) {
   ASSERT_NE(second, std::string::npos);
   expected.replace(second, heading.size(), "wait key csv plot-002.csv json plot-002.json\n");
   EXPECT_EQ(r.out, expected);
+}
+
+// Runs started at once into one folder without --plots all number their plots from 001: whichever
+// run puts a number's files in place last, its CSV and JSON are there together, each the very
+// bytes that run wrote alone (each run has a transfer time of its own, so the files tell the run),
+// and no temporary file is left. Rounds of several runs of many plots each; on a build that let a
+// pair's two renames interleave with another run's, some number would pair one run's CSV with
+// another's JSON.
+TEST(PlotDataCli, RunsWritingIntoOneFolderAtOnceKeepEachPairFromOneRun) {
+  constexpr int kRuns = 10, kPlots = 100, kRounds = 4;
+  const test::TempDir temp;
+  const auto keysOf = [](int run, int plots) {  // run's rendezvous, plots times over
+    std::string keys;
+    for (int i = 0; i < plots; ++i)
+      keys += (i == 0 ? " " : "") + ("3\n400\n10\n0\n" + std::to_string(20 + run) + "\n0.5\n ky\n");
+    keys.back() = 'n';  // the last plot's answer: no more
+    return keys + "\n";
+  };
+  std::string script;
+  std::vector<std::string> csvOf(kRuns), jsonOf(kRuns);
+  for (int run = 0; run < kRuns; ++run) {
+    const std::string keys = "keys" + std::to_string(run);
+    std::ofstream(temp.path() / keys) << keysOf(run, kPlots);
+    std::ofstream(temp.path() / (keys + "-one")) << keysOf(run, 1);
+    const std::string alone = "alone" + std::to_string(run);
+    const test::ProgramResult r =
+        test::runInShell(temp.path(), "$CW --truth --data " + alone + " <" + keys + "-one >/dev/null");
+    ASSERT_EQ(r.status, 0) << r.err;
+    csvOf[run] = test::slurp(temp.path() / alone / "plot-001.csv");
+    jsonOf[run] = test::slurp(temp.path() / alone / "plot-001.json");
+    ASSERT_FALSE(csvOf[run].empty() || jsonOf[run].empty());
+    script += "{ $CW --truth --data D <" + keys + " >/dev/null; echo $? >status" + std::to_string(run) + "; } &\n";
+  }
+  script += "wait\n";
+  const auto runOf = [&](const std::vector<std::string>& files, const std::string& text) {
+    return static_cast<int>(std::find(files.begin(), files.end(), text) - files.begin());
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove_all(temp.path() / "D");
+    fs::create_directories(temp.path() / "D");
+    const test::ProgramResult r = test::runInShell(temp.path(), script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int run = 0; run < kRuns; ++run)
+      EXPECT_EQ(test::slurp(temp.path() / ("status" + std::to_string(run))), "0\n") << "run " << run;
+    int mixed = 0;
+    for (int n = 1; n <= kPlots; ++n) {
+      const std::string name = (n < 10 ? "plot-00" : n < 100 ? "plot-0" : "plot-") + std::to_string(n);
+      const int csvRun = runOf(csvOf, test::slurp(temp.path() / "D" / (name + ".csv")));
+      const int jsonRun = runOf(jsonOf, test::slurp(temp.path() / "D" / (name + ".json")));
+      EXPECT_LT(csvRun, kRuns) << name << ".csv is no run's whole CSV";
+      EXPECT_LT(jsonRun, kRuns) << name << ".json is no run's whole JSON";
+      if (csvRun != jsonRun) ADD_FAILURE() << name << ": the CSV of run " << csvRun << ", the JSON of run " << jsonRun;
+      mixed += csvRun != jsonRun;
+    }
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(temp.path() / "D")) {
+      EXPECT_NE(e.path().filename().string().rfind(".cw-", 0), 0u) << "a temporary file is left: " << e.path();
+      ++files;
+    }
+    EXPECT_EQ(files, 2u * kPlots);
+    if (mixed > 0) break;  // one round that shows it is enough
+  }
 }
 
 // A CSV's header line and its rows as numbers, and a JSON document's number field (NaN if absent).

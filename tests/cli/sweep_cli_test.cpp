@@ -336,6 +336,39 @@ TEST_F(SweepCli, AFileSizeLimitOrAClosedStdoutIsLostOutput) {
   EXPECT_TRUE(left.empty()) << left.front();
 }
 
+// A reader of the CSV that stops early (head) with a chart asked for: the CSV's writes fail, told
+// as lost output (status 3, not SIGPIPE's 141), and the chart is still drawn whole, the same file
+// as with the CSV on disk; stdout named or not, and through /dev/stdout alike. The CSV (3 MB) is
+// far more than a pipe holds, so its writes fail whenever head stops.
+TEST_F(SweepCli, AReaderThatStopsEarlyLosesTheCsvButNotTheChart) {
+  const std::string sweep = kCase400Km + " --step 0.01";
+  ASSERT_EQ(run(sweep + " --csv " + file("whole.csv") + " --png " + file("whole.png")).status, 0);
+  const std::string chart = slurp(dir_ / "whole.png");
+  ASSERT_FALSE(chart.empty());
+  const std::string csv = slurp(dir_ / "whole.csv");
+  struct Case {
+    std::string csvOption;
+    std::string lost;  // what stderr says was lost
+  };
+  const Case cases[] = {{"", "cannot write the CSV to stdout: Broken pipe"},
+                        {"--csv -", "cannot write the CSV to stdout: Broken pipe"},
+                        {"--csv /dev/stdout", "cannot write /dev/stdout: Broken pipe"}};
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "c.png");
+    const ProgramResult r = cw::test::runInShell(
+        dir_, "{ $CW " + sweep + " " + c.csvOption + " --png c.png 2>err; echo $? >status; } | head -c 1000 >head");
+    EXPECT_EQ(r.status, 0) << c.csvOption << ": " << r.err;
+    EXPECT_EQ(slurp(dir_ / "status"), "3\n") << c.csvOption;
+    const std::string err = slurp(dir_ / "err");
+    EXPECT_NE(err.find("cwtracer sweep: " + c.lost + "\n"), std::string::npos) << c.csvOption << ": " << err;
+    EXPECT_NE(err.find("Swept 29901 transfer times"), std::string::npos) << c.csvOption << ": " << err;
+    EXPECT_TRUE(slurp(dir_ / "c.png") == chart) << c.csvOption << ": the chart is not the whole one";
+    EXPECT_EQ(slurp(dir_ / "head"), csv.substr(0, 1000)) << c.csvOption;
+  }
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_NE(e.path().filename().string().rfind(".cw-", 0), 0u) << "a temporary file is left: " << e.path();
+}
+
 TEST_F(SweepCli, HelpDescribesTheCommand) {
   const ProgramResult sweepHelp = run("sweep --help");
   EXPECT_EQ(sweepHelp.status, 0);

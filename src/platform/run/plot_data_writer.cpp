@@ -2,9 +2,12 @@
 // into place when the plot is shown; its JSON held and written whole then, the two both or neither.
 #include "platform/run/plot_data_writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+
+#include "platform/files/folder_lock.h"
 
 namespace cw {
 namespace {
@@ -29,6 +32,13 @@ std::string sizeWords(std::uint64_t bytes, Rounding rounding) {
   const std::uint64_t tenths = shown(scale / 10);
   if (tenths >= 100) return std::to_string(shown(scale)) + " " + kUnits[unit];
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + kUnits[unit];
+}
+
+// The JSON of another plot under a number whose new CSV has none: a file or a link is removed (a
+// stream there, a device or a FIFO, is the user's and stays).
+void removeLeftJson(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) ::unlink(path.c_str());
 }
 
 }  // namespace
@@ -96,7 +106,11 @@ void PlotDataWriter::endPlot() {
 }
 
 // Both files or neither: the JSON is written and synced beside its name first, and only when both
-// are complete are they renamed into place, the CSV first.
+// are complete are they renamed into place, the CSV first. The renames are made under the folder's
+// lock: runs writing into one folder at once put their pairs in place in turn, so that a number's
+// CSV and JSON always come from one run (the one that showed its plot last), and the CSV removed
+// after a JSON that failed is this run's own. A plot without a JSON removes one left under its
+// number (by an earlier rendezvous), which would pass for the JSON of its CSV.
 std::string PlotDataWriter::commit() {
   if (state_ == State::Refused) {
     state_ = State::None;
@@ -114,10 +128,14 @@ std::string PlotDataWriter::commit() {
       !(json.open(pathOf(number, ".json"), &error) && json.write(*json_, &error) && json.finish(&error)))
     failWith(error);
   const bool csvIsStream = csv_->isStream();
-  if (failure_.empty() && !csv_->commitAs(pathOf(number, ".csv"), &error)) failWith(error);
-  if (failure_.empty() && json_ && !json.commit(&error)) {
-    failWith(error);
-    if (!csvIsStream) ::unlink(pathOf(number, ".csv").c_str());  // a CSV without its JSON would pass for a whole pair
+  {
+    const FolderLock lock(dir_);
+    if (failure_.empty() && !csv_->commitAs(pathOf(number, ".csv"), &error)) failWith(error);
+    if (failure_.empty() && json_ && !json.commit(&error)) {
+      failWith(error);
+      if (!csvIsStream) ::unlink(pathOf(number, ".csv").c_str());  // a CSV without its JSON would pass for a whole pair
+    }
+    if (failure_.empty() && !json_) removeLeftJson(pathOf(number, ".json"));
   }
   std::string names;
   if (failure_.empty()) {

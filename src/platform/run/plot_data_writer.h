@@ -1,6 +1,8 @@
 // Writes each plot's data, when a folder was asked for, as DIR/plot-NNN.csv (and DIR/plot-NNN.json
-// for a rendezvous, and for every plot with --safety): numbered as the plot's PNG when plots are saved too, else by the
-// plot's place in the run (001 for the first); a file of that name is replaced, a symlink there too (never followed).
+// for a rendezvous, and for every plot with --safety): numbered as the plot's PNG when plots are
+// saved too, else by the plot's place in the run (001 for the first); a file of that name is
+// replaced, a symlink there too (never followed), and a number's CSV and JSON always come from one
+// run, runs writing into the folder at once too.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +44,10 @@ class PlotDataWriter final : public PlotDataSink {
   const std::string& refusal() const { return refusal_; }
 
   // The plot whose data was given is shown, and its PNG (if plots are saved) was just saved or
-  // failed: its data files take their names now. Their names as the transcript tells them
-  // (" csv plot-001.csv json plot-001.json"), empty when no data waited; a failure goes to the report.
+  // failed: its data files take their names now, under the folder's lock (runs writing into the
+  // folder at once do it in turn), and a JSON left under the number goes where this plot has none.
+  // Their names as the transcript tells them (" csv plot-001.csv json plot-001.json"), empty when no
+  // data waited; a failure goes to the report.
   std::string commit();
   // The run ends before the plot whose data waits is shown: nothing of it is kept, and it is told as lost.
   void abandon(const std::string& reason);

@@ -2,6 +2,8 @@
 // files replaced and links never followed, nothing left of a plot never shown, failures reported.
 #include "platform/run/plot_data_writer.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +102,43 @@ TEST(PlotDataWriter, AloneItNumbersFromOneAndReplacesFilesAndLinksWithoutFollowi
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "plot-002.json")));
   EXPECT_EQ(slurp(temp.path() / "victim"), "keep");
   EXPECT_EQ(namesIn(data), (std::vector<std::string>{"plot-001.csv", "plot-002.csv", "plot-002.json"}));
+  EXPECT_FALSE(report.outputLost());
+}
+
+// A number's CSV and JSON come from one plot: a plot without a JSON (modes 1 and 2) removes the one
+// an earlier rendezvous left under its number, a link too (what it points to stays); a FIFO there
+// is the user's and stays. Numbered after its PNG, the same.
+TEST(PlotDataWriter, APlotWithoutJsonRemovesTheJsonLeftUnderItsNumber) {
+  const test::TempDir temp;
+  const fs::path data = temp.path() / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "plot-001.json") << "{\"old\": 1}\n";
+  std::ofstream(temp.path() / "victim") << "keep";
+  fs::create_symlink(temp.path() / "victim", data / "plot-002.json");
+  ASSERT_EQ(::mkfifo((data / "plot-003.json").c_str(), 0600), 0);
+  std::ofstream(data / "plot-004.json") << "{\"old\": 4}\n";
+  std::ofstream(data / "plot-005.json") << "{\"old\": 5}\n";
+  RunReport report;
+  PlotSaver none("", report);
+  PlotDataWriter writer(data.string(), none, report);
+  for (const char* csv : {"one\n", "two\n", "three\n"}) {
+    givePlot(writer, csv);
+    EXPECT_EQ(writer.commit().rfind(" csv plot-00", 0), 0u);
+  }
+  givePlot(writer, "four\n", "{\"new\": 4}\n");
+  EXPECT_EQ(writer.commit(), " csv plot-004.csv json plot-004.json");
+  std::ofstream(data / "plot-004.png") << "old";
+  PlotSaver plots(data.string(), report);
+  PlotDataWriter afterPngs(data.string(), plots, report);
+  givePlot(afterPngs, "five\n");
+  EXPECT_EQ(plots.save(kView), "plot-005.png");
+  EXPECT_EQ(afterPngs.commit(), " csv plot-005.csv");
+  EXPECT_EQ(namesIn(data),
+            (std::vector<std::string>{"plot-001.csv", "plot-002.csv", "plot-003.csv", "plot-003.json", "plot-004.csv",
+                                      "plot-004.json", "plot-004.png", "plot-005.csv", "plot-005.png"}));
+  EXPECT_TRUE(fs::is_fifo(data / "plot-003.json"));
+  EXPECT_EQ(slurp(data / "plot-004.json"), "{\"new\": 4}\n");
+  EXPECT_EQ(slurp(temp.path() / "victim"), "keep");
   EXPECT_FALSE(report.outputLost());
 }
 
