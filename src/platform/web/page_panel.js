@@ -309,7 +309,7 @@
         .filter(Boolean).map(function (m) { return [m[1].replace(/\s+/g, ' '), m[2]]; });
       body.appendChild(table('Rendezvous (the delta-V table)', lines));
     }
-    const view = plot.topView ? 'The top view\'s' : 'The plot\'s';
+    const view = plot.topView ? 'The top view\'s' : s && s.threeD ? 'The in-plane plot\'s' : 'The plot\'s';
     if (p.left.length) body.appendChild(table(view + ' start values', p.left));
     if (p.right.length) body.appendChild(table(view + ' extent and scale' + (p.right.length > 5 ? ', and the real motion' : ''), p.right));
     cw.lastReport = null;
