@@ -1,6 +1,6 @@
 // cwtracer's entry point on the web page: the font, then one session after another as the page
-// starts them (a #keys= script, the parameter panel's form, the real motion's frame); the build for
-// threads (CW_WEB_THREADS) computes on one thread per core.
+// starts them (a #keys= script, the parameter panel's form, the real motion's frame, the cross-track
+// axis); the build for threads (CW_WEB_THREADS) computes on one thread per core.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -24,7 +24,7 @@
 EM_JS(char*, cw_js_font_bytes, (int* length), { return CW.takeBytes(CW.fontBytes, length); });
 // Sleeps until the page starts a session (at once for the first).
 EM_ASYNC_JS(void, cw_js_wait_session, (), { await CW.waitSession(); });
-// A part of the session the page started ("kind", "keys", "truth", or one of the form's): its
+// A part of the session the page started ("kind", "keys", "truth", "3d", or one of the form's): its
 // UTF-8 bytes (malloc'd; *length set), or null when it has none.
 EM_JS(char*, cw_js_session_part, (const char* name, int* length),
       { return CW.takeBytes(CW.sessionPart(UTF8ToString(name)), length); });
@@ -49,8 +49,11 @@ std::optional<std::string> sessionPart(const char* name) {
 
 std::string formPart(const char* name) { return sessionPart(name).value_or(""); }
 
+// 3d runs the session with the cross-track axis, as --3d does (the page has read the link's part).
+cw::Axes sessionAxes() { return sessionPart("3d") ? cw::Axes::WithCrossTrack : cw::Axes::InPlane; }
+
 // The panel's form as the page hands it over: the mode's number, "period" or "minutes" for the
-// simulation time, and the fields' texts.
+// simulation time, the fields' texts, and the session's axes (the cross-track fields asked with it).
 std::optional<cw::ParameterForm> sessionForm() {
   cw::ParameterForm form;
   const std::optional<cw::SelectionMode> mode = cw::formMode(formPart("mode"));
@@ -67,17 +70,22 @@ std::optional<cw::ParameterForm> sessionForm() {
   form.vy0Mps = formPart("vy0");
   form.timeMin = formPart("t");
   form.stepMin = formPart("step");
+  form.axes = sessionAxes();
+  form.z0Km = formPart("z0");
+  form.vz0Mps = formPart("vz0");
   if (!cw::formHolds(form)) return std::nullopt;
   return form;
 }
 
 // The keys the session types first: the form's, or the link's script (a bad script is told, and
-// the session starts without it: the page is the user's all the same).
+// the session starts without it: the page is the user's all the same). With the cross-track axis
+// the panel shows both views: a key at the in-plane plot goes on to the top view.
 cw::KeyScript sessionKeys() {
   cw::KeyScript keys;
   if (formPart("kind") == "form") {
     if (const std::optional<cw::ParameterForm> form = sessionForm()) {
       for (const cw::KeyEvent& k : cw::formKeys(*form)) keys.push(k);
+      if (form->axes == cw::Axes::WithCrossTrack) keys.push(cw::KeyEvent::of(cw::Key::ch(' ')));
     } else {
       cw_js_notice("The parameters break a rule of the dialogs: nothing was plotted.");
     }
@@ -121,7 +129,7 @@ void runSession(const cw::Font& font) {
 #else
   const int threads = 1;
 #endif
-  cw::Program program(console, &font, threads, &data, truth);
+  cw::Program program(console, &font, threads, &data, truth, sessionAxes());
   running = &program;
   program.run();
   running = nullptr;

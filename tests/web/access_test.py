@@ -26,6 +26,8 @@ import page_test
 from page_test import HANG_SEC, PageCase, differing_pixels, run_native
 
 PHONE = {'width': 390, 'height': 844, 'deviceScaleFactor': 3, 'mobile': True}
+# The panel's plot out of the plane in mode 1: its in-plane plot beside the top view.
+MODE1_3D_LINK = 'mode=1&alt=400&x0=0&y0=-1&vx0=0&vy0=0&3d&z0=1&vz0=0.2&t=period&step=0.5'
 
 
 class AccessTest(PageCase):
@@ -201,16 +203,16 @@ class AccessTest(PageCase):
         self.settle()
         self.assertIn('\n? 3', self.screen_text())
 
-    def canvas_in_screenshot(self):
+    def canvas_in_screenshot(self, canvas_id='screen'):
         """The canvas as the screen shows it (device pixels), and its own pixels enlarged by the page's
         whole factor: the number of device pixels that differ at the best of a few offsets."""
-        info = self.js('const r = document.getElementById("screen").getBoundingClientRect();'
-                       'return [r.left, r.top, devicePixelRatio, CW.scale.devicePerPixel]')
+        info = self.js('const r = document.getElementById(arguments[0]).getBoundingClientRect();'
+                       'return [r.left, r.top, devicePixelRatio, CW.scale.devicePerPixel]', canvas_id)
         shot = self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})
         screen = Image.open(io.BytesIO(base64.b64decode(shot['data']))).convert('RGB')
         k = info[3]
         self.assertEqual(k, int(k), 'a whole number of device pixels a pixel')
-        own = self.canvas_image()
+        own = self.canvas_image(canvas_id)
         big = own.resize((own.width * int(k), own.height * int(k)), Image.NEAREST)
         x0, y0 = round(info[0] * info[2]), round(info[1] * info[2])
         return min(differing_pixels(screen.crop((x0 + dx, y0 + dy, x0 + dx + big.width, y0 + dy + big.height)), big)
@@ -230,6 +232,73 @@ class AccessTest(PageCase):
                 self.assertEqual(self.canvas_in_screenshot(), 0)
                 if width == 1920:
                     self.assertEqual(self.js('return CW.scale.devicePerPixel'), 2)  # 1280 x 960 fits below the buttons
+
+    def open_link(self, fragment):
+        self.driver.get('about:blank')
+        self.driver.get(self.url + '#' + fragment)
+        self.canvas = self.by_id('screen')
+        return self.settle()
+
+    def test_the_3d_control_its_fields_and_both_views_are_named_and_reached(self):
+        self.open_link(MODE1_3D_LINK)
+        nodes = self.ax_nodes()
+        named = {(n.get('role', {}).get('value'), str(n.get('name', {}).get('value', ''))): n for n in nodes}
+        for role, name in (('switch', 'Out of the plane (3-D)'), ('textbox', 'Start Z, cross-track (km)'),
+                           ('textbox', 'Start Z velocity (m/s)'), ('button', 'Save the in-plane plot as plot-001.png'),
+                           ('image', 'The in-plane plot: X along-track across, Y radial up. Its text follows it on the page.')):
+            self.assertIn((role, name), named)
+        switch = named[('switch', 'Out of the plane (3-D)')]
+        self.assertIn({'name': 'checked', 'value': {'type': 'tristate', 'value': 'true'}}, switch.get('properties', []))
+        self.assertIn('cwtracer --3d', switch.get('description', {}).get('value', ''))
+        # Both views' text: the in-plane plot's beside the program's screen, which shows the top view.
+        text = self.ax_text(nodes)
+        for words in ('Relative Motion Between Two Satellites: Top View', "Z'(0)", 'Y(0)  =    -1.00 km',
+                      "The top view's start values"):
+            self.assertIn(words, text)
+        self.assertIn('the in-plane plot beside it', self.js('return document.getElementById("spoken").textContent'))
+        # Tab: the control, then its fields, in the panel's order; the in-plane plot's button too.
+        self.js('window.reached = []; document.addEventListener("focusin", e => reached.push(e.target.id || e.target.textContent));'
+                'document.getElementById("f-vy0").focus()')
+        chain = ActionChains(self.driver)
+        for _ in range(8):
+            chain.send_keys(Keys.TAB)
+        chain.perform()
+        reached = [r for r in self.js('return reached') if r.startswith('f-')]
+        self.assertEqual(reached[:5], ['f-vy0', 'f-3d', 'f-z0', 'f-vz0', 'f-time'])
+        self.js('reached.length = 0; document.getElementById("save-transcript").focus()')
+        ActionChains(self.driver).send_keys(Keys.TAB).send_keys(Keys.TAB).perform()
+        self.assertEqual(self.js('return reached'), ['save-transcript', 'save-plane', 'screen'])
+        # The control by the keyboard: Space takes the motion back into the plane.
+        self.js('CW.session.old = true; document.getElementById("f-3d").focus()')
+        ActionChains(self.driver).send_keys(Keys.SPACE).perform()
+        WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.05).until(lambda d: self.js('return CW.session.old === undefined'))
+        self.settle()
+        self.assertFalse(self.by_id('r-z0').is_displayed())
+        self.assertFalse(self.by_id('plane').is_displayed())
+
+    def test_both_views_one_under_the_other_on_a_phone_and_side_by_side_where_they_fit(self):
+        for metrics, touch, side in ((PHONE, True, False),
+                                     ({'width': 1366, 'height': 768, 'deviceScaleFactor': 1.5, 'mobile': False}, False, False),
+                                     ({'width': 1920, 'height': 1080, 'deviceScaleFactor': 1, 'mobile': False}, False, True)):
+            with self.subTest(width=metrics['width']):
+                self.emulate(metrics, touch)
+                self.open_link(MODE1_3D_LINK)
+                self.assertLessEqual(self.js('return document.documentElement.scrollWidth'), metrics['width'])
+                plane, screen = self.js('return ["plane-screen", "screen"].map(i => { const r = document.getElementById(i)'
+                                        '.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; })')
+                for box in (plane, screen):
+                    self.assertGreaterEqual(box[0], 0)
+                    self.assertLessEqual(box[2], metrics['width'])
+                self.assertAlmostEqual(plane[2] - plane[0], screen[2] - screen[0], places=3)  # one scale for both
+                self.assertAlmostEqual(plane[3] - plane[1], screen[3] - screen[1], places=3)
+                if side:
+                    self.assertLessEqual(plane[2], screen[0])
+                    self.assertAlmostEqual(plane[1], screen[1], delta=1)
+                else:
+                    self.assertLessEqual(plane[3], screen[1])
+                if metrics is not PHONE:  # at a whole number of device pixels a pixel: crisp
+                    self.assertEqual(self.canvas_in_screenshot('plane-screen'), 0)
+                self.tearDown()
 
     def serve_copy(self, leave_out):
         """The site copied into the test's folder without one file, served: its address."""

@@ -36,6 +36,11 @@ HANG_SEC = 120
 MODE1 = ' 1\n400\n0\n-1\n0\n0\n2\n0.5\nk'
 MODE2 = ' 2\n400\n0\n1\n2\n0.25\nk'
 MODE3 = ' 3\n400\n10\n0\n30\n0.5\n k'
+# Out of the plane (--3d): the cross-track screen after the in-plane entries asks the Z-position
+# and, in modes 1 and 2, the Z-velocity; each plot is followed by its top view.
+MODE1_3D = ' 1\n400\n0\n-1\n0\n0\n1\n0.2\n2\n0.5\nk'
+MODE2_3D = ' 2\n400\n0\n1\n-0.5\n0.1\n2\n0.25\nk'
+MODE3_3D = ' 3\n400\n10\n0\n1\n30\n0.5\n k'
 # A path whose dots fall on many pixels, so that each must be computed: the synchronous ellipse
 # from (3, 1) km, 400 steps a period, over dots_min minutes.
 LONG_PATH = ' 2\n400\n3\n1\n1\n{dots_min}\n0.2314\n'
@@ -169,8 +174,8 @@ class PageCase(unittest.TestCase):
     def ctrl_c(self):
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys('c').key_up(Keys.CONTROL).perform()
 
-    def canvas_image(self):
-        url = self.driver.execute_script('return document.getElementById("screen").toDataURL("image/png")')
+    def canvas_image(self, canvas_id='screen'):
+        url = self.driver.execute_script('return document.getElementById(arguments[0]).toDataURL("image/png")', canvas_id)
         return png_pixels(base64.b64decode(url.split(',', 1)[1]))
 
     def transcript(self):
@@ -188,10 +193,25 @@ class PageCase(unittest.TestCase):
         for f in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, f))
         self.driver.find_element(By.ID, button).click()
-        WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.1).until(lambda d: set(names) <= set(os.listdir(self.downloads)))
+
+        # Chromium holds a download's name with an empty file while it writes NAME.crdownload.
+        def done(driver):
+            present = os.listdir(self.downloads)
+            return set(names) <= set(present) and not any(f.endswith('.crdownload') for f in present)
+        WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.1).until(done)
         files = {}
         for n in names:
             with open(os.path.join(self.downloads, n), 'rb') as f:
+                files[n] = f.read()
+        return files
+
+    def native_files(self, keys, *args):
+        """The native program's plots and data for the keys, by name."""
+        native = self.folder()
+        run_native(keys, native, '--plots', native, '--data', native, *args)
+        files = {}
+        for n in os.listdir(native):
+            with open(os.path.join(native, n), 'rb') as f:
                 files[n] = f.read()
         return files
 
@@ -444,6 +464,54 @@ class PageTest(PageCase):
         run_native(MODE1 + 'n\n', native, '--plots', native)
         expected = Image.open(os.path.join(native, 'plot-001.png')).convert('RGB')
         self.assertEqual(differing_pixels(self.canvas_image(), expected), 0)
+
+    def test_3d_keys_links_give_the_native_plots_files_and_transcripts(self):
+        # Each mode out of the plane, both spellings of the link's part, and the real motion in space:
+        # the in-plane plot, its data and then its top view as --3d gives them, and the link of the
+        # session at the top view replays it there.
+        for prefix, keys, truth in (('3d&', MODE1_3D, ()), ('3d=1&', MODE2_3D, ()),
+                                    ('3d&truth=curvilinear&', MODE3_3D, ('--truth=curvilinear',))):
+            with self.subTest(prefix=prefix, keys=keys):
+                native = self.native_files(keys + 'kn\n', '--3d', *truth)
+                self.assertEqual(self.open(keys[:-1], prefix=prefix), 'key')
+                self.assertEqual(differing_pixels(self.canvas_image(), png_pixels(native['plot-001.png'])), 0)
+                for name, data in self.saved_data().items():
+                    self.assertEqual(data, native[name], name)
+                self.canvas.click()  # the keys to the screen again, not to the button
+                self.assertEqual(self.type('k'), 'key')
+                self.assertEqual(differing_pixels(self.canvas_image(), png_pixels(native['plot-002.png'])), 0)
+                png = self.saved('save-plot', ['plot-002.png'])['plot-002.png']
+                self.assertEqual(differing_pixels(png_pixels(png), png_pixels(native['plot-002.png'])), 0)
+                self.assertFalse(self.driver.find_element(By.ID, 'plane').is_displayed())  # the panel's alone
+                link = self.driver.execute_script('return CW.link()')
+                self.assertIn('#3d&' + ('truth=curvilinear&' if truth else '') + 'keys=', link)
+                self.canvas.click()
+                self.assertEqual(self.type('kn\n'), 'ended')
+                self.assertEqual(self.transcript(), run_native(keys + 'kn\n', self.folder(), '--3d', *truth))
+                self.driver.get('about:blank')
+                self.driver.get(link)
+                self.canvas = self.driver.find_element(By.ID, 'screen')
+                self.assertEqual(self.settle(), 'key')
+                self.assertEqual(differing_pixels(self.canvas_image(), png_pixels(native['plot-002.png'])), 0)
+
+    def test_a_fresh_3d_session_asks_the_cross_track_state(self):
+        # Real key events from the title, and New session again out of the plane.
+        for start in ('link', 'new session'):
+            with self.subTest(start=start):
+                if start == 'link':
+                    self.driver.get('about:blank')
+                    self.driver.get(self.url + '#3d')
+                    self.canvas = self.driver.find_element(By.ID, 'screen')
+                    self.assertEqual(self.settle(), 'key')
+                else:
+                    self.driver.find_element(By.ID, 'new-session').click()
+                    WebDriverWait(self.driver, HANG_SEC, poll_frequency=0.05).until(
+                        lambda d: d.execute_script('return CW.session.kind === "fresh" && CW.waiting === "pause"'))
+                self.type(MODE2_3D[:-1])
+                native = self.native_files(MODE2_3D + 'kn\n', '--3d')
+                self.assertEqual(differing_pixels(self.canvas_image(), png_pixels(native['plot-001.png'])), 0)
+                self.assertEqual(self.transcript(), run_native(MODE2_3D[:-1], self.folder(), '--3d').rsplit(b'=== end', 1)[0])
+                self.assertTrue(self.driver.execute_script('return CW.link()').split('#', 1)[1].startswith('3d&keys='))
 
     def test_saved_transcript_is_the_transcript(self):
         self.open(MODE2[:-1])

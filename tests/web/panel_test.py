@@ -13,10 +13,10 @@ import urllib.parse
 
 from PIL import Image
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 import page_test
-from page_test import HANG_SEC, MODE2, MODE3, PageCase, differing_pixels, run_native
+from page_test import HANG_SEC, MODE2, MODE3, PageCase, differing_pixels, png_pixels, run_native
 
 # A replay this long is far beyond what a page could take a repaint a key for (about 1 ms each),
 # and far within what it takes without (the benchmark, bench/web_page.py, gives the figure).
@@ -113,7 +113,13 @@ class PanelTest(PageCase):
                                        'Nothing was plotted')),
                 ('keys=%201%0A&keys=%202%0A', ('keys= more than once',)),
                 ('keys=%201%0A&alt=5', ('alt= is left out',)),
-                ('truth=polar&keys=%201%0A', ("truth= takes cartesian or curvilinear, not 'polar'",))):
+                ('truth=polar&keys=%201%0A', ("truth= takes cartesian or curvilinear, not 'polar'",)),
+                ('3d=yes&keys=%201%0A', ('3d takes no value (or 3d=1), not "yes": the motion stays in the plane',)),
+                ('3d&3d&keys=%201%0A', ('3d= more than once',)),
+                ('mode=3&alt=400&z0=1', ('z0= is for the motion out of the plane',)),
+                ('mode=3&alt=400&3d&z0=1&vz0=2&t=0', ('vz0= is for modes 1 and 2', 'the rendezvous time must be',
+                                                      'Nothing was plotted')),
+                ('3d=0&mode=1&vz0=1', ('3d takes no value (or 3d=1), not "0"', 'vz0= is for the motion out of the plane'))):
             with self.subTest(fragment=fragment):
                 self.open_link(fragment)
                 notices = self.notices()
@@ -122,6 +128,87 @@ class PanelTest(PageCase):
                     self.assertIn(words, notice)
                 if 'Nothing was plotted' in told:
                     self.assertIn('Program CWTRACER', self.js('return document.getElementById("screen-text").textContent'))
+
+    def test_3d_parameter_links_give_both_native_plots_and_files(self):
+        # The panel's plot out of the plane: its in-plane plot beside the program's screen, which shows
+        # the top view; both, and the data, as --3d --plots --data write them.
+        for fragment, keys, truth in (
+                ('mode=3&alt=400&x0=10&y0=0&3d&z0=1&t=30&step=0.5&truth=cartesian', ' 3\n400\n10\n0\n1\n30\n0.5\n k',
+                 ('--truth=cartesian',)),
+                ('mode=1&alt=400&x0=0&y0=-1&vx0=0.5&vy0=0&3d&z0=-2&vz0=1&t=60&step=0.25',
+                 ' 1\n400\n0\n-1\n0.5\n0\n-2\n1\n1\n60\n0.25\nk', ()),
+                ('mode=2&alt=400&x0=0&y0=1&3d&z0=0.5&vz0=-0.3&t=period&step=0.25', ' 2\n400\n0\n1\n0.5\n-0.3\n2\n0.25\nk', ())):
+            with self.subTest(fragment=fragment):
+                native = self.native_files(keys + 'kn\n', '--3d', *truth)
+                self.assertEqual(self.open_link(fragment), 'key')
+                self.assertEqual(self.notices(), [])
+                self.assertTrue(self.by_id('plane').is_displayed())
+                self.assertEqual(differing_pixels(self.canvas_image('plane-screen'), png_pixels(native['plot-001.png'])), 0)
+                self.assertEqual(differing_pixels(self.canvas_image(), png_pixels(native['plot-002.png'])), 0)
+                self.assertEqual(self.by_id('f-3d').get_attribute('aria-checked'), 'true')
+                given = dict(p.split('=') for p in fragment.split('&') if '=' in p)
+                for name in ('z0', 'vz0'):
+                    if name in given:
+                        self.assertEqual(self.by_id('f-' + name).get_attribute('value'), given[name])
+                self.assertEqual(self.js('return CW.link()').split('#', 1)[1], fragment)
+                for button, name in (('save-plane', 'plot-001.png'), ('save-plot', 'plot-002.png')):
+                    png = self.saved(button, [name])[name]
+                    self.assertEqual(differing_pixels(png_pixels(png), png_pixels(native[name])), 0, name)
+                for name, data in self.saved_data().items():
+                    self.assertEqual(data, native[name], name)
+                results = self.by_id('results-body').text
+                self.assertIn("The top view's start values", results)
+                self.assertIn('Z(0) ' + '%.2f km' % float(given['z0']), results)
+        # Going on in the dialogs leaves the panel's plot: the link types the keys, out of the plane.
+        self.canvas.click()
+        self.type('k')
+        self.assertIn('Another selection', self.js('return document.getElementById("screen-text").textContent'))
+        self.assertFalse(self.by_id('plane').is_displayed())
+        # (the panel typed a space at the in-plane plot, on to its top view)
+        self.assertTrue(self.js('return CW.link()').endswith('#3d&keys=' + urllib.parse.quote(keys[:-1] + ' k', safe='')))
+
+    def test_the_3d_control_shows_its_fields_and_plots_out_of_the_plane_and_back(self):
+        self.open_link('mode=3&alt=400&x0=10&y0=0&t=30&step=0.5')
+        self.assertFalse(self.by_id('plane').is_displayed())
+        three_d = self.by_id('f-3d')
+        # The cross-track fields with the control, the Z velocity only where the mode takes it.
+        for mode, checked, shown in ((3, False, ()), (3, True, ('z0',)), (1, True, ('z0', 'vz0')), (2, True, ('z0', 'vz0')),
+                                     (1, False, ())):
+            with self.subTest(mode=mode, checked=checked):
+                if self.by_id('f-mode').get_attribute('value') != str(mode):
+                    self.new_session_after(lambda: Select(self.by_id('f-mode')).select_by_value(str(mode)))
+                if (three_d.get_attribute('aria-checked') == 'true') != checked:
+                    self.new_session_after(three_d.click)
+                self.assertEqual(tuple(n for n in ('z0', 'vz0') if self.by_id('r-' + n).is_displayed()), shown)
+                self.assertEqual(self.by_id('plane').is_displayed(), checked)
+                self.assertEqual('&3d&z0=' in self.driver.current_url, checked)
+        # Mode 3 out of the plane: the panel's values typed into --3d's dialogs, as the dialog reads
+        # each (a Z of "1,5" is 1; the dialogs hold no rule for it, so it is never refused).
+        self.new_session_after(lambda: Select(self.by_id('f-mode')).select_by_value('3'))
+        self.new_session_after(three_d.click)
+        z0 = self.by_id('f-z0')
+        self.new_session_after(lambda: (z0.clear(), z0.send_keys('1,5')))
+        self.assertEqual(z0.get_attribute('aria-invalid'), 'false')
+        self.assertEqual(self.by_id('w-z0').text, '')
+        native = self.native_files(' 3\n400\n10\n0\n1,5\n30\n0.5\n kkn\n', '--3d')
+        self.assertEqual(differing_pixels(self.canvas_image('plane-screen'), png_pixels(native['plot-001.png'])), 0)
+        self.assertEqual(differing_pixels(self.canvas_image(), png_pixels(native['plot-002.png'])), 0)
+        self.assertIn('&3d&z0=1%2C5&', self.driver.current_url)
+        # The fields the dialogs refuse, with their reasons, out of the plane as in it: nothing runs.
+        step = self.by_id('f-step')
+        self.js('CW.session.untouched = true')
+        step.clear()
+        step.send_keys('0')
+        self.assertEqual(step.get_attribute('aria-invalid'), 'true')
+        self.assertIn('The dialog would ask again: the plot step must be greater than 0', self.by_id('w-step').text)
+        self.assertTrue(self.js('return CW.session.untouched === true'))
+        self.new_session_after(lambda: (step.clear(), step.send_keys('0.5')))
+        # Back in the plane: the plot of the same values without --3d, the top view gone.
+        self.new_session_after(three_d.click)
+        self.assertFalse(self.by_id('plane').is_displayed())
+        self.assertFalse(self.by_id('r-z0').is_displayed())
+        self.assertEqual(differing_pixels(self.canvas_image(), self.native_png(MODE3 + 'n\n')), 0)
+        self.assertEqual(self.js('return CW.link()').split('#', 1)[1], 'mode=3&alt=400&x0=10&y0=0&t=30&step=0.5')
 
     def test_links_always_work(self):
         # A finished session: its link stops before its last answer, and goes on from that question.

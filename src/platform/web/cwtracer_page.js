@@ -32,12 +32,13 @@ var CW = typeof document === 'undefined' ? null : (function () {
     marks: [],       // where in typed each wait's answer begins: { at, wait }
     lastPlot: null,
     plotNumber: 0,   // the last plot's place in the session, as --plots numbers it
+    plane: null,     // the panel's in-plane plot kept aside beside the top view: { image, number, rows }
     plotCsv: null,
     plotJson: null,
     plotDataNumber: 0,
     waiting: '',     // what the program waits for: 'entry', 'pause', 'key', 'plot' or ''
     ready: false,    // the program runs (the panel's checks can be asked)
-    session: null,   // the session running: { kind: 'fresh' | 'keys' | 'form', keys, form, truth, notices }
+    session: null,   // the session running: { kind: 'fresh' | 'keys' | 'form', keys, form, truth, threeD, notices }
     hooks: { screen: [], plot: [], ended: [], begin: [], ready: [] },
   };
   let keyWaiter = null, sessionWaiter = null, pending = null, running = false, firstSession = true;
@@ -74,7 +75,22 @@ var CW = typeof document === 'undefined' ? null : (function () {
     return pictures[name];
   }
 
+  // The panel's plot out of the plane shows both views: its in-plane plot (the first of the form's
+  // session) is kept aside, to stand beside the program's screen, which goes on to the top view.
+  let planePending = false;
+  function asidePlot(plotNumber) {
+    const s = cw.session;
+    return plotNumber === 1 && s !== null && s.kind === 'form' && s.threeD === true;
+  }
+
   cw.present = function (rgba, heightPx, cursorOn, x, y, rgb, plotNumber) {
+    if (plotNumber > 0 && asidePlot(plotNumber)) {
+      const p = picture('plane', heightPx);
+      p.data.set(rgba);
+      cw.plane = { image: p, number: plotNumber, rows: '' };
+      planePending = true;
+      return;
+    }
     if (canvas.height !== heightPx) {
       canvas.height = heightPx;
       if (cw.fit) cw.fit();
@@ -119,12 +135,23 @@ var CW = typeof document === 'undefined' ? null : (function () {
     }
   };
 
-  // The screen's rows at a wait, its hint (why an entry is asked again) and the wait.
+  // Whether a plot's rows are those of the cross-track view (--3d's second plot of a selection).
+  cw.isTopView = function (rows) { return /: Top View\s*$/.test(rows.split('\n', 1)[0]); };
+
+  // The screen's rows at a wait, its hint (why an entry is asked again) and the wait; a plot's with
+  // its number, whether it is the top view, and whether it was kept aside (the panel's in-plane plot).
   cw.screenText = function (text, hint, wait) {
+    const rows = text.replace(/\n+$/, '');
+    if (wait === 'plot' && planePending) {  // the program goes on at once: the screen stays as it is
+      planePending = false;
+      cw.plane.rows = rows;
+      run(cw.hooks.plot, rows, { number: cw.plane.number, topView: false, aside: true });
+      return;
+    }
     cw.waiting = wait;
-    cw.screenRows = text.replace(/\n+$/, '');
+    cw.screenRows = rows;
     run(cw.hooks.screen, cw.screenRows, hint, wait);
-    if (wait === 'plot') run(cw.hooks.plot, cw.screenRows);
+    if (wait === 'plot') run(cw.hooks.plot, cw.screenRows, { number: cw.plotNumber, topView: cw.isTopView(rows), aside: false });
   };
 
   // The program has ended: how ('normal', 'break', 'fatal') and the fatal error's report.
@@ -234,6 +261,7 @@ var CW = typeof document === 'undefined' ? null : (function () {
     cw.marks = [];
     cw.lastPlot = null;
     cw.plotNumber = 0;
+    planePending = false;
     cw.lastReport = null;
     cw.breakByCtrlC = false;
     cw.endedHow = null;
@@ -249,13 +277,14 @@ var CW = typeof document === 'undefined' ? null : (function () {
     run(cw.hooks.begin, s);
   };
 
-  // A part of the session for the program: 'kind', 'keys', 'truth' or one of the form's fields.
+  // A part of the session for the program: 'kind', 'keys', 'truth', '3d' or one of the form's fields.
   cw.sessionPart = function (name) {
     const s = cw.session;
     if (!s) return null;
     if (name === 'kind') return s.kind;
     if (name === 'keys') return s.keys === undefined ? null : s.keys;
     if (name === 'truth') return s.truth || null;
+    if (name === '3d') return s.threeD ? '1' : null;
     return s.form && s.form[name] !== undefined ? String(s.form[name]) : null;
   };
 
@@ -283,9 +312,10 @@ var CW = typeof document === 'undefined' ? null : (function () {
     return !s || s.kind !== 'form' || (s.formKeysLength !== undefined && cw.typed.length > s.formKeysLength);
   };
 
-  // The address that types the keys, with the real motion's frame if it is shown.
-  cw.keysLink = function (keys) {
+  // The address that types the keys, out of the plane if threeD, with the real motion's frame if it is shown.
+  cw.keysLink = function (keys, threeD) {
     const parts = [];
+    if (threeD) parts.push('3d');
     if (cw.truthFrame) parts.push('truth=' + encodeURIComponent(cw.truthFrame));
     if (keys !== '') parts.push('keys=' + encodeURIComponent(keys));
     return location.href.replace(/#.*$/, '') + (parts.length ? '#' + parts.join('&') : '');
@@ -293,8 +323,11 @@ var CW = typeof document === 'undefined' ? null : (function () {
 
   // The link that starts this session again where it stands.
   cw.link = function () {
-    if (!cw.beyondForm() && cw.formLink) return location.href.replace(/#.*$/, '') + '#' + cw.formLink(cw.session.form, cw.truthFrame);
-    return cw.keysLink(cw.linkKeys());
+    const threeD = cw.session !== null && cw.session.threeD === true;
+    if (!cw.beyondForm() && cw.formLink) {
+      return location.href.replace(/#.*$/, '') + '#' + cw.formLink(cw.session.form, cw.truthFrame, threeD);
+    }
+    return cw.keysLink(cw.linkKeys(), threeD);
   };
 
   // A key press for the program, as the keyboard gives it.

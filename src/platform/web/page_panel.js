@@ -6,26 +6,34 @@
   const cw = CW;
   function $(id) { return document.getElementById(id); }
 
-  // The fields by their names in links, with the program's number for each (cw::FormField).
+  // The fields by their names in links, in the panel's order, with the program's number for each
+  // (cw::FormField).
   const FIELDS = [
     { name: 'alt', id: 'f-alt', field: 0 }, { name: 'x0', id: 'f-x0', field: 1 }, { name: 'y0', id: 'f-y0', field: 2 },
-    { name: 'vx0', id: 'f-vx0', field: 3 }, { name: 'vy0', id: 'f-vy0', field: 4 }, { name: 't', id: 'f-t', field: 5 },
-    { name: 'step', id: 'f-step', field: 6 },
+    { name: 'vx0', id: 'f-vx0', field: 3 }, { name: 'vy0', id: 'f-vy0', field: 4 }, { name: 'z0', id: 'f-z0', field: 7 },
+    { name: 'vz0', id: 'f-vz0', field: 8 }, { name: 't', id: 'f-t', field: 5 }, { name: 'step', id: 'f-step', field: 6 },
   ];
-  const NAMES = ['keys', 'truth', 'mode'].concat(FIELDS.map(function (f) { return f.name; }));
+  const NAMES = ['keys', 'truth', '3d', 'mode'].concat(FIELDS.map(function (f) { return f.name; }));
 
   function mode() { return Number($('f-mode').value); }
   function byPeriod() { return mode() !== 3 && $('f-time').value === 'period'; }
+  // Out of the plane: the panel's switch.
+  function threeD() { return $('f-3d').getAttribute('aria-checked') === 'true'; }
+  function setThreeD(on) { $('f-3d').setAttribute('aria-checked', on ? 'true' : 'false'); }
 
-  // The fields the dialogs ask in the mode chosen (the others are hidden).
+  // The fields the dialogs ask in the mode chosen, in the plane or out of it (the others are hidden).
   function asked(name) {
     if (name === 'vx0' || name === 'vy0') return mode() === 1;
+    if (name === 'z0') return threeD();
+    if (name === 'vz0') return threeD() && mode() !== 3;
     if (name === 't') return !byPeriod();
     return true;
   }
 
   function showMode() {
     $('r-vx0').hidden = $('r-vy0').hidden = mode() !== 1;
+    $('r-z0').hidden = !asked('z0');
+    $('r-vz0').hidden = !asked('vz0');
     $('r-time').hidden = mode() === 3;
     $('r-t').hidden = byPeriod();
     $('l-t').textContent = mode() === 3 ? 'Rendezvous time (minutes)' : 'Simulation time (minutes)';
@@ -54,17 +62,20 @@
     return holds;
   }
 
-  // The parameter link of a form: mode, alt, x0, y0 (vx0, vy0 in mode 1), t (minutes, or period in
-  // modes 1 and 2), step, and the real motion's frame if it is shown.
-  cw.formLink = function (form, truth) {
+  // The parameter link of a form: mode, alt, x0, y0 (vx0, vy0 in mode 1), out of the plane 3d and
+  // z0 (vz0 in modes 1 and 2), t (minutes, or period in modes 1 and 2), step, and the real motion's
+  // frame if it is shown.
+  cw.formLink = function (form, truth, outOfPlane) {
     const parts = ['mode=' + form.mode, 'alt=' + form.alt, 'x0=' + form.x0, 'y0=' + form.y0];
     const m = Number(form.mode);
     if (m === 1) parts.push('vx0=' + form.vx0, 'vy0=' + form.vy0);
+    if (outOfPlane) parts.push('3d', 'z0=' + form.z0);
+    if (outOfPlane && m !== 3) parts.push('vz0=' + form.vz0);
     parts.push('t=' + (m !== 3 && form.time === 'period' ? 'period' : form.t), 'step=' + form.step);
     if (truth) parts.push('truth=' + truth);
     return parts.map(function (p) {
       const eq = p.indexOf('=');
-      return p.slice(0, eq + 1) + encodeURIComponent(p.slice(eq + 1));
+      return eq < 0 ? p : p.slice(0, eq + 1) + encodeURIComponent(p.slice(eq + 1));
     }).join('&');
   };
 
@@ -79,8 +90,8 @@
     if (!check()) return;
     const form = values();
     cw.formChangedMs = performance.now();
-    cw.start({ kind: 'form', form: form, truth: cw.truthFrame, notices: [] },
-      location.href.replace(/#.*$/, '') + '#' + cw.formLink(form, cw.truthFrame));
+    cw.start({ kind: 'form', form: form, truth: cw.truthFrame, threeD: threeD(), notices: [] },
+      location.href.replace(/#.*$/, '') + '#' + cw.formLink(form, cw.truthFrame, threeD()));
   }
   cw.hooks.ready.push(function () {
     if (waitingForProgram) setTimeout(plot, 0);
@@ -89,6 +100,14 @@
   FIELDS.forEach(function (f) { $(f.id).addEventListener('input', plot); });
   $('f-mode').addEventListener('change', plot);
   $('f-time').addEventListener('change', plot);
+  // Out of the plane, or back in it: the panel's values plotted so (a session of keys cannot be
+  // typed again with the other axes: the dialogs ask otherwise); a fresh start takes it too.
+  $('f-3d').addEventListener('click', function () {
+    setThreeD(!threeD());
+    cw.threeD = threeD();
+    plot();
+  });
+  cw.threeD = threeD();
   $('form').addEventListener('submit', function (e) {
     e.preventDefault();
     plot();
@@ -119,7 +138,7 @@
       const eq = part.indexOf('=');
       const name = eq < 0 ? part : part.slice(0, eq);
       if (NAMES.indexOf(name) < 0) {
-        notices.push('The link\'s part "' + shorten(part) + '" is none of keys, truth, mode, alt, x0, y0, vx0, vy0, t and step: it is left out.');
+        notices.push('The link\'s part "' + shorten(part) + '" is none of keys, truth, 3d, mode, alt, x0, y0, vx0, vy0, z0, vz0, t and step: it is left out.');
         return;
       }
       count[name] = (count[name] || 0) + 1;
@@ -145,21 +164,32 @@
     if ('truth' in given) truth = given.truth === null ? 'cartesian' : given.truth;
     $('truth').value = truth === 'cartesian' || truth === 'curvilinear' ? truth : '';
     cw.truthFrame = $('truth').value || null;
+    // Out of the plane: 3d alone, or 3d=1; another value is told, and the motion stays in the plane.
+    let outOfPlane = false;
+    if ('3d' in given) {
+      outOfPlane = given['3d'] === null || given['3d'] === '1';
+      if (!outOfPlane) notices.push('The link\'s 3d takes no value (or 3d=1), not "' + shorten(given['3d']) + '": the motion stays in the plane.');
+    }
+    setThreeD(outOfPlane);
+    cw.threeD = outOfPlane;
+    showMode();
     const formNames = FIELDS.map(function (f) { return f.name; }).concat(['mode']);
     const formGiven = formNames.filter(function (n) { return n in given || bad[n]; });
     if ('keys' in given || bad.keys) {
       formGiven.forEach(function (n) {
         notices.push('The link\'s ' + n + '= is left out: a link of keys types its keys, not the panel\'s values.');
       });
-      if (bad.keys) return { kind: 'fresh', truth: truth, notices: notices };
+      if (bad.keys) return { kind: 'fresh', truth: truth, threeD: outOfPlane, notices: notices };
       if (given.keys === null) {
         notices.push('The link\'s keys has no value: no keys were typed.');
-        return { kind: 'fresh', truth: truth, notices: notices };
+        return { kind: 'fresh', truth: truth, threeD: outOfPlane, notices: notices };
       }
-      return { kind: 'keys', keys: given.keys, truth: truth, notices: notices };
+      return { kind: 'keys', keys: given.keys, truth: truth, threeD: outOfPlane, notices: notices };
     }
-    if (formGiven.length === 0) return { kind: 'fresh', truth: truth, notices: notices };
-    return formFromLink(given, bad, truth, notices);
+    if (formGiven.length === 0) return { kind: 'fresh', truth: truth, threeD: outOfPlane, notices: notices };
+    const s = formFromLink(given, bad, truth, notices);
+    s.threeD = outOfPlane;
+    return s;
   };
 
   function shorten(text) { return text.length > 40 ? text.slice(0, 40) + '…' : text; }
@@ -188,6 +218,14 @@
       const value = given[f.name];
       if ((f.name === 'vx0' || f.name === 'vy0') && mode() !== 1) {
         notices.push('The link\'s ' + f.name + '= is for mode 1 only (mode ' + mode() + ' computes its start velocity): it is left out.');
+        return;
+      }
+      if ((f.name === 'z0' || f.name === 'vz0') && !threeD()) {
+        notices.push('The link\'s ' + f.name + '= is for the motion out of the plane, which the link asks for with 3d: it is left out.');
+        return;
+      }
+      if (f.name === 'vz0' && mode() === 3) {
+        notices.push('The link\'s vz0= is for modes 1 and 2 (mode 3 computes its start velocity): it is left out.');
         return;
       }
       if (f.name === 't' && value.trim().toLowerCase() === 'period') {
@@ -232,22 +270,8 @@
     return t;
   }
 
-  cw.hooks.plot.push(function (rows) {
-    const s = cw.session;
-    if (s && s.kind === 'form' && s.formKeysLength === undefined) s.formKeysLength = cw.typed.length;
-    const body = $('results-body');
-    body.textContent = '';
-    const period = cw.callText(Module['_cw_session_period']).trim();
-    if (period) {
-      const p = document.createElement('p');
-      p.textContent = 'Orbital period: ' + period + ' minutes';
-      body.appendChild(p);
-    }
-    if (cw.lastReport) {
-      const lines = cw.lastReport.split('\n').slice(1).map(function (r) { return /^\s*(.+?)\s*=\s*(\S+)\s*$/.exec(r); })
-        .filter(Boolean).map(function (m) { return [m[1].replace(/\s+/g, ' '), m[2]]; });
-      body.appendChild(table('Rendezvous (the delta-V table)', lines));
-    }
+  // The values of a plot's side panels: its start (left) and its extent and scale (right).
+  function panels(rows) {
     const left = [], right = [];
     rows.split('\n').slice(2, 10).forEach(function (r) {
       [[r.slice(0, 30), left], [r.slice(50), right]].forEach(function (side) {
@@ -255,10 +279,42 @@
         if (m) side[1].push([m[1], m[2] + (m[3] ? ' ' + m[3] : '')]);
       });
     });
-    if (left.length) body.appendChild(table('The plot\'s start values', left));
-    if (right.length) body.appendChild(table('The plot\'s extent and scale' + (right.length > 5 ? ', and the real motion' : ''), right));
+    return { left: left, right: right };
+  }
+
+  // The results of a selection: rebuilt at its plot, and its top view's values added after them.
+  let resultsPlot = 0;  // the plot whose values the results hold
+  cw.hooks.begin.push(function () { resultsPlot = 0; });
+  cw.hooks.plot.push(function (rows, plot) {
+    const s = cw.session;
+    if (s && s.kind === 'form' && s.formKeysLength === undefined && !plot.aside) s.formKeysLength = cw.typed.length;
+    const body = $('results-body');
+    const p = panels(rows);
+    if (plot.topView && resultsPlot !== 0 && resultsPlot === plot.number - 1) {
+      if (p.left.length) body.appendChild(table('The top view\'s start values', p.left));
+      if (p.right.length) body.appendChild(table('The top view\'s extent and scale' + (p.right.length > 5 ? ', and the real motion' : ''), p.right));
+      resultsPlot = plot.number;
+      if (s) s.plotShownMs = performance.now();
+      return;
+    }
+    body.textContent = '';
+    const period = cw.callText(Module['_cw_session_period']).trim();
+    if (period) {
+      const para = document.createElement('p');
+      para.textContent = 'Orbital period: ' + period + ' minutes';
+      body.appendChild(para);
+    }
+    if (cw.lastReport) {
+      const lines = cw.lastReport.split('\n').slice(1).map(function (r) { return /^\s*(.+?)\s*=\s*(\S+)\s*$/.exec(r); })
+        .filter(Boolean).map(function (m) { return [m[1].replace(/\s+/g, ' '), m[2]]; });
+      body.appendChild(table('Rendezvous (the delta-V table)', lines));
+    }
+    const view = plot.topView ? 'The top view\'s' : s && s.threeD ? 'The in-plane plot\'s' : 'The plot\'s';
+    if (p.left.length) body.appendChild(table(view + ' start values', p.left));
+    if (p.right.length) body.appendChild(table(view + ' extent and scale' + (p.right.length > 5 ? ', and the real motion' : ''), p.right));
     cw.lastReport = null;
-    if (s) s.plotShownMs = performance.now();
+    resultsPlot = plot.number;
+    if (s && !plot.aside) s.plotShownMs = performance.now();
   });
 
   showMode();
