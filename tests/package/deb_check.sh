@@ -48,7 +48,10 @@ LIST
 [ "$files" = "$expected" ] || fail "the package's files differ:$(diff <(echo "$expected") <(echo "$files") | sed 's/^/\n  /')"
 
 member() { dpkg-deb --fsys-tarfile "$deb" | tar -xO "$1"; }
-member ./usr/share/man/man1/cwtracer.1.gz | gzip -dc | grep -q '^\.TH CWTRACER 1 ' || fail "the manual is not a gzip'd page"
+# (Read whole before it is searched: grep -q stops at the first match, and under pipefail the
+# writers it leaves would fail the pipe.)
+manual=$(member ./usr/share/man/man1/cwtracer.1.gz | gzip -dc)
+grep -q '^\.TH CWTRACER 1 ' <<<"$manual" || fail "the manual is not a gzip'd page"
 top=$(member ./usr/share/doc/cwtracer/changelog.gz | gzip -dc | head -n 1)
 [[ "$top" == "cwtracer ($version) "* ]] || fail "the changelog's latest entry is not $version: $top"
 # The licence, in Debian's machine-readable form.
@@ -57,7 +60,7 @@ grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 grep -qx ' Copyright the cwtracer developers' <<<"$copyright" && grep -qx 'License: Expat' <<<"$copyright" \
   || fail "the copyright file does not give the MIT (Expat) licence of the cwtracer developers"
 member ./usr/bin/cwtracer >"$out/cwtracer"
-file -b "$out/cwtracer" | grep -q ', stripped' || fail "the program is not stripped"
+grep -q ', stripped' <<<"$(file -b "$out/cwtracer")" || fail "the program is not stripped"
 
 # Its files unpacked anywhere: --window finds its module beside the program (no display here, so
 # it gets as far as SDL2 saying so).
@@ -69,8 +72,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$out/root/usr/bin/cwtracer" --window >/dev/nu
 # Hardened as Debian's own: relro and bindnow.
 for f in usr/bin/cwtracer usr/lib/cwtracer/cwtracer-terminal.so usr/lib/cwtracer/cwtracer-window.so; do
   member "./$f" >"$out/elf"
-  readelf -lW "$out/elf" | grep -q GNU_RELRO || fail "$f: no relro"
-  readelf -dW "$out/elf" | grep -q 'BIND_NOW' || fail "$f: no bindnow"
+  grep -q GNU_RELRO <<<"$(readelf -lW "$out/elf")" || fail "$f: no relro"
+  grep -q 'BIND_NOW' <<<"$(readelf -dW "$out/elf")" || fail "$f: no bindnow"
 done
 
 if command -v lintian >/dev/null; then
