@@ -18,6 +18,7 @@
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"
 #include "support/png_reader.h"
+#include "support/program_run.h"
 #include "support/run_program.h"
 #include "support/scaled_path.h"
 #include "support/scenarios.h"
@@ -33,56 +34,10 @@ namespace fs = std::filesystem;
 // n = 1.08541028e-3 rad/s (their 590 km with their own constants).
 constexpr std::string_view kExampleAltitudeKm = "589.99657031979495";
 
-// A CSV read back by column name.
-using Columns = std::map<std::string, std::vector<double>, std::less<>>;
-
-Columns readColumns(std::string_view text) {
-  Columns columns;
-  std::vector<std::string> names;
-  const std::size_t headerEnd = text.find('\n');
-  std::string_view header = text.substr(0, headerEnd);
-  for (std::size_t comma; !header.empty();
-       header.remove_prefix(comma == std::string_view::npos ? header.size() : comma + 1)) {
-    comma = header.find(',');
-    names.emplace_back(header.substr(0, comma));
-  }
-  const char* p = text.data() + headerEnd + 1;
-  const char* const end = text.data() + text.size();
-  while (p < end) {
-    for (const std::string& name : names) {
-      double v = 0;
-      const auto [next, ec] = std::from_chars(p, end, v);
-      if (ec != std::errc{} || next == end) {
-        ADD_FAILURE() << "not a number in column " << name;
-        return columns;
-      }
-      columns[name].push_back(v);
-      p = next + 1;
-    }
-  }
-  return columns;
-}
-
-// One run of keys with --data and --plots in a folder of its own under the test's.
-struct ProgramRun {
-  fs::path dir;
-  test::ProgramResult result;
-  ProgramRun(const test::TempDir& temp, const char* name, const std::string& options, const std::string& keys)
-      : dir(made(temp.path() / name)), result(test::runInShell(dir, "$CW --data out --plots out " + options, keys)) {}
-  std::string file(const char* name) const { return test::slurp(dir / "out" / name); }
-  Columns csv() const { return readColumns(file("plot-001.csv")); }
-  static fs::path made(const fs::path& p) {
-    fs::create_directories(p);
-    return p;
-  }
-};
-
-// A JSON field's number ("name": value), NaN when it is missing.
-double jsonNumber(const std::string& json, const std::string& name) {
-  const std::size_t at = json.find("\"" + name + "\": ");
-  if (at == std::string::npos) return std::nan("");
-  return std::strtod(json.c_str() + at + name.size() + 4, nullptr);
-}
+using test::Columns;
+using test::jsonNumber;
+using test::panelValue;
+using test::ProgramRun;
 
 // Published figures to the digits given: within half a unit of the last one.
 void expectPublished(double actual, double published, double lastDigit, const char* what) {
@@ -166,15 +121,6 @@ TEST(CrossTrackCli, PureCrossTrackStartOscillatesAlone) {
   EXPECT_NEAR(c.at("z_km").back(), 3.0 * std::cos(n * lastSec) + 0.002 / n * std::sin(n * lastSec), 1e-12);
 }
 
-// The value a panel row shows ("Zmax =     2.19 km"), in the transcript's block of the plot saved
-// as png.
-double panelValue(const std::string& transcript, const std::string& png, const std::string& label) {
-  const std::size_t block = transcript.find("png " + png);
-  const std::size_t at = transcript.find(label, block);
-  if (block == std::string::npos || at == std::string::npos) return std::nan("");
-  return std::strtod(transcript.c_str() + at + label.size(), nullptr);
-}
-
 std::string twoDecimals(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", v);
@@ -202,7 +148,7 @@ TEST(CrossTrackCli, InPlaneResultsStayAndTheCrossTrackPlotShowsTheDataZ) {
     SCOPED_TRACE(c.what);
     const test::TempDir temp;
     const ProgramRun plane(temp, "plane", "", c.plane + c.end + "kn\n");
-    const ProgramRun spatial(temp, "spatial", "--3d --transcript t.txt", c.plane + c.crossTrack + c.end + "kkn\n");
+    const ProgramRun spatial(temp, "spatial", "--3d", c.plane + c.crossTrack + c.end + "kkn\n");
     ASSERT_FALSE(plane.file("plot-001.png").empty());
     ASSERT_EQ(plane.result.status, 0) << plane.result.err;
     ASSERT_EQ(spatial.result.status, 0) << spatial.result.err;
@@ -214,7 +160,7 @@ TEST(CrossTrackCli, InPlaneResultsStayAndTheCrossTrackPlotShowsTheDataZ) {
 
     // The panel's extent takes in one sample past the end (a rendezvous's drift after arrival), as
     // the in-plane one does; before it, the data's own extremes.
-    const std::string transcript = test::slurp(spatial.dir / "t.txt");
+    const std::string transcript = test::slurp(spatial.folder / "t.txt");
     const PlotScale scale = test::scalePath(c.s, 0, PlotView::CrossTrack).scale;
     const auto [zMin, zMax] = std::minmax_element(b.at("z_km").begin(), b.at("z_km").end());
     EXPECT_EQ(twoDecimals(panelValue(transcript, "plot-002.png", "Zmax =")), twoDecimals(scale.yMaxKm));
@@ -227,7 +173,7 @@ TEST(CrossTrackCli, InPlaneResultsStayAndTheCrossTrackPlotShowsTheDataZ) {
       EXPECT_EQ(scale.yMaxKm, *zMax);
     }
     int w = 0, h = 0;
-    const auto png = readPngIndices((spatial.dir / "out" / "plot-002.png").string(), &w, &h);
+    const auto png = readPngIndices((spatial.folder / "out" / "plot-002.png").string(), &w, &h);
     ASSERT_TRUE(png);
     GraphicsScreen g(*font);
     const double r = scale.halfRangeKm;
