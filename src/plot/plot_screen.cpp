@@ -161,32 +161,18 @@ void writeLegend(Console& console, GraphicsScreen& pathLayer, GraphicsScreen& tr
 // The left panel: the scenario's altitude and start; the right one: the plot scale's extent and DX.
 // The cross-track view names z where the plane's names y.
 void writePanels(Console& console, const Scenario& s, const PlotScale& p, PlotView view) {
-  if (view == PlotView::CrossTrack) {
-    const std::array<PanelLine, 10> lines = {{
-        {3, 1, "Alt   = ", s.altitudeKm, " km"},
-        {4, 1, "X(0)  = ", s.x0Km, " km"},
-        {5, 1, "Z(0)  = ", s.z0Km, " km"},
-        {6, 1, "X'(0) = ", (Checked(s.vx0KmS) * kMetresPerKm).v, " mps"},
-        {7, 1, "Z'(0) = ", (Checked(s.vz0KmS) * kMetresPerKm).v, " mps"},
-        {3, 62, "Xmin = ", p.xMinKm, " km"},
-        {4, 62, "Xmax = ", p.xMaxKm, " km"},
-        {5, 62, "Zmin = ", p.yMinKm, " km"},
-        {6, 62, "Zmax = ", p.yMaxKm, " km"},
-        {7, 62, "DX   = ", p.halfRangeKm / 5.0, " km"},
-    }};
-    for (const PanelLine& line : lines) writePanelLine(console, line);
-    return;
-  }
+  const bool crossTrack = view == PlotView::CrossTrack;
   const std::array<PanelLine, 10> lines = {{
       {3, 1, "Alt   = ", s.altitudeKm, " km"},
       {4, 1, "X(0)  = ", s.x0Km, " km"},
-      {5, 1, "Y(0)  = ", s.y0Km, " km"},
+      {5, 1, crossTrack ? "Z(0)  = " : "Y(0)  = ", crossTrack ? s.z0Km : s.y0Km, " km"},
       {6, 1, "X'(0) = ", (Checked(s.vx0KmS) * kMetresPerKm).v, " mps"},
-      {7, 1, "Y'(0) = ", (Checked(s.vy0KmS) * kMetresPerKm).v, " mps"},
+      {7, 1, crossTrack ? "Z'(0) = " : "Y'(0) = ", (Checked(crossTrack ? s.vz0KmS : s.vy0KmS) * kMetresPerKm).v,
+       " mps"},
       {3, 62, "Xmin = ", p.xMinKm, " km"},
       {4, 62, "Xmax = ", p.xMaxKm, " km"},
-      {5, 62, "Ymin = ", p.yMinKm, " km"},
-      {6, 62, "Ymax = ", p.yMaxKm, " km"},
+      {5, 62, crossTrack ? "Zmin = " : "Ymin = ", p.yMinKm, " km"},
+      {6, 62, crossTrack ? "Zmax = " : "Ymax = ", p.yMaxKm, " km"},
       {7, 62, "DX   = ", p.halfRangeKm / 5.0, " km"},
   }};
   for (const PanelLine& line : lines) writePanelLine(console, line);
