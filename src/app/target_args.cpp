@@ -1,5 +1,5 @@
 // Reads --ecc, --nu0 and --model into their places and checks the rules between them and --truth.
-#include "cli/target_args.h"
+#include "app/target_args.h"
 
 #include <charconv>
 #include <cmath>
