@@ -1,6 +1,7 @@
 // cwtracer's entry point on the web page: the font, then one session after another as the page
-// starts them (a #keys= script, the parameter panel's form, the real motion's frame); the build for
-// threads (CW_WEB_THREADS) computes on one thread per core.
+// starts them (a #keys= script, the parameter panel's form, the real motion's frame, the safety
+// checks and the target's orbit); the build for threads (CW_WEB_THREADS) computes on one thread per
+// core.
 #include <emscripten.h>
 
 #include <algorithm>

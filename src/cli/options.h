@@ -8,8 +8,8 @@
 
 #include "app/safety_args.h"
 #include "app/safety_pass.h"
-#include "base/error_text.h"
 #include "app/target_args.h"
+#include "base/error_text.h"
 #include "mechanics/scenario.h"
 #include "mechanics/truth_motion.h"
 
