@@ -177,6 +177,13 @@
   }
   OPTIONS.forEach(function (o) { $(o.id).addEventListener(o.name === 'model' ? 'change' : 'input', optionsChanged); });
   $('o-safety').addEventListener('change', optionsChanged);
+  Array.prototype.forEach.call(document.querySelectorAll('#run-options .sign'), function (b) {
+    b.addEventListener('click', function () {
+      const input = $(b.dataset.for);
+      input.value = /^\s*-/.test(input.value) ? input.value.replace(/^(\s*)-/, '$1') : '-' + input.value.replace(/^\s+/, '');
+      optionsChanged();
+    });
+  });
 
   // A link read part by part: every part that cannot be taken is told on its own, and the session
   // the rest asks for.
