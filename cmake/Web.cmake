@@ -25,7 +25,7 @@ list(TRANSFORM CW_PAGE_JS PREPEND ${CMAKE_SOURCE_DIR}/src/platform/web/)
 list(TRANSFORM CW_PAGE_JS PREPEND --pre-js= OUTPUT_VARIABLE CW_PRE_JS)
 target_link_options(cwtracer_web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_cw_form_problem,_cw_form_mode,_cw_session_period ${CW_PRE_JS})
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_cw_form_problem,_cw_form_mode,_cw_session_period,_cw_option_problem ${CW_PRE_JS})
 if(CW_WEB_THREADS)
   # The program on several threads, for a page served cross-origin isolated (every object is
   # built with -pthread in this tree: see cmake/Flags.cmake).

@@ -1,17 +1,22 @@
 // cwtracer's entry point on the web page: the font, then one session after another as the page
 // starts them (a #keys= script, the parameter panel's form, the real motion's frame, the cross-track
-// axis); the build for threads (CW_WEB_THREADS) computes on one thread per core.
+// axis, the safety checks and the target's orbit); the build for threads (CW_WEB_THREADS) computes
+// on one thread per core.
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/driver.h"
 #include "app/entry_rules.h"
 #include "app/parameter_form.h"
+#include "app/safety_args.h"
+#include "app/target_args.h"
 #include "base/error_text.h"
 #include "console/console.h"
 #include "platform/notation/exit_status.h"
@@ -113,12 +118,75 @@ std::optional<cw::TruthFrame> sessionTruth() {
   return truth;
 }
 
+// Why a run option's link part (safety, aim, drift-hours, ecc, nu0, model) cannot take the value,
+// in the words of its command-line option (safety's value is the text after "safety=", empty for
+// the default sphere); empty where it can.
+std::string optionProblem(std::string_view name, const std::string& value, cw::Axes axes) {
+  if (name == "safety") return cw::readSafetyOption(value.empty() ? "--safety" : "--safety=" + value)->error;
+  if (name == "aim") return cw::readAimOption(value, axes, "3d").error;
+  if (name == "drift-hours") return cw::readDriftHoursOption(value).error;
+  const std::string option = "--" + std::string(name);
+  assert(cw::isTargetOption(option));
+  cw::TargetArgs scratch;
+  cw::storeTargetArg(scratch, option, value);
+  return scratch.error;
+}
+
+// A run option's link part, or nullopt where it is not given or its value is bad (told, and left out).
+std::optional<std::string> optionPart(const char* name, cw::Axes axes) {
+  const std::optional<std::string> value = sessionPart(name);
+  if (!value) return std::nullopt;
+  const std::string problem = optionProblem(name, *value, axes);
+  if (problem.empty()) return value;
+  cw_js_notice(("The link's " + std::string(name) + "=: " + problem + ": it is left out.").c_str());
+  return std::nullopt;
+}
+
+// The target's orbit and the motion model: ecc=E, nu0=DEG, model=cw|ya, as --ecc, --nu0 and --model
+// take them. Where they break a rule between them (or with the real motion's frame) the target is
+// a circle, with the model of a circle.
+cw::TargetArgs sessionTarget(std::optional<cw::TruthFrame> truth) {
+  cw::TargetArgs target;
+  for (const char* name : {"ecc", "nu0", "model"})
+    if (const std::optional<std::string> value = optionPart(name, cw::Axes::InPlane))
+      cw::storeTargetArg(target, "--" + std::string(name), *value);
+  if (const std::optional<std::string> problem = cw::checkTargetArgs(target, truth)) {
+    cw_js_notice(("The link's ecc=, nu0= and model=: " + *problem + ": the target's orbit is a circle.").c_str());
+    return cw::TargetArgs{};
+  }
+  return target;
+}
+
+// The safety checks: safety (the default keep-out sphere) or safety=KM, aim=X,Y[,Z] and
+// drift-hours=H, as --safety, --aim and --drift-hours take them; beside an eccentric target or the
+// YA motion none of them is taken.
+cw::SafetyRequest sessionSafety(cw::Axes axes, const cw::TargetArgs& target) {
+  cw::SafetyRequest safety;
+  if (const std::optional<std::string> radius = optionPart("safety", axes))
+    safety.keepOutRadiusKm = cw::readSafetyOption(radius->empty() ? "--safety" : "--safety=" + *radius)->radiusKm;
+  if (const std::optional<std::string> aim = optionPart("aim", axes))
+    safety.aim = cw::readAimOption(*aim, axes, "3d").point;
+  if (const std::optional<std::string> hours = optionPart("drift-hours", axes)) {
+    if (const std::optional<std::string> problem = cw::checkDriftHoursArgs(safety))
+      cw_js_notice(("The link's drift-hours=: " + *problem + ": it is left out.").c_str());
+    else
+      safety.driftHours = *cw::readDriftHoursOption(*hours).hours;
+  }
+  if (const std::optional<std::string> problem = cw::checkSafetyArgs(safety, target)) {
+    cw_js_notice(("The link's safety= and aim=: " + *problem + ": neither is taken.").c_str());
+    return cw::SafetyRequest{};
+  }
+  return safety;
+}
+
 // The program of the running session, for the page's questions while it waits.
 const cw::Program* running = nullptr;
 
 void runSession(const cw::Font& font) {
   cw::KeyScript keys = sessionKeys();
   const std::optional<cw::TruthFrame> truth = sessionTruth();
+  const cw::TargetArgs target = sessionTarget(truth);
+  const cw::SafetyRequest safety = sessionSafety(sessionAxes(), target);
   cw::WebPlotData data;
   cw::WebHost host(font, std::move(keys), data);
   cw::Console console(host);
@@ -129,7 +197,8 @@ void runSession(const cw::Font& font) {
 #else
   const int threads = 1;
 #endif
-  cw::Program program(console, &font, threads, &data, truth, sessionAxes());
+  cw::Program program(console, &font, threads, &data, truth, sessionAxes(), target.orbit(), target.motionModel(),
+                      safety);
   running = &program;
   program.run();
   running = nullptr;
@@ -160,6 +229,13 @@ EMSCRIPTEN_KEEPALIVE const char* cw_form_problem(int mode, int field, const char
 EMSCRIPTEN_KEEPALIVE const char* cw_form_mode(const char* utf8) {
   const std::optional<cw::SelectionMode> mode = cw::formMode(utf8);
   return kept(mode ? std::to_string(static_cast<int>(*mode)) : "");
+}
+
+// Why the run option's link part (safety, aim, drift-hours, ecc, nu0, model) cannot take the value,
+// in its command-line option's words; empty where it can. threeD: the session is out of the plane
+// (an aim point then has three coordinates).
+EMSCRIPTEN_KEEPALIVE const char* cw_option_problem(const char* name, const char* utf8, int threeD) {
+  return kept(optionProblem(name, utf8, threeD != 0 ? cw::Axes::WithCrossTrack : cw::Axes::InPlane));
 }
 
 // The orbital period of the running session's selection, in minutes as the time menu shows it;

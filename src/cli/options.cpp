@@ -36,42 +36,7 @@ constexpr std::array<ValueOption, 10> kValueOptions = {{
 
 OptionsResult usageError(std::string message) { return OptionsResult{{}, std::move(message)}; }
 
-// Each drift from a dot is followed at most this long: some 40 days.
-constexpr double kMostDriftHours = 1000.0;
-
 }  // namespace
-
-std::optional<SafetyOption> readSafetyOption(const std::string& arg) {
-  constexpr std::string_view kName = "--safety";
-  if (arg == kName) return SafetyOption{kDefaultKeepOutRadiusKm, ""};
-  if (arg.rfind(std::string(kName) + "=", 0) != 0) return std::nullopt;
-  const std::string value = arg.substr(kName.size() + 1);
-  const auto v = parseFiniteNumber(value);
-  if (!v || !(*v > 0))
-    return SafetyOption{std::nullopt, "--safety takes a keep-out radius in km above 0, not " + quotedForMessage(value)};
-  return SafetyOption{*v, ""};
-}
-
-AimOption readAimOption(const std::string& value, Axes axes, std::string_view crossTrackOption) {
-  std::vector<double> parts;
-  bool numbers = true;
-  for (std::size_t start = 0;;) {
-    const std::size_t comma = value.find(',', start);
-    const auto v = parseFiniteNumber(std::string_view(value).substr(start, comma - start));
-    if (!v) numbers = false;
-    parts.push_back(v.value_or(0.0));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  const bool spatial = axes == Axes::WithCrossTrack;
-  if (numbers && (parts.size() == 2 || (parts.size() == 3 && spatial)))
-    return AimOption{AimPoint{parts[0], parts[1], parts.size() == 3 ? parts[2] : 0.0}, ""};
-  if (numbers && parts.size() == 3)
-    return AimOption{std::nullopt, "--aim takes X,Y,Z only with " + std::string(crossTrackOption) + ", not " +
-                                       quotedForMessage(value)};
-  return AimOption{std::nullopt, "--aim takes X,Y in km (X,Y,Z with " + std::string(crossTrackOption) + "), not " +
-                                     quotedForMessage(value)};
-}
 
 int threadCountOf(const std::string& v) {
   if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return -1;
@@ -153,18 +118,13 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     o.safety.aim = aim.point;
   }
   if (driftHoursText) {
-    const auto hours = parseFiniteNumber(*driftHoursText);
-    if (!hours || !(*hours > 0) || *hours > kMostDriftHours)
-      return usageError("--drift-hours takes hours above 0 and at most " + shortestText(kMostDriftHours) + ", not " +
-                        quotedForMessage(*driftHoursText));
-    if (!o.safety.checks()) return usageError("--drift-hours needs --safety");
-    o.safety.driftHours = *hours;
+    const DriftHoursOption hours = readDriftHoursOption(*driftHoursText);
+    if (!hours.hours) return usageError(hours.error);
+    if (auto problem = checkDriftHoursArgs(o.safety)) return usageError(std::move(*problem));
+    o.safety.driftHours = *hours.hours;
   }
   if (auto problem = checkTargetArgs(o.target, o.truth)) return usageError(std::move(*problem));
-  // The safety checks and the hold point follow the CW motion about a circle alone.
-  if ((o.safety.checks() || o.safety.aim) &&
-      (o.target.eccentricity.value_or(0.0) != 0.0 || o.target.motionModel() != MotionModel::ClohessyWiltshire))
-    return usageError("--safety and --aim take the CW motion about a circular target, not --ecc or --model ya");
+  if (auto problem = checkSafetyArgs(o.safety, o.target)) return usageError(std::move(*problem));
   return OptionsResult{o, std::nullopt};
 }
 

@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/safety_args.h"
 #include "app/safety_pass.h"
+#include "app/target_args.h"
 #include "base/error_text.h"
-#include "cli/target_args.h"
 #include "mechanics/scenario.h"
 #include "mechanics/truth_motion.h"
 
@@ -56,23 +57,6 @@ struct TruthOption {
   std::string error;
 };
 std::optional<TruthOption> readTruthOption(const std::string& arg);
-
-// --safety or --safety=KM, whose value only ever follows '=' (a bare --safety takes the default
-// radius, kDefaultKeepOutRadiusKm): nullopt when arg is some other option; else the keep-out
-// sphere's radius (finite, above 0), or the reason it is none.
-struct SafetyOption {
-  std::optional<double> radiusKm;
-  std::string error;
-};
-std::optional<SafetyOption> readSafetyOption(const std::string& arg);
-
-// --aim's value: "X,Y" (km, along-track and radial), or "X,Y,Z" where axes has the cross-track axis,
-// which crossTrackOption names for the reason ("--3d"); else the reason it is none.
-struct AimOption {
-  std::optional<AimPoint> point;
-  std::string error;
-};
-AimOption readAimOption(const std::string& value, Axes axes, std::string_view crossTrackOption);
 
 // --threads N's value: a whole number from 1 to kMaxThreads, else -1.
 int threadCountOf(const std::string& v);

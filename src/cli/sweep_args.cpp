@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/target_args.h"
 #include "base/shortest_number.h"
 #include "cli/options.h"
-#include "cli/target_args.h"
 #include "mechanics/motion_model.h"
 #include "mechanics/orbit.h"
 #include "work/long_work.h"  // kMaxThreads

@@ -13,10 +13,11 @@ import urllib.parse
 
 from PIL import Image
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 import page_test
-from page_test import HANG_SEC, MODE2, MODE3, PageCase, differing_pixels, png_pixels, run_native
+from page_test import HANG_SEC, MODE1, MODE2, MODE3, PageCase, differing_pixels, png_pixels, run_native
 
 # A replay this long is far beyond what a page could take a repaint a key for (about 1 ms each),
 # and far within what it takes without (the benchmark, bench/web_page.py, gives the figure).
@@ -102,6 +103,101 @@ class PanelTest(PageCase):
         self.assertTrue(self.js('return CW.link()').endswith('#keys=' + urllib.parse.quote(keys + 'k', safe='')))
         self.type('y\n')
         self.assertIn('Relative Motion Menu', self.js('return document.getElementById("screen-text").textContent'))
+
+    def native_plot_and_files(self, keys, *args):
+        """The native program headless on keys with args: its first plot (pixels) and data files, by name."""
+        native = self.folder()
+        run_native(keys, native, '--plots', native, '--data', native, *args)
+        files = {}
+        for n in os.listdir(native):
+            if n.endswith(('.csv', '.json')):
+                with open(os.path.join(native, n), 'rb') as f:
+                    files[n] = f.read()
+        return Image.open(os.path.join(native, 'plot-001.png')).convert('RGB'), files
+
+    def test_safety_and_eccentric_links_give_the_native_plot_and_files(self):
+        # Parameter links (the panel's view) and key links (the classic view), each with options; the
+        # link of the session it starts is the link itself.
+        aimed = MODE3 + 'n\n'
+        for fragment, keys, args in (
+                ('mode=3&alt=400&x0=10&y0=0&t=30&step=0.5&safety=0.5', MODE3 + 'n\n', ('--safety=0.5',)),
+                ('mode=1&alt=400&x0=0&y0=-1&vx0=0&vy0=0&t=period&step=0.5&truth=cartesian&ecc=0.1&nu0=30',
+                 MODE1 + 'n\n', ('--truth', '--ecc', '0.1', '--nu0', '30')),
+                ('safety&aim=1%2C0&drift-hours=12&keys=' + urllib.parse.quote(MODE3[:-1], safe=''), aimed,
+                 ('--safety', '--aim', '1,0', '--drift-hours', '12')),
+                ('truth=cartesian&ecc=0.3&model=cw&keys=' + urllib.parse.quote(MODE2[:-1], safe=''), MODE2 + 'n\n',
+                 ('--truth', '--ecc', '0.3', '--model', 'cw')),
+                ('model=ya&keys=' + urllib.parse.quote(MODE2[:-1], safe=''), MODE2 + 'n\n', ('--model', 'ya'))):
+            with self.subTest(fragment=fragment):
+                self.assertEqual(self.open_link(fragment), 'key')
+                self.assertEqual(self.notices(), [])
+                png, files = self.native_plot_and_files(keys, *args)
+                self.assertEqual(differing_pixels(self.canvas_image(), png), 0)
+                self.assertEqual(self.saved_data(), files)
+                self.assertEqual(self.js('return CW.link()').split('#', 1)[1], fragment)
+
+    def test_every_bad_option_of_a_link_is_told_on_its_own(self):
+        mode3 = '&keys=' + urllib.parse.quote(MODE3[:-1], safe='')
+        for fragment, told, args in (
+                ('safety=-1&ecc=2&nu0=x&model=z&drift-hours=0&aim=1' + mode3,
+                 ("model=z: --model takes cw or ya, not 'z'", "ecc=: --ecc takes an eccentricity from 0 to less than 1, not '2'",
+                  "nu0=: --nu0 takes a true anomaly", "safety=: --safety takes a keep-out radius in km above 0, not '-1'",
+                  "aim=: --aim takes X,Y in km", "drift-hours=: --drift-hours takes hours above 0"), ()),
+                # Options that break a rule between them: the target's orbit is kept, the checks are not.
+                ('safety&ecc=0.1' + mode3, ('--safety and --aim take the CW motion about a circular target',),
+                 ('--ecc', '0.1')),
+                ('safety=1&model=ya' + mode3, ('--safety and --aim take the CW motion',), ('--model', 'ya')),
+                ('nu0=30' + mode3, ('--nu0 needs --ecc',), ()),
+                ('drift-hours=5&aim=2%2C0' + mode3, ('--drift-hours needs --safety',), ('--aim', '2,0')),
+                ('truth=curvilinear&ecc=0.1' + mode3, ('--truth=curvilinear needs a circular target',),
+                 ('--truth=curvilinear',)),
+                ('ecc&safety&safety=1' + mode3, ('safety= more than once', 'ecc has no value'), ())):
+            with self.subTest(fragment=fragment):
+                self.assertEqual(self.open_link(fragment), 'key')
+                notices = self.notices()
+                self.assertEqual(len(notices), len(told), notices)
+                for words, notice in zip(told, notices):
+                    self.assertIn(words, notice)
+                # The rest of the link runs as the native program with the options taken.
+                png, _ = self.native_plot_and_files(MODE3 + 'n\n', *args)
+                self.assertEqual(differing_pixels(self.canvas_image(), png), 0)
+
+    def test_the_panel_takes_the_options_and_its_link_keeps_them(self):
+        form = 'mode=3&alt=400&x0=10&y0=0&t=30&step=0.5'
+        self.open_link(form)
+        link = lambda: self.js('return CW.link()').split('#', 1)[1]
+        self.new_session_after(lambda: self.by_id('o-safety').click())
+        self.assertEqual(link(), form + '&safety')
+        keep_out = self.by_id('o-keepout')
+        self.new_session_after(lambda: keep_out.send_keys('0.5'))
+        self.assertEqual(link(), form + '&safety=0.5')
+        # A value that breaks its rule: the program's reason beside it, and nothing run.
+        self.js('CW.session.untouched = true')
+        keep_out.send_keys('x')
+        self.assertEqual(keep_out.get_attribute('aria-invalid'), 'true')
+        self.assertIn("--safety takes a keep-out radius in km above 0, not '0.5x'", self.by_id('w-o-keepout').text)
+        self.assertTrue(self.js('return CW.session.untouched === true'))
+        self.new_session_after(lambda: keep_out.send_keys(Keys.BACKSPACE))
+        png, files = self.native_plot_and_files(MODE3 + 'n\n', '--safety=0.5')
+        self.assertEqual(differing_pixels(self.canvas_image(), png), 0)
+        # The target's orbit and the model instead.
+        self.new_session_after(lambda: self.by_id('o-safety').click())
+        self.new_session_after(lambda: self.by_id('o-ecc').send_keys('0.2'))
+        self.new_session_after(lambda: self.by_id('o-nu0').send_keys('45'))
+        self.new_session_after(lambda: Select(self.by_id('o-model')).select_by_value('cw'))
+        self.assertEqual(link(), form + '&ecc=0.2&nu0=45&model=cw')
+        png, files = self.native_plot_and_files(MODE3 + 'n\n', '--ecc', '0.2', '--nu0', '45', '--model', 'cw')
+        self.assertEqual(differing_pixels(self.canvas_image(), png), 0)
+        self.assertEqual(self.saved_data(), files)
+        # The link opens the panel at the same options (the radius of checks not asked for is not in it).
+        self.open_link(link())
+        self.assertEqual([self.by_id(i).get_attribute('value') for i in ('o-keepout', 'o-ecc', 'o-nu0', 'o-model')],
+                         ['', '0.2', '45', 'cw'])
+        self.assertFalse(self.by_id('o-safety').is_selected())
+        # In the classic view too: the keys typed on go with the options.
+        self.canvas.click()
+        self.type('k')
+        self.assertTrue(self.js('return CW.link()').split('#', 1)[1].startswith('ecc=0.2&nu0=45&model=cw&keys='))
 
     def test_every_bad_part_of_a_link_is_told_on_its_own(self):
         for fragment, told in (

@@ -254,6 +254,7 @@ var CW = typeof document === 'undefined' ? null : (function () {
     while (!pending) await new Promise(function (resolve) { sessionWaiter = resolve; });
     const s = pending;
     pending = null;
+    s.options = cw.runOptions ? cw.runOptions() : {};  // the panel's safety checks and target, as they stand
     cw.rawKeys = cw.rawKeys.filter(function (k) { return !k.restart; });
     cw.session = s;
     cw.transcript = [];
@@ -285,6 +286,7 @@ var CW = typeof document === 'undefined' ? null : (function () {
     if (name === 'keys') return s.keys === undefined ? null : s.keys;
     if (name === 'truth') return s.truth || null;
     if (name === '3d') return s.threeD ? '1' : null;
+    if (s.options && Object.prototype.hasOwnProperty.call(s.options, name)) return s.options[name];
     return s.form && s.form[name] !== undefined ? String(s.form[name]) : null;
   };
 
@@ -317,6 +319,12 @@ var CW = typeof document === 'undefined' ? null : (function () {
     const parts = [];
     if (threeD) parts.push('3d');
     if (cw.truthFrame) parts.push('truth=' + encodeURIComponent(cw.truthFrame));
+    if (cw.optionLinkParts) {
+      cw.optionLinkParts().forEach(function (p) {
+        const eq = p.indexOf('=');
+        parts.push(eq < 0 ? p : p.slice(0, eq + 1) + encodeURIComponent(p.slice(eq + 1)));
+      });
+    }
     if (keys !== '') parts.push('keys=' + encodeURIComponent(keys));
     return location.href.replace(/#.*$/, '') + (parts.length ? '#' + parts.join('&') : '');
   };

@@ -13,7 +13,13 @@
     { name: 'vx0', id: 'f-vx0', field: 3 }, { name: 'vy0', id: 'f-vy0', field: 4 }, { name: 'z0', id: 'f-z0', field: 7 },
     { name: 'vz0', id: 'f-vz0', field: 8 }, { name: 't', id: 'f-t', field: 5 }, { name: 'step', id: 'f-step', field: 6 },
   ];
-  const NAMES = ['keys', 'truth', '3d', 'mode'].concat(FIELDS.map(function (f) { return f.name; }));
+  // The run options by their names in links, as the program takes them (--safety, --aim, ...).
+  const OPTIONS = [
+    { name: 'safety', id: 'o-keepout' }, { name: 'aim', id: 'o-aim' }, { name: 'drift-hours', id: 'o-drift' },
+    { name: 'ecc', id: 'o-ecc' }, { name: 'nu0', id: 'o-nu0' }, { name: 'model', id: 'o-model' },
+  ];
+  const NAMES = ['keys', 'truth', '3d', 'mode'].concat(FIELDS.map(function (f) { return f.name; }),
+    OPTIONS.map(function (o) { return o.name; }));
 
   function mode() { return Number($('f-mode').value); }
   function byPeriod() { return mode() !== 3 && $('f-time').value === 'period'; }
@@ -73,6 +79,7 @@
     if (outOfPlane && m !== 3) parts.push('vz0=' + form.vz0);
     parts.push('t=' + (m !== 3 && form.time === 'period' ? 'period' : form.t), 'step=' + form.step);
     if (truth) parts.push('truth=' + truth);
+    parts.push.apply(parts, cw.optionLinkParts());
     return parts.map(function (p) {
       const eq = p.indexOf('=');
       return eq < 0 ? p : p.slice(0, eq + 1) + encodeURIComponent(p.slice(eq + 1));
@@ -129,6 +136,76 @@
   });
   cw.truthFrame = null;
 
+  // The run options (safety checks, the target's orbit, the motion model): the controls' values as
+  // the program takes them, each checked by the program's own rule and reason.
+  function optionProblem(name, text) {
+    return cw.callText(Module['_cw_option_problem'], name, text, cw.threeD === true ? 1 : 0);
+  }
+
+  // The options given, by name: safety's value is the keep-out radius ('' for the default sphere)
+  // where the checks are on; the others where their control is not empty.
+  cw.runOptions = function () {
+    const given = {};
+    OPTIONS.forEach(function (o) {
+      if (o.name === 'safety' ? $('o-safety').checked : $(o.id).value !== '') given[o.name] = $(o.id).value;
+    });
+    return given;
+  };
+
+  // The options' parts of a link (safety alone for the default sphere).
+  cw.optionLinkParts = function () {
+    const given = cw.runOptions();
+    return OPTIONS.filter(function (o) { return o.name in given; }).map(function (o) {
+      return given[o.name] === '' ? o.name : o.name + '=' + given[o.name];
+    });
+  };
+
+  // Marks each option given that breaks its rule, with the reason beside it: whether all keep theirs.
+  function checkOptions() {
+    const given = cw.runOptions();
+    let holds = true;
+    OPTIONS.forEach(function (o) {
+      const why = o.name in given ? optionProblem(o.name, given[o.name]) : '';
+      $(o.id).setAttribute('aria-invalid', why ? 'true' : 'false');
+      $('w-' + o.id).textContent = why ? 'Not taken: ' + why + '.' : '';
+      if (why) holds = false;
+    });
+    return holds;
+  }
+
+  // The controls at a link's options (the others cleared); a part without a value is told and left
+  // out, but safety alone is the default sphere. A bad value is shown, and told as the session starts.
+  function optionsFromLink(given, notices) {
+    OPTIONS.forEach(function (o) {
+      let value = o.name in given ? given[o.name] : '';
+      if (o.name === 'safety') $('o-safety').checked = o.name in given;
+      if (value === null && o.name !== 'safety') notices.push('The link\'s ' + o.name + ' has no value: it is left out.');
+      if (value === null) value = '';
+      if (o.name === 'model' && value !== '' && value !== 'cw' && value !== 'ya') {
+        $('o-model').value = '';
+        notices.push('The link\'s model=' + shorten(value) + ': ' + optionProblem('model', value) + ': it is left out.');
+        return;
+      }
+      $(o.id).value = value;
+    });
+    checkOptions();
+  }
+
+  // A change of an option: this session again with the options as they stand, unless one breaks its rule.
+  function optionsChanged() {
+    if (!cw.ready || !checkOptions()) return;
+    cw.start(cw.sessionUpTo(cw.linkKeys()), cw.link());
+  }
+  OPTIONS.forEach(function (o) { $(o.id).addEventListener(o.name === 'model' ? 'change' : 'input', optionsChanged); });
+  $('o-safety').addEventListener('change', optionsChanged);
+  Array.prototype.forEach.call(document.querySelectorAll('#run-options .sign'), function (b) {
+    b.addEventListener('click', function () {
+      const input = $(b.dataset.for);
+      input.value = /^\s*-/.test(input.value) ? input.value.replace(/^(\s*)-/, '$1') : '-' + input.value.replace(/^\s+/, '');
+      optionsChanged();
+    });
+  });
+
   // A link read part by part: every part that cannot be taken is told on its own, and the session
   // the rest asks for.
   cw.linkSession = function (hash) {
@@ -138,7 +215,8 @@
       const eq = part.indexOf('=');
       const name = eq < 0 ? part : part.slice(0, eq);
       if (NAMES.indexOf(name) < 0) {
-        notices.push('The link\'s part "' + shorten(part) + '" is none of keys, truth, 3d, mode, alt, x0, y0, vx0, vy0, z0, vz0, t and step: it is left out.');
+        notices.push('The link\'s part "' + shorten(part) + '" is none of ' + NAMES.slice(0, -1).join(', ') + ' and ' +
+          NAMES[NAMES.length - 1] + ': it is left out.');
         return;
       }
       count[name] = (count[name] || 0) + 1;
@@ -173,6 +251,7 @@
     setThreeD(outOfPlane);
     cw.threeD = outOfPlane;
     showMode();
+    optionsFromLink(given, notices);
     const formNames = FIELDS.map(function (f) { return f.name; }).concat(['mode']);
     const formGiven = formNames.filter(function (n) { return n in given || bad[n]; });
     if ('keys' in given || bad.keys) {

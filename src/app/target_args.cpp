@@ -1,10 +1,10 @@
 // Reads --ecc, --nu0 and --model into their places and checks the rules between them and --truth.
-#include "cli/target_args.h"
+#include "app/target_args.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "base/error_text.h"
+#include "base/float_chars.h"
 #include "mechanics/motion_model.h"
 
 namespace cw {
@@ -24,7 +24,7 @@ void keepFirst(TargetArgs& args, std::string message) {
 std::optional<double> parseFiniteNumber(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  const auto [end, ec] = fromChars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
   return v;
 }

@@ -1,6 +1,6 @@
-// The target's orbit and the motion model on the command line (--ecc E, --nu0 DEG, --model cw|ya),
-// as the program and `cwtracer sweep` both take them: each value's rule, the rules between them and
-// with --truth, and the target they ask for.
+// The target's orbit and the motion model asked for by name (--ecc E, --nu0 DEG, --model cw|ya), as
+// the program, `cwtracer sweep` and the web page's links take them: each value's rule, the rules
+// between them and with --truth, and the target they ask for.
 #pragma once
 
 #include <optional>
