@@ -55,7 +55,8 @@ void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, 
   std::optional<TruthMotion> truth;
   if (truthFrame) truth.emplace(s, *truthFrame);
   sink.writeCsv(truth ? kPathTruthCsvHeader : kPathCsvHeader);
-  OrderedHandOff handOff([&](std::string_view text) { sink.writeCsv(text); }, work.threads());
+  const auto chunkBytes = static_cast<std::size_t>(pathCsvBytesAtMost(kCsvChunkRows, truth.has_value()));
+  OrderedHandOff handOff([&](std::string_view text) { sink.writeCsv(text); }, work.threads(), chunkBytes);
   work.run(
       dots.dotCount(),
       [&](std::int64_t first, std::int64_t end, int) {

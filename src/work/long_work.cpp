@@ -1,42 +1,44 @@
-// Chunks claimed from a shared counter by a few threads; a stop flag ends them all at Ctrl+Break or the abandon key.
+// Chunks claimed from a shared counter by the run's threads, each helper woken as work is left for it;
+// a stop flag ends them all at Ctrl+Break or the abandon key.
 #include "work/long_work.h"
 
 #include <atomic>
 #include <cassert>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "base/faults.h"
 
 namespace cw {
 namespace {
 
-// Stops and joins the helper threads on every way out, an exception included.
-class Helpers {
+// Ends the pass on every way out, an exception included: the helpers stop taking chunks, and
+// those in one finish it, before the pass's state goes.
+class PassEnd {
  public:
-  explicit Helpers(std::atomic<bool>& stop) : stop_(stop) {}
-  ~Helpers() {
-    stop_.store(true);
-    for (std::thread& t : threads_) t.join();
+  PassEnd(WorkThreads& threads, std::atomic<bool>& stop) : threads_(threads), stop_(stop) {}
+  ~PassEnd() {
+    stop_.store(true, std::memory_order_relaxed);
+    threads_.end();
   }
-  Helpers(const Helpers&) = delete;
-  Helpers& operator=(const Helpers&) = delete;
-  void start(std::function<void()> body) { threads_.emplace_back(std::move(body)); }
-  void joinAll() {
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-  }
+  PassEnd(const PassEnd&) = delete;
+  PassEnd& operator=(const PassEnd&) = delete;
 
  private:
+  WorkThreads& threads_;
   std::atomic<bool>& stop_;
-  std::vector<std::thread> threads_;
 };
 
 }  // namespace
 
+LongWork::LongWork(Console* console, WorkThreads& threads, std::int64_t totalItems)
+    : console_(console), threads_(&threads), totalItems_(totalItems) {
+  if (console_ != nullptr) note_ = std::make_unique<ProgressNote>(*console_);
+}
+
 LongWork::LongWork(Console* console, int threads, std::int64_t totalItems)
-    : console_(console), threads_(threads), totalItems_(totalItems) {
+    : console_(console),
+      ownThreads_(std::make_unique<WorkThreads>(threads)),
+      threads_(ownThreads_.get()),
+      totalItems_(totalItems) {
   assert(threads >= 1 && threads <= kMaxThreads);
   if (console_ != nullptr) note_ = std::make_unique<ProgressNote>(*console_);
 }
@@ -54,11 +56,13 @@ void LongWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
   std::atomic<std::int64_t> chunksDone{0};
   std::atomic<bool> stop{false};
   std::atomic<int> faults{0};
-  // Takes chunks until none is left (or the work stops); true when it ran one.
+  // Takes a chunk and runs it, unless none is left (or the work stops); true when it ran one. A
+  // chunk left after this one wakes one more helper for it, before this one runs.
   const auto takeOne = [&](int worker) {
     if (stop.load(std::memory_order_relaxed)) return false;
     const std::int64_t c = nextChunk.fetch_add(1, std::memory_order_relaxed);
     if (c >= chunks) return false;
+    if (c + 1 < chunks) threads_->callOne();
     const std::int64_t first = c * chunkItems;
     chunk(first, std::min(items, first + chunkItems), worker);
     chunksDone.fetch_add(1, std::memory_order_release);
@@ -73,21 +77,15 @@ void LongWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
     for (const std::int64_t finished = chunksDone.load(std::memory_order_acquire); seen < finished;)
       between(std::min(items, ++seen * chunkItems));
   };
-  {
-    Helpers helpers(stop);
-    const int helperCount = static_cast<int>(std::min<std::int64_t>(threads_, chunks)) - 1;
-    for (int w = 1; w <= helperCount; ++w) {
-      try {
-        helpers.start([&, w] {
-          discardFloatingPointFaults();
-          while (takeOne(w)) {
-          }
-          faults.fetch_or(raisedProgramFaults(), std::memory_order_relaxed);
-        });
-      } catch (const std::system_error&) {
-        break;  // the system gives no more threads: those started do the work
-      }
+  const std::function<void(int)> helper = [&](int worker) {
+    discardFloatingPointFaults();
+    while (takeOne(worker)) {
     }
+    faults.fetch_or(raisedProgramFaults(), std::memory_order_relaxed);
+  };
+  {
+    threads_->begin(helper);
+    const PassEnd passEnd(*threads_, stop);
     while (takeOne(0)) lookIn();
     // The helpers finish the last chunks: each one finished is seen here as it ends.
     for (std::int64_t finished = chunksDone.load(std::memory_order_acquire); finished < chunks;
@@ -96,7 +94,6 @@ void LongWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
       chunksDone.wait(finished, std::memory_order_acquire);
     }
     lookIn();
-    helpers.joinAll();
   }
   raiseProgramFaults(faults.load());
   doneBefore_ += items;

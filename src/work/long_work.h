@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/progress_note.h"
+#include "work/work_threads.h"
 
 namespace cw {
 
@@ -17,15 +18,20 @@ constexpr int kMaxThreads = 1024;
 
 class LongWork {
  public:
-  // threads from 1 to kMaxThreads. console may be null (no Ctrl+Break, no abandon key, no note); totalItems is all
-  // that the passes of this work will do, for the note's share done.
+  // The passes run on the run's threads (kept by its owner, started as the passes need them).
+  // console may be null (no Ctrl+Break, no abandon key, no note); totalItems is all that the passes
+  // of this work will do, for the note's share done.
+  LongWork(Console* console, WorkThreads& threads, std::int64_t totalItems);
+  // The same on threads of its own (1 to kMaxThreads), kept as long as it lives.
   LongWork(Console* console, int threads, std::int64_t totalItems);
 
-  int threads() const { return threads_; }
+  int threads() const { return threads_->threads(); }
 
   // Calls chunk(first, end, worker) on the ranges [c * chunkItems, (c + 1) * chunkItems) that
   // cover [0, items) (the last one shorter), once each, on up to threads() threads at once; worker
   // (0 .. threads() - 1) tells which thread runs it, so that each can keep its own partial result.
+  // A helper is woken only when a chunk is taken while another is left for it: work of one chunk
+  // stays on the calling thread, and the helpers join one after the other as chunks are taken.
   // The chunks start in the order of c, each on the thread that took it, which runs it to its end
   // before it takes another: a chunk may wait for the ones before it to finish. The floating-point
   // faults raised on the other threads are raised on the calling thread when all have finished.
@@ -36,7 +42,8 @@ class LongWork {
   void between(std::int64_t doneInRun);
 
   Console* console_;
-  int threads_;
+  std::unique_ptr<WorkThreads> ownThreads_;
+  WorkThreads* threads_;
   std::int64_t totalItems_;
   std::int64_t doneBefore_ = 0;  // items of the runs already finished
   std::unique_ptr<ProgressNote> note_;
