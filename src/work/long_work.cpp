@@ -10,6 +10,8 @@
 namespace cw {
 namespace {
 
+constexpr int kWokenByEach = 2;  // helpers a thread wakes as it takes its first chunk of a pass
+
 // Ends the pass on every way out, an exception included: the helpers stop taking chunks, and
 // those in one finish it, before the pass's state goes.
 class PassEnd {
@@ -56,13 +58,19 @@ void LongWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
   std::atomic<std::int64_t> chunksDone{0};
   std::atomic<bool> stop{false};
   std::atomic<int> faults{0};
-  // Takes a chunk and runs it, unless none is left (or the work stops); true when it ran one. A
-  // chunk left after this one wakes one more helper for it, before this one runs.
-  const auto takeOne = [&](int worker) {
+  // Takes a chunk and runs it, unless none is left (or the work stops); true when it ran one. With
+  // its first chunk a thread wakes up to two more helpers before the chunk runs, one for each chunk
+  // left after it but the last (a helper started, or woken after a while, for one chunk gains less
+  // than it costs): the threads join as a tree does, and no thread wakes (or starts) more than two.
+  const auto takeOne = [&](int worker, bool& firstTaken) {
     if (stop.load(std::memory_order_relaxed)) return false;
     const std::int64_t c = nextChunk.fetch_add(1, std::memory_order_relaxed);
     if (c >= chunks) return false;
-    if (c + 1 < chunks) threads_->callOne();
+    if (firstTaken) {
+      firstTaken = false;
+      for (std::int64_t left = chunks - c - 1, k = 0; k < kWokenByEach && k < left - 1 && threads_->callOne(); ++k) {
+      }
+    }
     const std::int64_t first = c * chunkItems;
     chunk(first, std::min(items, first + chunkItems), worker);
     chunksDone.fetch_add(1, std::memory_order_release);
@@ -79,14 +87,16 @@ void LongWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
   };
   const std::function<void(int)> helper = [&](int worker) {
     discardFloatingPointFaults();
-    while (takeOne(worker)) {
+    bool firstTaken = true;
+    while (takeOne(worker, firstTaken)) {
     }
     faults.fetch_or(raisedProgramFaults(), std::memory_order_relaxed);
   };
   {
     threads_->begin(helper);
     const PassEnd passEnd(*threads_, stop);
-    while (takeOne(0)) lookIn();
+    bool firstTaken = true;
+    while (takeOne(0, firstTaken)) lookIn();
     // The helpers finish the last chunks: each one finished is seen here as it ends.
     for (std::int64_t finished = chunksDone.load(std::memory_order_acquire); finished < chunks;
          finished = chunksDone.load(std::memory_order_acquire)) {

@@ -30,8 +30,8 @@ class LongWork {
   // Calls chunk(first, end, worker) on the ranges [c * chunkItems, (c + 1) * chunkItems) that
   // cover [0, items) (the last one shorter), once each, on up to threads() threads at once; worker
   // (0 .. threads() - 1) tells which thread runs it, so that each can keep its own partial result.
-  // A helper is woken only when a chunk is taken while another is left for it: work of one chunk
-  // stays on the calling thread, and the helpers join one after the other as chunks are taken.
+  // A helper is woken only while more than one chunk is left: work of one or two chunks stays on the
+  // calling thread, and each thread wakes at most two helpers, as it takes its first chunk.
   // The chunks start in the order of c, each on the thread that took it, which runs it to its end
   // before it takes another: a chunk may wait for the ones before it to finish. The floating-point
   // faults raised on the other threads are raised on the calling thread when all have finished.

@@ -17,8 +17,11 @@
 namespace cw {
 
 // Chunks formed ahead of the one due, per thread: while the thread forming the one due is kept
-// from a processor (a loaded machine), the others go on for this many chunks each before they wait.
+// from a processor (a loaded machine), the others go on for this many chunks each before they wait;
+// fewer where a chunk's text is large, so that they hold about kAheadBytesPerThread at most.
 constexpr int kSlotsPerThread = 8;
+constexpr std::size_t kAheadBytesPerThread = std::size_t{4} << 20;
+constexpr int kLeastSlotsPerThread = 2;
 
 class OrderedHandOff {
  public:
@@ -27,7 +30,7 @@ class OrderedHandOff {
   // (the most a chunk's text takes), so that no text grows by copying.
   OrderedHandOff(std::function<void(std::string_view)> sink, int threads, std::size_t textBytes = 0)
       : sink_(std::move(sink)),
-        ringSize_(static_cast<std::int64_t>(threads) * kSlotsPerThread),
+        ringSize_(static_cast<std::int64_t>(threads) * slotsPerThread(textBytes)),
         slots_(std::make_unique<Slot[]>(static_cast<std::size_t>(ringSize_))),
         textBytes_(textBytes),
         wakeBatch_(std::max<std::int64_t>(1, ringSize_ / 4)) {}
@@ -79,6 +82,11 @@ class OrderedHandOff {
     std::atomic<bool> waiting{false};          // a thread waits for it to be free
   };
   Slot& slot(std::int64_t c) { return slots_[static_cast<std::size_t>(c % ringSize_)]; }
+  static int slotsPerThread(std::size_t textBytes) {
+    if (textBytes == 0) return kSlotsPerThread;
+    return static_cast<int>(
+        std::clamp<std::size_t>(kAheadBytesPerThread / textBytes, kLeastSlotsPerThread, kSlotsPerThread));
+  }
   // Wakes the threads waiting for the slots of chunks [first, end), freed, if any waits, and moves
   // first on. They are woken a batch at a time: a thread woken then finds more slots free, so that
   // while the handing is the slower (a file's writes), the threads sleep a batch, not a chunk, at a

@@ -3,11 +3,8 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace cw {
 
@@ -15,12 +12,12 @@ class WorkThreads {
  public:
   // threads: 1 to kMaxThreads, the thread that runs the work included; none is started yet.
   explicit WorkThreads(int threads);
-  // Stops and joins the helpers started; no pass may be under way.
+  // Tells the helpers started to stop, without waiting for them to end: no pass may be under way.
   ~WorkThreads();
   WorkThreads(const WorkThreads&) = delete;
   WorkThreads& operator=(const WorkThreads&) = delete;
 
-  int threads() const { return helperCount_ + 1; }
+  int threads() const;
 
   // One pass at a time, from the owner's thread: begin(body), then callOne() from any thread of the
   // pass, then end(). Each helper called runs body(worker) once, worker 1 .. threads() - 1.
@@ -34,23 +31,9 @@ class WorkThreads {
   void end();
 
  private:
-  enum State : int { kIdle, kCalled, kRunning, kStopping };
-  // One helper, on a cache line of its own: its state is what it waits on.
-  struct alignas(64) Helper {
-    std::atomic<int> state{kIdle};
-    std::atomic<bool> started{false};  // set once, under startMutex_
-    std::thread thread;
-  };
-  void serve(int index);
-  void leave();
-
-  const int helperCount_;
-  std::unique_ptr<Helper[]> helpers_;
-  const std::function<void(int)>* body_ = nullptr;
-  alignas(64) std::atomic<int> nextHelper_{0};  // the next helper a callOne wakes
-  alignas(64) std::atomic<int> busy_{0};        // helpers called and not yet back from the body
-  std::mutex startMutex_;
-  bool cannotStart_ = false;  // guarded by startMutex_: the system refused a thread
+  struct Shared;  // what the helpers work with: kept by each of them until it ends
+  static void serve(const std::shared_ptr<Shared>& shared, int index);
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace cw
