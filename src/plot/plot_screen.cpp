@@ -13,6 +13,7 @@
 #include "mechanics/units.h"
 #include "plot/graphics_screen.h"
 #include "plot/plot_scale.h"
+#include "plot/turned_dots.h"
 
 namespace cw {
 namespace {
@@ -202,7 +203,8 @@ class GraphicsSession {
 }  // namespace
 
 // The dots of [first, end) (all after the first), by blocks and their halves: a block whose box
-// of possible points maps to no pixel, or to one, is settled from its middle dot.
+// of possible points maps to no pixel, or to one, is settled from its middle dot; the dots of the
+// rest are turned from one to the next, each computed only where its reach spans two pixels.
 void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
                   std::int64_t end) {
   auto settle = [&](const DotBlock& b) {
@@ -216,11 +218,19 @@ void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTim
                ? Settled::EachDot
                : Settled::Halves;
   };
-  auto each = [&](std::int64_t, double tSec) {
+  auto exact = [&](std::int64_t, double tSec) {
     const Position p = motion.position(tSec);
     g.plotPointShared(p.xKm, p.yKm);
   };
-  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, each); });
+  // A turned position settles its dot where every point within its reach has the same pixel.
+  auto near = [&](std::int64_t k, double tSec, const Position& p, const TurnReach& r) {
+    if (const auto pixel = g.sharedPixel(p.xKm - r.xKm, p.yKm - r.yKm, p.xKm + r.xKm, p.yKm + r.yKm))
+      g.setPixelShared(*pixel);
+    else
+      exact(k, tSec);
+  };
+  auto eachDot = [&](const DotBlock& b) { forEachTurnedDot(motion, dots, b, near, exact); };
+  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, eachDot); });
 }
 
 // Whether the motion's arithmetic over the whole path can raise no fault (its bound over the span

@@ -106,7 +106,8 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const RelativeMo
       return Settled::EachDot;
     return Settled::Halves;
   };
-  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, dot); });
+  auto eachDot = [&](const DotBlock& b) { forEachDotTime(dots, b.first, b.end, dot); };
+  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, eachDot); });
 }
 
 std::optional<PositionAndVelocity> arrivalOf(const Scenario& s, const TruthMotion& truth, bool rendezvous) {
