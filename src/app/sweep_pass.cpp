@@ -52,7 +52,7 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
         const std::int64_t c = first / kSweepChunkSamples;
         ChunkResult& result = results[static_cast<std::size_t>(c)];
         result.curves.withMiss = withMiss;
-        std::string* text = withText ? &handOff.slotFor(c) : nullptr;
+        std::string* text = withText ? &handOff.ownText(worker) : nullptr;
         const RendezvousSweep::RowRange own = sweep.rowsAmongSamples(first, end);
         std::vector<SweepRow>& rows = rowsOf[static_cast<std::size_t>(worker)].rows;
         rows.clear();
@@ -63,7 +63,7 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
           if (chart != nullptr) result.curves.add(*chart, sweep, rows.back());
         }
         result.span = scanSweepSpan(sweep, first, end, rows);
-        if (text != nullptr) handOff.done(c);
+        if (text != nullptr) handOff.handOn(c, worker);
       },
       kSweepChunkSamples);
   SweepPassResult out;

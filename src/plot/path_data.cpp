@@ -59,16 +59,15 @@ void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, 
   OrderedHandOff handOff([&](std::string_view text) { sink.writeCsv(text); }, work.threads(), chunkBytes);
   work.run(
       dots.dotCount(),
-      [&](std::int64_t first, std::int64_t end, int) {
-        const std::int64_t chunk = first / kCsvChunkRows;
-        std::string& text = handOff.slotFor(chunk);
+      [&](std::int64_t first, std::int64_t end, int worker) {
+        std::string& text = handOff.ownText(worker);
         forEachDotTime(dots, first, end, [&](std::int64_t, double tSec) {
           if (truth)
             appendPathCsvRow(text, tSec, motion.positionAndVelocity(tSec), truth->at(tSec));
           else
             appendPathCsvRow(text, tSec, motion.positionAndVelocity(tSec));
         });
-        handOff.done(chunk);
+        handOff.handOn(first / kCsvChunkRows, worker);
       },
       kCsvChunkRows);
 }

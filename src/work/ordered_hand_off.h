@@ -1,7 +1,8 @@
-// Texts formed in chunks on several threads, handed on in the chunks' order: a chunk's text waits
-// in a slot of a ring until those before it are handed on, by whichever thread finishes the next
-// one due; a thread that would run too far ahead of the handing waits for its slot, and only the
-// thread waiting for a slot is woken when it frees.
+// Texts formed in chunks on several threads, handed on in the chunks' order: each thread forms a
+// chunk's text in a text of its own, which stays in memory near it, and copies it whole into a slot
+// of a ring, where it waits until those before it are handed on, by whichever thread finishes the
+// next one due; a thread that would run too far ahead of the handing waits for its slot, and only
+// the thread waiting for a slot is woken when it frees.
 #pragma once
 
 #include <algorithm>
@@ -32,10 +33,27 @@ class OrderedHandOff {
       : sink_(std::move(sink)),
         ringSize_(static_cast<std::int64_t>(threads) * slotsPerThread(textBytes)),
         slots_(std::make_unique<Slot[]>(static_cast<std::size_t>(ringSize_))),
+        own_(std::make_unique<OwnText[]>(static_cast<std::size_t>(threads))),
         textBytes_(textBytes),
         wakeBatch_(std::max<std::int64_t>(1, ringSize_ / 4)) {}
 
-  // The text of chunk c, empty, once its slot is free (the text of chunk c - ring is handed on).
+  // The worker's own text (worker 0 .. threads - 1), empty, for the chunk it forms.
+  std::string& ownText(int worker) {
+    std::string& text = own_[static_cast<std::size_t>(worker)].text;
+    text.clear();
+    if (text.capacity() < textBytes_) text.reserve(textBytes_);
+    return text;
+  }
+
+  // Chunk c's text is the worker's own, complete: copied into the chunk's slot once that is free
+  // (the text of chunk c - ring is handed on), then handed on with every text due.
+  void handOn(std::int64_t c, int worker) {
+    slotFor(c).append(own_[static_cast<std::size_t>(worker)].text);
+    done(c);
+  }
+
+ private:
+  // The text of chunk c, empty, once its slot is free.
   std::string& slotFor(std::int64_t c) {
     Slot& s = slot(c);
     const int lap = lapOf(c);
@@ -51,7 +69,7 @@ class OrderedHandOff {
     return s.text;
   }
 
-  // Chunk c's text is complete: hands on every text that is due, unless another thread is at it.
+  // Chunk c's slot is filled: hands on every text that is due, unless another thread is at it.
   // The thread that hands on looks again once it has given the role up, so that a text made ready
   // just then is not left waiting.
   void done(std::int64_t c) {
@@ -72,7 +90,6 @@ class OrderedHandOff {
     }
   }
 
- private:
   // Each on cache lines of its own: a text's length changes with every row appended to it, by the
   // thread forming it alone.
   struct alignas(64) Slot {
@@ -80,6 +97,9 @@ class OrderedHandOff {
     std::atomic<std::int64_t> readyChunk{-1};  // the chunk whose text it holds complete
     std::atomic<int> freeLap{0};               // the turn of the ring whose chunk may fill it next
     std::atomic<bool> waiting{false};          // a thread waits for it to be free
+  };
+  struct alignas(64) OwnText {
+    std::string text;
   };
   Slot& slot(std::int64_t c) { return slots_[static_cast<std::size_t>(c % ringSize_)]; }
   static int slotsPerThread(std::size_t textBytes) {
@@ -105,6 +125,7 @@ class OrderedHandOff {
   std::function<void(std::string_view)> sink_;
   const std::int64_t ringSize_;
   std::unique_ptr<Slot[]> slots_;
+  std::unique_ptr<OwnText[]> own_;
   const std::size_t textBytes_;
   const std::int64_t wakeBatch_;  // slots freed before their threads are woken
   alignas(64) std::atomic<bool> handing_{false};

@@ -38,12 +38,12 @@ TEST(OrderedHandOff, EveryTextArrivesOnceInTheChunksOrder) {
     LongWork work(nullptr, c.threads, c.chunks);
     work.run(
         c.chunks,
-        [&](std::int64_t first, std::int64_t, int) {
-          std::string& text = handOff.slotFor(first);
+        [&](std::int64_t first, std::int64_t, int worker) {
+          std::string& text = handOff.ownText(worker);
           EXPECT_TRUE(text.empty());
           EXPECT_GE(text.capacity(), 32u);
           text = std::to_string(first);
-          handOff.done(first);
+          handOff.handOn(first, worker);
         },
         1);
     EXPECT_FALSE(overlapped) << c.threads;
