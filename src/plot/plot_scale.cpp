@@ -203,15 +203,18 @@ struct alignas(64) PartialExtent {
 // The dots of [first, end): the middle dot of every block first, so that the extremes are near,
 // then of every block whose box could still change one each dot whose turned position could: a
 // turned dot costs so much less than a block's box that halving the block gains nothing.
-void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
-                std::int64_t end) {
+std::int64_t sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
+                        std::int64_t end) {
+  std::int64_t units = 0;
   const auto take = [&](std::int64_t k, double tSec) {
+    units += kComputedDotUnits;
     const Position p = motion.position(tSec);
     part.take(k, p.xKm, p.yKm);
   };
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { take(b.middle, b.middleSec); });
   // Whether a block's box could change one of the extremes so far (each of its dots must be looked at).
   auto mayChange = [&](const DotBlock& b) {
+    units += kBlockLookUnits;
     const PositionAndVelocity middle = motion.positionAndVelocity(b.middleSec);
     part.take(b.middle, middle.xKm, middle.yKm);
     const auto box = motion.boxAround(b.middleSec, middle, b.firstSec, b.endSec);
@@ -220,6 +223,7 @@ void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTim
   // A turned position within its reach is strictly inside the extremes so far: it cannot change
   // (or tie) any of them, and is left.
   auto near = [&](std::int64_t k, double tSec, const Position& p, const TurnReach& r) {
+    units += kTurnedDotUnits;
     if (!(p.xKm + r.xKm < part.xMax.value && p.xKm - r.xKm > part.xMin.value && p.yKm + r.yKm < part.yMax.value &&
           p.yKm - r.yKm > part.yMin.value))
       take(k, tSec);
@@ -227,6 +231,7 @@ void sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTim
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) {
     if (mayChange(b)) forEachTurnedDot(motion, dots, b, near, take);
   });
+  return units;
 }
 
 // Target-centred frame, km: the extent of the samples (dotsExtent(ps, motion) takes that of the
@@ -249,9 +254,12 @@ PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& 
   return formPlotScale(s, steps, [&](PlotScale& ps, const RelativeMotion& motion) {
     std::vector<PartialExtent> parts(static_cast<std::size_t>(work.threads()));
     steps.dots.raiseStepFaults();
-    work.run(steps.dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
-      sampleDots(parts[static_cast<std::size_t>(worker)], motion, steps.dots, first, end);
-    });
+    work.run(
+        steps.dots.dotCount(),
+        [&](std::int64_t first, std::int64_t end, int worker) {
+          work.spent(worker, sampleDots(parts[static_cast<std::size_t>(worker)], motion, steps.dots, first, end));
+        },
+        kChunkItems, LongWork::Cost::Told);
     PartialExtent all;
     for (const PartialExtent& p : parts) all.merge(p);
     ps.xMinKm = all.xMin.value;

@@ -205,9 +205,11 @@ class GraphicsSession {
 // The dots of [first, end) (all after the first), by blocks and their halves: a block whose box
 // of possible points maps to no pixel, or to one, is settled from its middle dot; the dots of the
 // rest are turned from one to the next, each computed only where its reach spans two pixels.
-void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
-                  std::int64_t end) {
+std::int64_t drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
+                          std::int64_t end) {
+  std::int64_t units = 0;
   auto settle = [&](const DotBlock& b) {
+    units += kBlockLookUnits;
     const auto box = motion.boxAround(b.middleSec, motion.positionAndVelocity(b.middleSec), b.firstSec, b.endSec);
     if (!box) return Settled::EachDot;
     const GraphicsScreen::BoxPixels covered = g.boxPixels(box->xLoKm, box->xHiKm, box->yLoKm, box->yHiKm);
@@ -219,11 +221,13 @@ void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTim
                : Settled::Halves;
   };
   auto exact = [&](std::int64_t, double tSec) {
+    units += kComputedDotUnits;
     const Position p = motion.position(tSec);
     g.plotPointShared(p.xKm, p.yKm);
   };
   // A turned position settles its dot where every point within its reach has the same pixel.
   auto near = [&](std::int64_t k, double tSec, const Position& p, const TurnReach& r) {
+    units += kTurnedDotUnits;
     if (const auto pixel = g.sharedPixel(p.xKm - r.xKm, p.yKm - r.yKm, p.xKm + r.xKm, p.yKm + r.yKm))
       g.setPixelShared(*pixel);
     else
@@ -231,6 +235,7 @@ void drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTim
   };
   auto eachDot = [&](const DotBlock& b) { forEachTurnedDot(motion, dots, b, near, exact); };
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, eachDot); });
+  return units;
 }
 
 // Whether the motion's arithmetic over the whole path can raise no fault (its bound over the span
@@ -253,9 +258,12 @@ void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const Pa
     g.overlay(*dotsDrawn, kColourWhite);
     return;
   }
-  work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int) {
-    drawPathDots(g, motion, dots, std::max<std::int64_t>(first, 1), end);
-  });
+  work.run(
+      dots.dotCount(),
+      [&](std::int64_t first, std::int64_t end, int worker) {
+        work.spent(worker, drawPathDots(g, motion, dots, std::max<std::int64_t>(first, 1), end));
+      },
+      kChunkItems, LongWork::Cost::Told);
 }
 
 // Every dot in turn, its time the running sum of the steps.

@@ -10,6 +10,12 @@
 
 namespace cw {
 
+// What a pass's dots cost, for LongWork::spent: a turned dot, a dot computed with its own sine and
+// cosine, and a block looked at from its middle dot (its position, its bound and what they settle).
+constexpr std::int64_t kTurnedDotUnits = 1;
+constexpr std::int64_t kComputedDotUnits = 4;
+constexpr std::int64_t kBlockLookUnits = 8;
+
 // Every dot of [b.first, b.end) in order: near(k, tSec, p, reach) with its turned position p, which
 // lies within reach of motion.position(tSec), where that bound exists; else exact(k, tSec), which
 // must compute the dot itself.

@@ -32,7 +32,10 @@ class PassEnd {
 }  // namespace
 
 LongWork::LongWork(Console* console, WorkThreads& threads, std::int64_t totalItems)
-    : console_(console), threads_(&threads), totalItems_(totalItems) {
+    : console_(console),
+      threads_(&threads),
+      totalItems_(totalItems),
+      spent_(std::make_unique<Spent[]>(static_cast<std::size_t>(threads.threads()))) {
   if (console_ != nullptr) note_ = std::make_unique<ProgressNote>(*console_);
 }
 
@@ -40,7 +43,8 @@ LongWork::LongWork(Console* console, int threads, std::int64_t totalItems)
     : console_(console),
       ownThreads_(std::make_unique<WorkThreads>(threads)),
       threads_(ownThreads_.get()),
-      totalItems_(totalItems) {
+      totalItems_(totalItems),
+      spent_(std::make_unique<Spent[]>(static_cast<std::size_t>(threads))) {
   assert(threads >= 1 && threads <= kMaxThreads);
   if (console_ != nullptr) note_ = std::make_unique<ProgressNote>(*console_);
 }
@@ -51,7 +55,17 @@ void LongWork::between(std::int64_t doneInRun) {
   if (totalItems_ > 0) note_->update(static_cast<double>(doneBefore_ + doneInRun) / static_cast<double>(totalItems_));
 }
 
-void LongWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkItems) {
+std::int64_t LongWork::spentInPass() const {
+  std::int64_t units = 0;
+  for (int w = 0; w < threads(); ++w) units += spent_[static_cast<std::size_t>(w)].units;
+  return units;
+}
+
+bool LongWork::worthSharing(std::int64_t itemsLeft) const {
+  return unitsPerItem_ < 0.0 || static_cast<double>(itemsLeft) * unitsPerItem_ >= kWorthSharing;
+}
+
+void LongWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkItems, Cost cost) {
   assert(chunkItems > 0);
   const std::int64_t chunks = (items + chunkItems - 1) / chunkItems;
   std::atomic<std::int64_t> nextChunk{0};
@@ -62,17 +76,32 @@ void LongWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
   // its first chunk a thread wakes up to two more helpers before the chunk runs, one for each chunk
   // left after it but the last (a helper started, or woken after a while, for one chunk gains less
   // than it costs): the threads join as a tree does, and no thread wakes (or starts) more than two.
+  for (int w = 0; w < threads(); ++w) spent_[static_cast<std::size_t>(w)].units = 0;
+  // Up to two helpers for the chunks left after chunk c but the last, if they are worth it.
+  const auto share = [&](std::int64_t c) {
+    const std::int64_t left = chunks - c - 1;
+    if (left < 2 || !worthSharing(left * chunkItems)) return;
+    for (int k = 0; k < kWokenByEach && k < left - 1 && threads_->callOne(); ++k) {
+    }
+  };
+  // Until a pass has told its cost, the calling thread learns it from its first chunk before it
+  // wakes anyone.
+  const bool learnFirst = cost == Cost::Told && unitsPerItem_ < 0.0 && chunks > 2;
   const auto takeOne = [&](int worker, bool& firstTaken) {
     if (stop.load(std::memory_order_relaxed)) return false;
     const std::int64_t c = nextChunk.fetch_add(1, std::memory_order_relaxed);
     if (c >= chunks) return false;
-    if (firstTaken) {
-      firstTaken = false;
-      for (std::int64_t left = chunks - c - 1, k = 0; k < kWokenByEach && k < left - 1 && threads_->callOne(); ++k) {
-      }
-    }
+    const bool learning = firstTaken && worker == 0 && learnFirst;
+    if (firstTaken && !learning) share(c);
+    firstTaken = false;
     const std::int64_t first = c * chunkItems;
-    chunk(first, std::min(items, first + chunkItems), worker);
+    const std::int64_t end = std::min(items, first + chunkItems);
+    chunk(first, end, worker);
+    if (learning) {
+      if (const std::int64_t units = spentInPass(); units > 0)
+        unitsPerItem_ = static_cast<double>(units) / static_cast<double>(end - first);
+      share(c);
+    }
     chunksDone.fetch_add(1, std::memory_order_release);
     chunksDone.notify_one();
     return true;
@@ -106,6 +135,8 @@ void LongWork::run(std::int64_t items, const Chunk& chunk, std::int64_t chunkIte
     lookIn();
   }
   raiseProgramFaults(faults.load());
+  if (const std::int64_t units = spentInPass(); units > 0 && items > 0)
+    unitsPerItem_ = static_cast<double>(units) / static_cast<double>(items);
   doneBefore_ += items;
   if (note_ && doneBefore_ >= totalItems_) note_->clear();
 }

@@ -56,5 +56,20 @@ TEST(WorkThreads, WorkOfOneChunkStaysOnTheCallingThread) {
       100, [&](std::int64_t, std::int64_t, int worker) { EXPECT_EQ(worker, 0); }, 1);
 }
 
+// Chunks that tell a cost too small to share (the whole pass less than kWorthSharing) run on the
+// calling thread alone, the first pass (which learns the cost from its first chunk) and the next.
+TEST(WorkThreads, CheapWorkStaysOnTheCallingThread) {
+  WorkThreads threads(8);
+  LongWork work(nullptr, threads, 2 * 64 * 100);
+  for (int pass = 0; pass < 2; ++pass)
+    work.run(
+        64 * 100,
+        [&](std::int64_t first, std::int64_t end, int worker) {
+          EXPECT_EQ(worker, 0) << pass;
+          work.spent(worker, end - first);  // a unit an item: 6400 in all
+        },
+        100, LongWork::Cost::Told);
+}
+
 }  // namespace
 }  // namespace cw
