@@ -1,5 +1,5 @@
 // Benchmarks of long paths: dots per second of a whole plot (with and without the truth beside it)
-// against the limit of the carried sin/cos on as many threads, on one thread and on all; whole
+// on one thread and on all, and the sparse path against the limit of the carried sin/cos on as many; whole
 // sessions of 10^3 to 10^8 dots on all threads against one; the peak memory of a session as the
 // path grows; the reaction to Ctrl+Break; and the cost of the path's data (CSV rows per second, a
 // session writing 10^7 rows into a file and to a null device, against one thread and against dd's
@@ -70,53 +70,6 @@ Scenario pathOf(std::int64_t dots, bool sparse) {
   return s;
 }
 
-// Sines and cosines per second of one thread over the angles of a path, n t for t from 0 to
-// tEndSec: the loop every dot's position is built on (larger angles cost the reduction more).
-double scalarSinCosRate(double n, double tEndSec) {
-  constexpr int kCalls = 10'000'000;
-  const double dt = tEndSec / kCalls;
-  double best = 0;
-  for (int round = 0; round < 3; ++round) {
-    double sum = 0;
-    const double start = nowSec();
-    for (int i = 0; i < kCalls; ++i) {
-      const cw::libm::SinCos t = cw::libm::sincos(n * (dt * i));
-      sum += t.cos + t.sin;
-    }
-    benchmark::DoNotOptimize(sum);
-    best = std::max(best, kCalls / (nowSec() - start));
-  }
-  return best;
-}
-
-// The limit of a path's sines and cosines on `threads` threads: each runs the loop of
-// scalarSinCosRate alone at the same time; all their calls per second.
-double sinCosLimitRate(double n, double tEndSec, int threads) {
-  std::vector<double> rates(static_cast<std::size_t>(threads));
-  std::vector<std::thread> running;
-  for (int k = 0; k < threads; ++k)
-    running.emplace_back([&, k] { rates[static_cast<std::size_t>(k)] = scalarSinCosRate(n, tEndSec); });
-  for (std::thread& t : running) t.join();
-  double sum = 0;
-  for (double r : rates) sum += r;
-  return sum;
-}
-
-// Args: dots, sparse, threads (0: all).
-void BM_SinCosLimit(benchmark::State& state) {
-  const Scenario s = pathOf(state.range(0), state.range(1) != 0);
-  const int threads = state.range(2) == 0 ? allThreads() : static_cast<int>(state.range(2));
-  double rate = 0;
-  for (auto _ : state) rate = sinCosLimitRate(s.meanMotionRadS, s.runTimeSec, threads);
-  state.counters["calls/s"] = rate;
-  state.counters["threads"] = threads;
-}
-BENCHMARK(BM_SinCosLimit)
-    ->ArgNames({"dots", "sparse", "threads"})
-    ->ArgsProduct({{100'000'000}, {1}, {1, 0}})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-
 const Font* benchFont() {
   static const std::optional<Font> font = [] {
     std::string error;
@@ -152,16 +105,60 @@ void BM_PlotSession(benchmark::State& state) {
   const double allDots = static_cast<double>(dots) * static_cast<double>(state.iterations());
   state.counters["dots/s"] = benchmark::Counter(allDots, benchmark::Counter::kIsRate);
   state.counters["threads"] = threads;
-  // The plot's dots per second over the sines and cosines per second of as many threads each
-  // running the carried sin/cos alone: 1 is the speed of a sine and cosine a dot.
-  const double limitRate = sinCosLimitRate(s.meanMotionRadS, s.runTimeSec, threads);
-  state.counters["of_limit"] = benchmark::Counter(allDots / limitRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlotSession)
     ->ArgNames({"dots", "threads", "sparse", "truth"})
     ->ArgsProduct({{10'000'000, 100'000'000}, {1, 0}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The limit of a path's sines and cosines: the carried sin/cos of every dot's angle, the dots in
+// equal shares over `threads` threads running at once, as a pass's chunks are; seconds.
+double sinCosLimitSec(const Scenario& s, std::int64_t dots, int threads) {
+  std::vector<double> sums(static_cast<std::size_t>(threads));
+  const double start = nowSec();
+  std::vector<std::thread> running;
+  for (int k = 0; k < threads; ++k)
+    running.emplace_back([&, k] {
+      double sum = 0;
+      for (std::int64_t i = dots * k / threads; i < dots * (k + 1) / threads; ++i) {
+        const libm::SinCos t = libm::sincos(s.meanMotionRadS * (s.stepSec * static_cast<double>(i)));
+        sum += t.cos + t.sin;
+      }
+      sums[static_cast<std::size_t>(k)] = sum;
+    });
+  for (std::thread& t : running) t.join();
+  benchmark::DoNotOptimize(sums.data());
+  return nowSec() - start;
+}
+
+// The sparse path of 10^8 dots, a whole plot, against its limit on as many threads, in turn each
+// iteration: 1 is the time of a sine and cosine a dot. Arg: threads (0: all).
+void BM_SparsePathAgainstLimit(benchmark::State& state) {
+  if (benchFont() == nullptr) {
+    state.SkipWithError("no font");
+    return;
+  }
+  constexpr std::int64_t kDots = 100'000'000;
+  const int threads = state.range(0) == 0 ? allThreads() : static_cast<int>(state.range(0));
+  const Scenario s = pathOf(kDots, true);
+  InstantHost host;
+  Console console(host);
+  WorkThreads pool(threads);
+  std::vector<double> pathSec, limitSec, ratios;
+  for (auto _ : state) {
+    const double start = nowSec();
+    runPlot(console, s, pool);
+    pathSec.push_back(nowSec() - start);
+    limitSec.push_back(sinCosLimitSec(s, kDots, threads));
+    ratios.push_back(pathSec.back() / limitSec.back());
+  }
+  state.counters["path_ms"] = bench::median(pathSec) * 1e3;
+  state.counters["limit_ms"] = bench::median(limitSec) * 1e3;
+  state.counters["path/limit"] = bench::median(ratios);
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_SparsePathAgainstLimit)->ArgName("threads")->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Peak resident memory of a whole headless session (the program itself, run as a user runs it).
 long peakKbOfSession(const std::string& keys) {
@@ -325,7 +322,7 @@ void BM_SessionWithData(benchmark::State& state) {
   const bench::Command all = sessionCommand(scratch, {"--data", scratch.dataDir()});
   const bench::Command one = sessionCommand(scratch, {"--data", scratch.dataDir(), "--threads", "1"});
   const bench::Command without = sessionCommand(scratch, {});
-  std::vector<bench::Command> commands = {all, one, without};
+  std::vector<bench::Command> commands = {all, one};
   if (target == DataTarget::NullDevice) {
     if (mknod(csv.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
       state.SkipWithError("a null device in the data folder takes root");
@@ -347,10 +344,11 @@ void BM_SessionWithData(benchmark::State& state) {
   state.counters["one_s"] = in.medianWallSec(1);
   state.counters["all/one"] = in.wallRatio(0, 1);
   state.counters["all/one_cpu"] = in.cpuRatio(0, 1);
-  state.counters["KB_more_with_data"] = in.medianPeakKb(0) - in.medianPeakKb(2);
+  state.counters["KB_more_with_data"] =
+      static_cast<double>(bench::peakKbOf(all, scratch.path("peak")) - bench::peakKbOf(without, scratch.path("peak")));
   if (target == DataTarget::File) {
-    state.counters["floor_s"] = in.medianWallSec(3);
-    state.counters["all/floor"] = in.wallRatio(0, 3);
+    state.counters["floor_s"] = in.medianWallSec(2);
+    state.counters["all/floor"] = in.wallRatio(0, 2);
   }
 }
 BENCHMARK(BM_SessionWithData)

@@ -92,6 +92,7 @@ BENCHMARK(BM_SweepPass)
     ->Args({1'000'000, 0})
     ->Args({1'000'000, 1})
     ->Args({10'000'000, 0})
+    ->Args({10'000'000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -138,7 +139,7 @@ void BM_SweepCommand(benchmark::State& state) {
   state.counters["one_s"] = in.medianWallSec(1);
   state.counters["all/one"] = in.wallRatio(0, 1);
   state.counters["all/one_cpu"] = in.cpuRatio(0, 1);
-  state.counters["peak_MB"] = in.medianPeakKb(0) / 1024;
+  state.counters["peak_MB"] = static_cast<double>(cw::bench::peakKbOf(commands[0], dir + "/peak")) / 1024;
   if (!toNull) {
     state.counters["floor_s"] = in.medianWallSec(2);
     state.counters["all/floor"] = in.wallRatio(0, 2);

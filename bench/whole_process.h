@@ -1,7 +1,7 @@
 // Whole processes timed side by side: commands run in turn, once each per benchmark iteration, and
 // the kernel's accounting of each finished child (wall and processor time); their ratios are taken
-// iteration by iteration, so that a ratio holds while the machine's speed drifts. Also busy
-// processes to run beside them, for figures under a known load.
+// iteration by iteration, so that a ratio holds while the machine's speed drifts. Also a command's
+// peak memory, and busy processes to run beside them, for figures under a known load.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,7 +31,6 @@ struct Command {
 struct Took {
   double wallSec = -1;  // negative when the command did not exit with status 0
   double cpuSec = -1;   // user + system, the kernel's accounting of the finished child
-  long peakKb = -1;     // its peak resident memory
 };
 
 // Runs the command to its end, stdout and stderr to /dev/null.
@@ -55,7 +55,22 @@ inline Took timeRun(const Command& command) {
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
   auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  return {wall.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
+  return {wall.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+// The command's own peak resident memory, KB, as GNU time reports it (its child's is counted from
+// time's small start, where a child of this process would count this process's memory too); -1
+// when it cannot be read.
+inline long peakKbOf(const Command& command, const std::string& scratchFile) {
+  Command timed = command;
+  timed.argv.insert(timed.argv.begin(), {"/usr/bin/time", "-f", "%M", "-o", scratchFile});
+  if (timeRun(timed).wallSec <= 0) return -1;
+  long kb = -1;
+  if (FILE* f = std::fopen(scratchFile.c_str(), "r")) {
+    if (std::fscanf(f, "%ld", &kb) != 1) kb = -1;
+    std::fclose(f);
+  }
+  return kb;
 }
 
 inline double median(std::vector<double> values) {
@@ -76,11 +91,6 @@ struct InTurn {
   double medianCpuSec(std::size_t a) const {
     std::vector<double> v;
     for (const Took& t : took[a]) v.push_back(t.cpuSec);
-    return median(v);
-  }
-  double medianPeakKb(std::size_t a) const {
-    std::vector<double> v;
-    for (const Took& t : took[a]) v.push_back(static_cast<double>(t.peakKb));
     return median(v);
   }
   // The median of a's time over b's, iteration by iteration; processor times of zero (a very short
