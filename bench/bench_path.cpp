@@ -1,8 +1,13 @@
 // Benchmarks of long paths: dots per second of a whole plot (with and without the truth beside it)
-// against a tight scalar sin/cos loop, on one thread and on all, the peak memory of a session as the path grows, the
-// reaction to Ctrl+Break, and the cost of the path's data (CSV rows per second, a session writing 10^7 rows).
+// on one thread and on all, and the sparse path against the limit of the carried sin/cos on as many; whole
+// sessions of 10^3 to 10^8 dots on all threads against one; the peak memory of a session as the
+// path grows; the reaction to Ctrl+Break; and the cost of the path's data (CSV rows per second, a
+// session writing 10^7 rows into a file and to a null device, against one thread and against dd's
+// writing of the same bytes, quiet and beside busy processes).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +16,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/portable_math.h"
 #include "console/console.h"
@@ -22,6 +29,8 @@
 #include "plot/path_data.h"
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"
+#include "whole_process.h"
+#include "work/work_threads.h"
 
 namespace cw {
 namespace {
@@ -61,38 +70,6 @@ Scenario pathOf(std::int64_t dots, bool sparse) {
   return s;
 }
 
-// Sines and cosines per second of one thread over the angles of a path, n t for t from 0 to
-// tEndSec: the loop every dot's position is built on (larger angles cost the reduction more).
-double scalarSinCosRate(double n, double tEndSec) {
-  constexpr int kCalls = 10'000'000;
-  const double dt = tEndSec / kCalls;
-  double best = 0;
-  for (int round = 0; round < 3; ++round) {
-    double sum = 0;
-    const double start = nowSec();
-    for (int i = 0; i < kCalls; ++i) {
-      const cw::libm::SinCos t = cw::libm::sincos(n * (dt * i));
-      sum += t.cos + t.sin;
-    }
-    benchmark::DoNotOptimize(sum);
-    best = std::max(best, kCalls / (nowSec() - start));
-  }
-  return best;
-}
-
-// Args: dots, sparse.
-void BM_ScalarSinCos(benchmark::State& state) {
-  const Scenario s = pathOf(state.range(0), state.range(1) != 0);
-  double rate = 0;
-  for (auto _ : state) rate = scalarSinCosRate(s.meanMotionRadS, s.runTimeSec);
-  state.counters["calls/s"] = rate;
-}
-BENCHMARK(BM_ScalarSinCos)
-    ->ArgNames({"dots", "sparse"})
-    ->ArgsProduct({{10'000'000, 100'000'000}, {0, 1}})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-
 const Font* benchFont() {
   static const std::optional<Font> font = [] {
     std::string error;
@@ -101,9 +78,9 @@ const Font* benchFont() {
   return font ? &*font : nullptr;
 }
 
-// A whole plot as the driver makes it: the steps, the extent, the plot with its path (and with
-// the truth, the real path beside it).
-void runPlot(Console& console, const Scenario& s, int threads, bool truth = false) {
+// A whole plot as the driver makes it, on the run's threads: the steps, the extent, the plot with
+// its path (and with the truth, the real path beside it).
+void runPlot(Console& console, const Scenario& s, WorkThreads& threads, bool truth = false) {
   const PathSteps steps = planPathSteps(s, console.faults());
   LongWork work(&console, threads, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
   const PlotScale scale = computePlotScale(s, steps, work);
@@ -123,13 +100,11 @@ void BM_PlotSession(benchmark::State& state) {
   InstantHost host;
   Console console(host);
   const bool truth = state.range(3) != 0;
-  for (auto _ : state) runPlot(console, s, threads, truth);
+  WorkThreads pool(threads);
+  for (auto _ : state) runPlot(console, s, pool, truth);
   const double allDots = static_cast<double>(dots) * static_cast<double>(state.iterations());
   state.counters["dots/s"] = benchmark::Counter(allDots, benchmark::Counter::kIsRate);
   state.counters["threads"] = threads;
-  // The plot's dots per second over (threads x the scalar loop's sines and cosines per second).
-  const double scalarRate = scalarSinCosRate(s.meanMotionRadS, s.runTimeSec);
-  state.counters["of_scalar"] = benchmark::Counter(allDots / (threads * scalarRate), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlotSession)
     ->ArgNames({"dots", "threads", "sparse", "truth"})
@@ -137,9 +112,56 @@ BENCHMARK(BM_PlotSession)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Peak resident memory of a whole headless session (the program itself, run as a user runs it),
-// with --data dataDir when that is given.
-long peakKbOfSession(const std::string& keys, const std::string& dataDir = "") {
+// The limit of a path's sines and cosines: the carried sin/cos of every dot's angle, the dots in
+// equal shares over `threads` threads running at once, as a pass's chunks are; seconds.
+double sinCosLimitSec(const Scenario& s, std::int64_t dots, int threads) {
+  std::vector<double> sums(static_cast<std::size_t>(threads));
+  const double start = nowSec();
+  std::vector<std::thread> running;
+  for (int k = 0; k < threads; ++k)
+    running.emplace_back([&, k] {
+      double sum = 0;
+      for (std::int64_t i = dots * k / threads; i < dots * (k + 1) / threads; ++i) {
+        const libm::SinCos t = libm::sincos(s.meanMotionRadS * (s.stepSec * static_cast<double>(i)));
+        sum += t.cos + t.sin;
+      }
+      sums[static_cast<std::size_t>(k)] = sum;
+    });
+  for (std::thread& t : running) t.join();
+  benchmark::DoNotOptimize(sums.data());
+  return nowSec() - start;
+}
+
+// The sparse path of 10^8 dots, a whole plot, against its limit on as many threads, in turn each
+// iteration: 1 is the time of a sine and cosine a dot. Arg: threads (0: all).
+void BM_SparsePathAgainstLimit(benchmark::State& state) {
+  if (benchFont() == nullptr) {
+    state.SkipWithError("no font");
+    return;
+  }
+  constexpr std::int64_t kDots = 100'000'000;
+  const int threads = state.range(0) == 0 ? allThreads() : static_cast<int>(state.range(0));
+  const Scenario s = pathOf(kDots, true);
+  InstantHost host;
+  Console console(host);
+  WorkThreads pool(threads);
+  std::vector<double> pathSec, limitSec, ratios;
+  for (auto _ : state) {
+    const double start = nowSec();
+    runPlot(console, s, pool);
+    pathSec.push_back(nowSec() - start);
+    limitSec.push_back(sinCosLimitSec(s, kDots, threads));
+    ratios.push_back(pathSec.back() / limitSec.back());
+  }
+  state.counters["path_ms"] = bench::median(pathSec) * 1e3;
+  state.counters["limit_ms"] = bench::median(limitSec) * 1e3;
+  state.counters["path/limit"] = bench::median(ratios);
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_SparsePathAgainstLimit)->ArgName("threads")->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of a whole headless session (the program itself, run as a user runs it).
+long peakKbOfSession(const std::string& keys) {
   const pid_t pid = fork();
   if (pid == 0) {
     FILE* in = std::tmpfile();
@@ -148,10 +170,7 @@ long peakKbOfSession(const std::string& keys, const std::string& dataDir = "") {
     dup2(fileno(in), STDIN_FILENO);
     FILE* out = std::fopen("/dev/null", "w");
     dup2(fileno(out), STDOUT_FILENO);
-    if (dataDir.empty())
-      execl(CW_BINARY, CW_BINARY, "--keys", "-", static_cast<char*>(nullptr));
-    else
-      execl(CW_BINARY, CW_BINARY, "--keys", "-", "--data", dataDir.c_str(), static_cast<char*>(nullptr));
+    execl(CW_BINARY, CW_BINARY, "--keys", "-", static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -197,7 +216,8 @@ void BM_BreakReaction(benchmark::State& state) {
     Console console(host);
     host.breakAtSec = nowSec() + 0.3;
     try {
-      runPlot(console, pathOf(10'000'000'000, true), allThreads());
+      WorkThreads pool(allThreads());
+      runPlot(console, pathOf(10'000'000'000, true), pool);
       state.SkipWithError("the path ended before Ctrl+Break");
     } catch (const ProgramEnd&) {
     }
@@ -222,8 +242,9 @@ void BM_PathCsvRows(benchmark::State& state) {
   const int threads = state.range(1) == 0 ? allThreads() : static_cast<int>(state.range(1));
   const PathTimes dots(s.stepSec, s.runTimeSec);
   CountingSink sink;
+  WorkThreads pool(threads);
   for (auto _ : state) {
-    LongWork work(nullptr, threads, dots.dotCount());
+    LongWork work(nullptr, pool, dots.dotCount());
     writePathCsv(sink, s, dots, work);
   }
   const double rows = static_cast<double>(dots.dotCount()) * static_cast<double>(state.iterations());
@@ -237,30 +258,106 @@ BENCHMARK(BM_PathCsvRows)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// A whole session of a dense 10^7-dot path with --data (about 0.9 GB written and synced) against
-// the same session without: time and peak memory.
-void BM_SessionWithData(benchmark::State& state) {
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("cwtracer-bench-data-" + std::to_string(getpid()))).string();
-  const std::string keys = sessionKeys(10'000'000, false);
-  double withoutSec = 0, withSec = 0;
-  long withoutKb = 0, withKb = 0;
-  for (auto _ : state) {
-    double start = nowSec();
-    withoutKb = peakKbOfSession(keys);
-    withoutSec = nowSec() - start;
-    start = nowSec();
-    withKb = peakKbOfSession(keys, dir);
-    withSec = nowSec() - start;
-    std::filesystem::remove_all(dir);
+// A folder of the benchmark's own, with the keys of a session in it.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& keys) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "cwtracer-bench.XXXXXX").string();
+    dir_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
+    std::ofstream(keysPath()) << keys;
+    std::filesystem::create_directory(dataDir());
   }
-  if (withoutKb < 0 || withKb < 0) state.SkipWithError("cwtracer failed");
-  state.counters["s_without_data"] = withoutSec;
-  state.counters["s_with_data"] = withSec;
-  state.counters["KB_without_data"] = static_cast<double>(withoutKb);
-  state.counters["KB_more_with_data"] = static_cast<double>(withKb - withoutKb);
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string keysPath() const { return dir_ + "/keys"; }
+  std::string dataDir() const { return dir_ + "/data"; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+ private:
+  std::string dir_;
+};
+
+bench::Command sessionCommand(const Scratch& scratch, const std::vector<std::string>& options) {
+  std::vector<std::string> argv = {CW_BINARY, "--keys", scratch.keysPath()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  return {argv};
 }
-BENCHMARK(BM_SessionWithData)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Whole sessions (the program as a user runs it) of paths of 10^3 to 10^8 dots, dense and sparse:
+// on all threads against one, in turn. Args: dots, sparse.
+void BM_SessionThreads(benchmark::State& state) {
+  const Scratch scratch(sessionKeys(state.range(0), state.range(1) != 0));
+  const bench::InTurn in =
+      bench::runInTurn(state, {sessionCommand(scratch, {}), sessionCommand(scratch, {"--threads", "1"})});
+  state.counters["all_ms"] = in.medianWallSec(0) * 1e3;
+  state.counters["one_ms"] = in.medianWallSec(1) * 1e3;
+  state.counters["all/one"] = in.wallRatio(0, 1);
+  state.counters["all/one_cpu"] = in.cpuRatio(0, 1);
+}
+BENCHMARK(BM_SessionThreads)
+    ->ArgNames({"dots", "sparse"})
+    ->ArgsProduct({{1'000, 10'000, 100'000, 1'000'000, 10'000'000}, {0, 1}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionThreads)
+    ->ArgNames({"dots", "sparse"})
+    ->ArgsProduct({{100'000'000}, {0, 1}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// Where the data of BM_SessionWithData goes.
+enum class DataTarget { File, NullDevice };
+
+// A session of a dense 10^7-dot path with --data (about 0.9 GB), in turn: on all threads, on one,
+// and the floor of its bytes, dd writing the same file with a sync at its end (into a file only);
+// with busy > 0 that many busy processes run beside them all. Args: target (0: a file, 1: a null
+// device in the data folder, which takes root to make), busy. Against the same session without
+// data: the peak memory it adds.
+void BM_SessionWithData(benchmark::State& state) {
+  const auto target = state.range(0) == 0 ? DataTarget::File : DataTarget::NullDevice;
+  const Scratch scratch(sessionKeys(10'000'000, false));
+  const std::string csv = scratch.dataDir() + "/plot-001.csv";
+  const bench::Command all = sessionCommand(scratch, {"--data", scratch.dataDir()});
+  const bench::Command one = sessionCommand(scratch, {"--data", scratch.dataDir(), "--threads", "1"});
+  const bench::Command without = sessionCommand(scratch, {});
+  std::vector<bench::Command> commands = {all, one};
+  if (target == DataTarget::NullDevice) {
+    if (mknod(csv.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+      state.SkipWithError("a null device in the data folder takes root");
+      return;
+    }
+  } else {
+    // The floor's source: the session's own CSV, in the page cache.
+    if (bench::timeRun(all).wallSec <= 0) {
+      state.SkipWithError("cwtracer failed");
+      return;
+    }
+    std::filesystem::copy_file(csv, scratch.path("source.csv"));
+    commands.push_back(bench::Command{
+        {"/usr/bin/dd", "if=" + scratch.path("source.csv"), "of=" + scratch.path("floor.out"), "bs=1M", "conv=fsync"}});
+  }
+  const bench::BusyProcesses busy(static_cast<int>(state.range(1)));
+  const bench::InTurn in = bench::runInTurn(state, commands);
+  state.counters["all_s"] = in.medianWallSec(0);
+  state.counters["one_s"] = in.medianWallSec(1);
+  state.counters["all/one"] = in.wallRatio(0, 1);
+  state.counters["all/one_cpu"] = in.cpuRatio(0, 1);
+  state.counters["KB_more_with_data"] =
+      static_cast<double>(bench::peakKbOf(all, scratch.path("peak")) - bench::peakKbOf(without, scratch.path("peak")));
+  if (target == DataTarget::File) {
+    state.counters["floor_s"] = in.medianWallSec(2);
+    state.counters["all/floor"] = in.wallRatio(0, 2);
+  }
+}
+BENCHMARK(BM_SessionWithData)
+    ->ArgNames({"null", "busy"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 15})
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cw

@@ -12,13 +12,15 @@
 #include "plot/path_data.h"
 #include "plot/plot_scale.h"
 #include "plot/truth_path.h"
+#include "work/work_threads.h"
 
 namespace cw {
 
 class Program {
  public:
   // font may be null: the plot then ends the program with fatal error 5. The path of a plot is
-  // computed on `threads` threads (1 to kMaxThreads). data, if set, takes every plot's data.
+  // computed on `threads` threads (1 to kMaxThreads), started once for the run, when a path first
+  // has work for more than one. data, if set, takes every plot's data.
   // truth, if set, shows the real (two-body) motion beside every plot, read in that frame. axes
   // WithCrossTrack (--3d) asks for the cross-track state too and shows its plot after each one.
   // targetOrbit (--ecc, --nu0) is the target's orbit, its perigee at the altitude entered, and model
@@ -32,6 +34,8 @@ class Program {
     scenario_.targetOrbit = targetOrbit;
     scenario_.model = model;
   }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
   // Runs the whole program and closes the console; tells how it ended.
   EndReason run();
@@ -57,7 +61,7 @@ class Program {
 
   Console& console_;
   const Font* font_;
-  int threads_;
+  WorkThreads threads_;  // every pass of the run, its data's included
   PlotDataSink* data_;
   std::optional<TruthFrame> truth_;
   Selection selection_;

@@ -2,20 +2,37 @@
 // in chunk order they are what one pass from the first sample to the last gathers.
 #include "app/sweep_pass.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/sweep_text.h"
+#include "base/shortest_number.h"
 #include "work/ordered_hand_off.h"
 
 namespace cw {
 namespace {
 
-struct ChunkResult {
+// A chunk's results, on cache lines of their own: the curves grow with every row, on the thread of
+// the chunk alone.
+struct alignas(64) ChunkResult {
   SweepSpan span;
   SweepCurves curves;
   SweepSafetyGather safety;
 };
+
+// A worker's rows of its chunk, kept from one chunk to the next.
+struct alignas(64) WorkerRows {
+  std::vector<SweepRow> rows;
+};
+
+// The most bytes a chunk's CSV text can take: each of its rows with every column (as the header
+// names them) in its longest shortest form and a separator.
+std::size_t chunkCsvBytesAtMost(const RendezvousSweep& sweep) {
+  const std::string_view header = sweepCsvHeader(sweep);
+  const auto columns = static_cast<std::size_t>(std::count(header.begin(), header.end(), ',') + 1);
+  return static_cast<std::size_t>(kSweepChunkSamples) * columns * (kShortestMaxChars + 1);
+}
 
 }  // namespace
 
@@ -35,16 +52,18 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
     csv(header);
   }
   OrderedHandOff handOff(
-      withText ? csv : [](std::string_view) {}, work.threads());
+      withText ? csv : [](std::string_view) {}, work.threads(), withText ? chunkCsvBytesAtMost(sweep) : 0);
+  std::vector<WorkerRows> rowsOf(static_cast<std::size_t>(work.threads()));
   work.run(
       samples,
-      [&](std::int64_t first, std::int64_t end, int) {
+      [&](std::int64_t first, std::int64_t end, int worker) {
         const std::int64_t c = first / kSweepChunkSamples;
         ChunkResult& result = results[static_cast<std::size_t>(c)];
         result.curves.withMiss = withMiss;
-        std::string* text = withText ? &handOff.slotFor(c) : nullptr;
+        std::string* text = withText ? &handOff.ownText(worker) : nullptr;
         const RendezvousSweep::RowRange own = sweep.rowsAmongSamples(first, end);
-        std::vector<SweepRow> rows;
+        std::vector<SweepRow>& rows = rowsOf[static_cast<std::size_t>(worker)].rows;
+        rows.clear();
         rows.reserve(static_cast<std::size_t>(own.endRow - own.firstRow));
         for (std::int64_t i = own.firstRow; i < own.endRow; ++i) {
           rows.push_back(sweep.row(i));
@@ -58,7 +77,7 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
           if (keepOutRadiusKm) result.safety.add(chart, sweep, rows.back(), safety);
         }
         result.span = scanSweepSpan(sweep, first, end, rows);
-        if (text != nullptr) handOff.done(c);
+        if (text != nullptr) handOff.handOn(c, worker);
       },
       kSweepChunkSamples);
   SweepPassResult out;

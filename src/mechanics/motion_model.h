@@ -88,6 +88,8 @@ class PathMotion {
       return cw_->positionAndVelocity(tSec);
     return yaState(tSec);
   }
+  // The CW motion itself, when that is the model (null for YA): its passes may turn dots.
+  const RelativeMotion* cw() const { return cw_ ? &*cw_ : nullptr; }
   // RelativeMotion::boxAround for CW; nullopt for YA.
   std::optional<PositionBox> boxAround(double tRefSec, const PositionAndVelocity& ref, double tLoSec,
                                        double tHiSec) const {

@@ -95,7 +95,39 @@ double reachKm(const Terms& c, double n, double secularKmS, double spanSec, doub
   return (moveKm + 2.0 * roundingKm) * kWiden + std::fabs(c.refKm) * 0x1p-50;
 }
 
+// One coordinate's reach for turned positions: its cos and sin coefficients times the error of
+// the turned cos and sin, twice the rounding of a position (the turned one's and position()'s),
+// and the rounding of the bounds formed from it.
+double turnedReachKm(double trigKm, double termsKm, double trigErrorShare) {
+  return (trigKm * trigErrorShare + 2.0 * kRoundingShare * termsKm + 0x1p-50 * termsKm) * kWiden + kTinyKm;
+}
+
 }  // namespace
+
+// The turned cos and sin against the library's at the dot's own angle: that library's error (an
+// ulp, taken as 2^-51) and that of the angle's rounding (2^-53 of it, taken as 2^-52), once for the
+// first dot that the turns start from and once for the dot compared; and each turn's error, the
+// rounding of its products and sums and the error of the turn's own cos and sin (of a radian at
+// most, so below 2^-50 in all): 2^-48 a turn. Every position then gathers at most the rounding
+// boxAround takes for it.
+std::optional<TurnReach> RelativeMotion::turnReach(double incrementSec, std::int64_t count, double tHiSec) const {
+  FloatingPointFlagsGuard aside;
+  const double n = std::fabs(n_);
+  const double angleRad = n * tHiSec;
+  const double turnRad = n * std::fabs(incrementSec);
+  const double xTrigKm = std::fabs(xCosKm_) + std::fabs(xSinKm_);
+  const double yTrigKm = std::fabs(yCosKm_) + std::fabs(ySinKm_);
+  const double xTermsKm = std::fabs(xConstKm_) + tHiSec * std::fabs(xSecularKmS_) + xTrigKm;
+  const double yTermsKm = std::fabs(yConstKm_) + yTrigKm;
+  for (double v : {angleRad, xTermsKm, yTermsKm, tHiSec, static_cast<double>(count)})
+    if (!(std::fabs(v) < kSafeMagnitude)) return std::nullopt;
+  if (!(turnRad < 1.0) || !(tHiSec >= 0.0)) return std::nullopt;
+  const double trigErrorShare = 2.0 * (0x1p-51 + 0x1p-52 * angleRad) + static_cast<double>(count) * 0x1p-48;
+  const TurnReach reach{turnedReachKm(xTrigKm, xTermsKm, trigErrorShare),
+                        turnedReachKm(yTrigKm, yTermsKm, trigErrorShare)};
+  if (!(reach.xKm < kSafeMagnitude) || !(reach.yKm < kSafeMagnitude)) return std::nullopt;
+  return reach;
+}
 
 // The rounding of a position at t: each of the three products and three sums is off by at most
 // 2^-53 of a value below the sum of its terms' magnitudes; cos and sin by an ulp of the library

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "base/portable_math.h"
@@ -38,6 +39,12 @@ Position relativePosition(const Scenario& s, double tSec);
 // Where position() can put a point, km, target-centred frame.
 struct PositionBox {
   double xLoKm, xHiKm, yLoKm, yHiKm;
+};
+
+// How far a position that forEachTurnedPosition gives can be from what position() gives at the same
+// time, km, either way in x and in y.
+struct TurnReach {
+  double xKm, yKm;
 };
 
 // A position with the velocity there (km, km/s), from one sine and cosine.
@@ -100,6 +107,31 @@ class RelativeMotion {
   // be computed.
   std::optional<PositionBox> boxAround(double tRefSec, const PositionAndVelocity& ref, double tLoSec,
                                        double tHiSec) const;
+
+  // The positions of the dots at tSec = startSec + j * incrementSec, j = 0 .. count - 1 (each time
+  // an exact double, as those within a run of a path are), with one sine and cosine for them all:
+  // the first dot's are turned by the increment's angle from one dot to the next. fn(j, tSec, p)
+  // takes each position p, which lies within turnReach of what position(tSec) gives.
+  template <class Fn>
+  void forEachTurnedPosition(double startSec, double incrementSec, std::int64_t count, Fn&& fn) const {
+    const libm::SinCos turn = libm::sincos(n_ * incrementSec);
+    const libm::SinCos at = libm::sincos(n_ * startSec);
+    double c = at.cos;
+    double sn = at.sin;
+    for (std::int64_t j = 0; j < count; ++j) {
+      const double tSec = startSec + static_cast<double>(j) * incrementSec;
+      fn(j, tSec, positionFrom(tSec, c, sn));
+      const double nextCos = c * turn.cos - sn * turn.sin;
+      sn = sn * turn.cos + c * turn.sin;
+      c = nextCos;
+    }
+  }
+  // The reach of forEachTurnedPosition's positions for count dots incrementSec apart, none later
+  // than tHiSec (0 <= every time <= tHiSec): the error of sin and cos and of the rounding of their
+  // angles, the turns' own (each a few units of 2^-53, taken as 2^-48), and the rounding of the
+  // positions formed from them. nullopt where some value is too large (or not finite) for the
+  // bound, or a turn is a radian or more: those dots must each be computed.
+  std::optional<TurnReach> turnReach(double incrementSec, std::int64_t count, double tHiSec) const;
 
   // position() from c and sn, the cosine and sine of meanMotionRadS * tSec, formed by the caller (who
   // needs them too).

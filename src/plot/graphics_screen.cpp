@@ -198,10 +198,6 @@ std::optional<PixelPoint> GraphicsScreen::toPixel(double xWorld, double yWorld) 
 GraphicsScreen::BoxPixels GraphicsScreen::boxPixels(double xLo, double xHi, double yLo, double yHi) const {
   FloatingPointFlagsGuard keepFlags;  // a corner beyond the single-precision range maps to infinity
   if (!pointsUsable_) return {BoxCover::None, {}};
-  const auto colOf = [this](double x) { return (static_cast<double>(static_cast<float>(x)) - xMin_) * xScale_; };
-  const auto rowOf = [this](double y) {
-    return kPixelSpanY - (static_cast<double>(static_cast<float>(y)) - yMin_) * yScale_;
-  };
   const double colLo = colOf(xLo), colHi = colOf(xHi);
   const double rowLo = rowOf(yHi), rowHi = rowOf(yLo);  // the row grows downward
   // Every point rounds to a column past 639, before 0, or likewise for rows: none is on the screen.

@@ -62,10 +62,28 @@ class GraphicsScreen {
     if (!pointsUsable_ || !std::isless(std::fabs(x), kFloatOverflowBound) ||
         !std::isless(std::fabs(y), kFloatOverflowBound))
       return std::nullopt;
-    const double col = (static_cast<double>(static_cast<float>(x)) - xMin_) * xScale_;
-    const double row = kPixelSpanY - (static_cast<double>(static_cast<float>(y)) - yMin_) * yScale_;
+    const double col = colOf(x);
+    const double row = rowOf(y);
     if (!std::isless(std::fabs(col), kFarOffScreen) || !std::isless(std::fabs(row), kFarOffScreen)) return std::nullopt;
     const PixelPoint p{roundHalfEven(col), roundHalfEven(row)};
+    if (p.col < 0 || p.col >= kPixelWidth || p.row < 0 || p.row >= kPixelHeight) return std::nullopt;
+    return p;
+  }
+  // The pixel that pointPixel gives every point of the box [xLo, xHi] x [yLo, yHi], when that is one
+  // and the same: each step of the mapping keeps the order of the values, so the corners tell.
+  // nullopt where theirs differ or either has none. A point known only to lie in the box has it.
+  std::optional<PixelPoint> sharedPixel(double xLo, double yLo, double xHi, double yHi) const {
+    if (!pointsUsable_ || !std::isless(std::fabs(xLo), kFloatOverflowBound) ||
+        !std::isless(std::fabs(xHi), kFloatOverflowBound) || !std::isless(std::fabs(yLo), kFloatOverflowBound) ||
+        !std::isless(std::fabs(yHi), kFloatOverflowBound))
+      return std::nullopt;
+    const double colLo = colOf(xLo), colHi = colOf(xHi);
+    const double rowLo = rowOf(yHi), rowHi = rowOf(yLo);  // the row grows downward
+    if (!std::isless(std::fabs(colLo), kFarOffScreen) || !std::isless(std::fabs(colHi), kFarOffScreen) ||
+        !std::isless(std::fabs(rowLo), kFarOffScreen) || !std::isless(std::fabs(rowHi), kFarOffScreen))
+      return std::nullopt;
+    const PixelPoint p{roundHalfEven(colLo), roundHalfEven(rowLo)};
+    if (p.col != roundHalfEven(colHi) || p.row != roundHalfEven(rowHi)) return std::nullopt;
     if (p.col < 0 || p.col >= kPixelWidth || p.row < 0 || p.row >= kPixelHeight) return std::nullopt;
     return p;
   }
@@ -126,6 +144,10 @@ class GraphicsScreen {
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
 
  private:
+  // The unrounded column and row of a world point (|x|, |y| below kFloatOverflowBound): the world
+  // value in single precision, as the window's corners and scales are, the rest in double.
+  double colOf(double x) const { return (static_cast<double>(static_cast<float>(x)) - xMin_) * xScale_; }
+  double rowOf(double y) const { return kPixelSpanY - (static_cast<double>(static_cast<float>(y)) - yMin_) * yScale_; }
   static std::size_t indexOf(PixelPoint p) {
     return static_cast<std::size_t>(p.row) * kPixelWidth + static_cast<std::size_t>(p.col);
   }

@@ -105,12 +105,12 @@ void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, 
   std::string header(csvHeader(truth.has_value(), s.axes));
   if (withRange) header.insert(header.size() - 1, kRangeColumn);
   sink.writeCsv(header);
-  OrderedHandOff handOff([&](std::string_view text) { sink.writeCsv(text); }, work.threads());
+  const auto chunkBytes = static_cast<std::size_t>(pathCsvBytesAtMost(kCsvChunkRows, truth.has_value(), s.axes, range));
+  OrderedHandOff handOff([&](std::string_view text) { sink.writeCsv(text); }, work.threads(), chunkBytes);
   work.run(
       dots.dotCount(),
-      [&](std::int64_t first, std::int64_t end, int) {
-        const std::int64_t chunk = first / kCsvChunkRows;
-        std::string& text = handOff.slotFor(chunk);
+      [&](std::int64_t first, std::int64_t end, int worker) {
+        std::string& text = handOff.ownText(worker);
         forEachDotTime(dots, first, end, [&](std::int64_t, double tSec) {
           const SpatialState p = motion.at(tSec);
           if (spatial) {
@@ -128,7 +128,7 @@ void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, 
             if (withRange) appendRange(text, p.plane, 0.0);
           }
         });
-        handOff.done(chunk);
+        handOff.handOn(first / kCsvChunkRows, worker);
       },
       kCsvChunkRows);
 }

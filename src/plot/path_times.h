@@ -66,14 +66,23 @@ void forEachSummedTime(double stepSec, double runTimeSec, Fn&& fn) {
   }
 }
 
-// Calls fn(k, tSec) for the dots first .. end - 1 in order.
+// Calls fn(run, first, end) for the pieces of the dots first .. end - 1 that lie in one run each, in order.
 template <class Fn>
-void forEachDotTime(const PathTimes& times, std::int64_t first, std::int64_t end, Fn&& fn) {
+void forEachRunPiece(const PathTimes& times, std::int64_t first, std::int64_t end, Fn&& fn) {
   for (std::size_t r = first < end ? times.runOf(first) : 0; first < end; ++r) {
     const TimeRun& run = times.runs()[r];
     const std::int64_t stop = std::min(end, run.first + run.count);
-    for (; first < stop; ++first) fn(first, timeInRun(run, first));
+    fn(run, first, stop);
+    first = stop;
   }
+}
+
+// Calls fn(k, tSec) for the dots first .. end - 1 in order.
+template <class Fn>
+void forEachDotTime(const PathTimes& times, std::int64_t first, std::int64_t end, Fn&& fn) {
+  forEachRunPiece(times, first, end, [&](const TimeRun& run, std::int64_t from, std::int64_t to) {
+    for (std::int64_t k = from; k < to; ++k) fn(k, timeInRun(run, k));
+  });
 }
 
 // The dots of a long pass go in blocks of this many, looked at by halves: a block whose points
@@ -104,18 +113,18 @@ void forEachDotBlock(const PathTimes& times, std::int64_t first, std::int64_t en
 enum class Settled { Done, Halves, EachDot };
 
 // settle(block) looks at a block; one it leaves is split in halves, down to kLeastBlockDots,
-// and each(k, tSec) takes every dot of what is left after that.
-template <class Settle, class Each>
-void settleByHalves(const PathTimes& times, const DotBlock& b, Settle& settle, Each& each) {
+// and eachDot(block) takes every dot of what is left after that.
+template <class Settle, class EachDot>
+void settleByHalves(const PathTimes& times, const DotBlock& b, Settle& settle, EachDot& eachDot) {
   const Settled settled = settle(b);
   if (settled == Settled::Done) return;
   if (settled == Settled::EachDot || b.end - b.first <= kLeastBlockDots) {
-    forEachDotTime(times, b.first, b.end, each);
+    eachDot(b);
     return;
   }
   const std::int64_t half = b.first + (b.end - b.first) / 2;
-  settleByHalves(times, dotBlock(times, b.first, half), settle, each);
-  settleByHalves(times, dotBlock(times, half, b.end), settle, each);
+  settleByHalves(times, dotBlock(times, b.first, half), settle, eachDot);
+  settleByHalves(times, dotBlock(times, half, b.end), settle, eachDot);
 }
 
 }  // namespace cw

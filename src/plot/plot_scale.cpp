@@ -13,6 +13,7 @@
 #include "base/portable_math.h"
 #include "mechanics/motion_model.h"
 #include "mechanics/orbit.h"
+#include "plot/turned_dots.h"
 
 namespace cw {
 namespace {
@@ -204,33 +205,53 @@ struct alignas(64) PartialExtent {
   bool mayChange(const PositionBox& b) const {
     return b.xHiKm >= xMax.value || b.xLoKm <= xMin.value || b.yHiKm >= yMax.value || b.yLoKm <= yMin.value;
   }
-  // Whether the box of a block of `dots` is so wide that none of its smallest parts' boxes (about
-  // kLeastBlockDots / dots of it) could fit between the extremes.
-  bool tooWideToSplit(const PositionBox& b, std::int64_t dots) const {
-    const double share = static_cast<double>(kLeastBlockDots) / static_cast<double>(dots);
-    return !((b.xHiKm - b.xLoKm) * share < xMax.value - xMin.value &&
-             (b.yHiKm - b.yLoKm) * share < yMax.value - yMin.value);
-  }
 };
 
 // The dots of [first, end): the middle dot of every block first, so that the extremes are near,
-// then by halves every block whose box could still change one.
-void sampleDots(PartialExtent& part, const PathMotion& motion, const PathTimes& dots, std::int64_t first,
-                std::int64_t end) {
+// then of every block whose box could still change one each dot whose turned position could: a
+// turned dot costs so much less than a block's box that halving the block gains nothing.
+std::int64_t sampleDots(PartialExtent& part, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
+                        std::int64_t end) {
+  std::int64_t units = 0;
   const auto take = [&](std::int64_t k, double tSec) {
+    units += kComputedDotUnits;
     const Position p = motion.position(tSec);
     part.take(k, p.xKm, p.yKm);
   };
   forEachDotBlock(dots, first, end, [&](const DotBlock& b) { take(b.middle, b.middleSec); });
-  auto settle = [&](const DotBlock& b) {
+  // Whether a block's box could change one of the extremes so far (each of its dots must be looked at).
+  auto mayChange = [&](const DotBlock& b) {
+    units += kBlockLookUnits;
     const PositionAndVelocity middle = motion.positionAndVelocity(b.middleSec);
     part.take(b.middle, middle.xKm, middle.yKm);
     const auto box = motion.boxAround(b.middleSec, middle, b.firstSec, b.endSec);
-    if (!box) return Settled::EachDot;
-    if (!part.mayChange(*box)) return Settled::Done;
-    return part.tooWideToSplit(*box, b.end - b.first) ? Settled::EachDot : Settled::Halves;
+    return !box || part.mayChange(*box);
   };
-  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, take); });
+  // A turned position within its reach is strictly inside the extremes so far: it cannot change
+  // (or tie) any of them, and is left.
+  auto near = [&](std::int64_t k, double tSec, const Position& p, const TurnReach& r) {
+    units += kTurnedDotUnits;
+    if (!(p.xKm + r.xKm < part.xMax.value && p.xKm - r.xKm > part.xMin.value && p.yKm + r.yKm < part.yMax.value &&
+          p.yKm - r.yKm > part.yMin.value))
+      take(k, tSec);
+  };
+  forEachDotBlock(dots, first, end, [&](const DotBlock& b) {
+    if (mayChange(b)) forEachTurnedDot(motion, dots, b, near, take);
+  });
+  return units;
+}
+
+// The same for the model's motion: CW's as above; YA's, which has no bound, each dot taken.
+std::int64_t sampleDots(PartialExtent& part, const PathMotion& motion, const PathTimes& dots, std::int64_t first,
+                        std::int64_t end) {
+  if (const RelativeMotion* cw = motion.cw()) return sampleDots(part, *cw, dots, first, end);
+  std::int64_t units = 0;
+  forEachDotTime(dots, first, end, [&](std::int64_t k, double tSec) {
+    units += kComputedDotUnits;
+    const Position p = motion.position(tSec);
+    part.take(k, p.xKm, p.yKm);
+  });
+  return units;
 }
 
 // Target-centred frame, km: the extent of the samples (dotsExtent(ps, motion) takes that of the
@@ -253,9 +274,12 @@ PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& 
   return formPlotScale(s, steps, view, [&](PlotScale& ps, const PathMotion& motion) {
     std::vector<PartialExtent> parts(static_cast<std::size_t>(work.threads()));
     steps.dots.raiseStepFaults();
-    work.run(steps.dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
-      sampleDots(parts[static_cast<std::size_t>(worker)], motion, steps.dots, first, end);
-    });
+    work.run(
+        steps.dots.dotCount(),
+        [&](std::int64_t first, std::int64_t end, int worker) {
+          work.spent(worker, sampleDots(parts[static_cast<std::size_t>(worker)], motion, steps.dots, first, end));
+        },
+        kChunkItems, LongWork::Cost::Told);
     PartialExtent all;
     for (const PartialExtent& p : parts) all.merge(p);
     ps.xMinKm = all.xMin.value;

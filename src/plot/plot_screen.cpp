@@ -17,6 +17,7 @@
 #include "plot/panel_distance.h"
 #include "plot/plot_scale.h"
 #include "plot/safety_marks.h"
+#include "plot/turned_dots.h"
 
 namespace cw {
 namespace {
@@ -227,10 +228,13 @@ class GraphicsSession {
 }  // namespace
 
 // The dots of [first, end) (all after the first), by blocks and their halves: a block whose box
-// of possible points maps to no pixel, or to one, is settled from its middle dot.
-void drawPathDots(GraphicsScreen& g, const PathMotion& motion, const PathTimes& dots, std::int64_t first,
-                  std::int64_t end) {
+// of possible points maps to no pixel, or to one, is settled from its middle dot; the dots of the
+// rest are turned from one to the next, each computed only where its reach spans two pixels.
+std::int64_t drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
+                          std::int64_t end) {
+  std::int64_t units = 0;
   auto settle = [&](const DotBlock& b) {
+    units += kBlockLookUnits;
     const auto box = motion.boxAround(b.middleSec, motion.positionAndVelocity(b.middleSec), b.firstSec, b.endSec);
     if (!box) return Settled::EachDot;
     const GraphicsScreen::BoxPixels covered = g.boxPixels(box->xLoKm, box->xHiKm, box->yLoKm, box->yHiKm);
@@ -241,11 +245,35 @@ void drawPathDots(GraphicsScreen& g, const PathMotion& motion, const PathTimes& 
                ? Settled::EachDot
                : Settled::Halves;
   };
-  auto each = [&](std::int64_t, double tSec) {
+  auto exact = [&](std::int64_t, double tSec) {
+    units += kComputedDotUnits;
     const Position p = motion.position(tSec);
     g.plotPointShared(p.xKm, p.yKm);
   };
-  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, each); });
+  // A turned position settles its dot where every point within its reach has the same pixel.
+  auto near = [&](std::int64_t k, double tSec, const Position& p, const TurnReach& r) {
+    units += kTurnedDotUnits;
+    if (const auto pixel = g.sharedPixel(p.xKm - r.xKm, p.yKm - r.yKm, p.xKm + r.xKm, p.yKm + r.yKm))
+      g.setPixelShared(*pixel);
+    else
+      exact(k, tSec);
+  };
+  auto eachDot = [&](const DotBlock& b) { forEachTurnedDot(motion, dots, b, near, exact); };
+  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, eachDot); });
+  return units;
+}
+
+// The model's motion: CW's dots as above; YA's, which has no bound, each computed.
+std::int64_t drawPathDots(GraphicsScreen& g, const PathMotion& motion, const PathTimes& dots, std::int64_t first,
+                          std::int64_t end) {
+  if (const RelativeMotion* cw = motion.cw()) return drawPathDots(g, *cw, dots, first, end);
+  std::int64_t units = 0;
+  forEachDotTime(dots, first, end, [&](std::int64_t, double tSec) {
+    units += kComputedDotUnits;
+    const Position p = motion.position(tSec);
+    g.plotPointShared(p.xKm, p.yKm);
+  });
+  return units;
 }
 
 // Whether the motion's arithmetic over the whole path can raise no fault (its bound over the span
@@ -268,9 +296,12 @@ void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const Pa
     g.overlay(*dotsDrawn, kColourWhite);
     return;
   }
-  work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int) {
-    drawPathDots(g, motion, dots, std::max<std::int64_t>(first, 1), end);
-  });
+  work.run(
+      dots.dotCount(),
+      [&](std::int64_t first, std::int64_t end, int worker) {
+        work.spent(worker, drawPathDots(g, motion, dots, std::max<std::int64_t>(first, 1), end));
+      },
+      kChunkItems, LongWork::Cost::Told);
 }
 
 // Every dot in turn, its time the running sum of the steps.

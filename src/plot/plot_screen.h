@@ -46,9 +46,13 @@ void drawPlot(Console& console, const Scenario& scenario, const PlotScale& scale
 void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const PathTimes& dots, LongWork& work,
               const GraphicsScreen* dotsDrawn = nullptr, PlotView view = PlotView::InPlane);
 // The dots of [first, end) (first >= 1) as drawPath draws them, for one thread of a pass: blocks
-// settled from their middle dot where the motion's bound shows their pixels.
-void drawPathDots(GraphicsScreen& g, const PathMotion& motion, const PathTimes& dots, std::int64_t first,
-                  std::int64_t end);
+// settled from their middle dot where the motion's bound shows their pixels, the other dots turned
+// from one to the next. What they cost, in LongWork::spent's units.
+std::int64_t drawPathDots(GraphicsScreen& g, const RelativeMotion& motion, const PathTimes& dots, std::int64_t first,
+                          std::int64_t end);
+// The same for the model's motion (CW's as above, each dot of the others computed).
+std::int64_t drawPathDots(GraphicsScreen& g, const PathMotion& motion, const PathTimes& dots, std::int64_t first,
+                          std::int64_t end);
 // The same, one dot after the other on one thread, adding up the step: the reference the split
 // pass is held to.
 void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm, PlotView view = PlotView::InPlane);

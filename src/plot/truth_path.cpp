@@ -132,7 +132,8 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const CwMotion& 
       return Settled::EachDot;
     return Settled::Halves;
   };
-  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, dot); });
+  auto eachDot = [&](const DotBlock& b) { forEachDotTime(dots, b.first, b.end, dot); };
+  forEachDotBlock(dots, first, end, [&](const DotBlock& b) { settleByHalves(dots, b, settle, eachDot); });
 }
 
 std::optional<SpatialState> arrivalOf(const Scenario& s, const TruthMotion& truth, bool rendezvous) {

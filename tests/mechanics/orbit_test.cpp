@@ -215,3 +215,75 @@ TEST(OrbitTest, BoxAroundRefusesWhatMightOverflow) {
 
 }  // namespace
 }  // namespace cw
+
+namespace cw {
+namespace {
+
+// Every turned position lies within its reach of what position() gives, for runs of dots early and
+// very late, of steps short and long (each run's times exact: multiples of one power of two, as a
+// path's are within a run), of motions small and huge.
+TEST(OrbitTest, TurnedPositionsLieWithinTheirReach) {
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int turned = 0;
+  for (int i = 0; i < 3000; ++i) {
+    Scenario s = randomScenario(rng);
+    const double scale = std::pow(10.0, 12.0 * unit(rng) - 6.0);
+    s.x0Km *= scale;
+    s.y0Km *= scale;
+    s.vx0KmS *= scale;
+    s.vy0KmS *= scale;
+    if (i % 4 == 0) synchronousVx0(s);
+    const RelativeMotion motion(s);
+    const double spacingSec = std::ldexp(1.0, static_cast<int>(40.0 * unit(rng)) - 30);
+    const double startSec = std::floor(std::ldexp(unit(rng), static_cast<int>(40.0 * unit(rng)))) * spacingSec;
+    const double incrementSec =
+        std::floor(1.0 + std::ldexp(unit(rng), static_cast<int>(16.0 * unit(rng)))) * spacingSec;
+    const auto count = static_cast<std::int64_t>(1 + 300.0 * unit(rng));
+    const auto reach = motion.turnReach(incrementSec, count, startSec + static_cast<double>(count - 1) * incrementSec);
+    if (!reach) {
+      EXPECT_GE(s.meanMotionRadS * incrementSec, 1.0) << i;
+      continue;
+    }
+    ++turned;
+    motion.forEachTurnedPosition(startSec, incrementSec, count, [&](std::int64_t j, double tSec, const Position& p) {
+      ASSERT_EQ(tSec, startSec + static_cast<double>(j) * incrementSec);
+      const auto [x, y] = motion.position(tSec);
+      ASSERT_LE(std::fabs(p.xKm - x), reach->xKm) << i << " j " << j << " t " << tSec;
+      ASSERT_LE(std::fabs(p.yKm - y), reach->yKm) << i << " j " << j << " t " << tSec;
+    });
+  }
+  EXPECT_GT(turned, 2000);
+}
+
+// The reach of a block of dots on a sparse path stays far below a pixel, late in a long path too:
+// the drawing and the extent need not compute those dots themselves.
+TEST(OrbitTest, TheReachOfTurnedDotsIsFarBelowAPixel) {
+  Scenario s = circularOrbitAt(400.0);
+  s.x0Km = 3.0;
+  s.y0Km = 1.0;
+  synchronousVx0(s);
+  const RelativeMotion motion(s);
+  const double stepSec = s.periodSec / 400;
+  for (const double tSec : {0.0, 1e6, 1.4e9}) {
+    const auto reach = motion.turnReach(stepSec, 256, tSec + 255 * stepSec);
+    ASSERT_TRUE(reach);
+    EXPECT_LT(reach->xKm, 1e-4) << tSec;  // a pixel of the 10 km wide plot is 0.016 km
+    EXPECT_LT(reach->yKm, 1e-4) << tSec;
+  }
+}
+
+TEST(OrbitTest, TurnReachRefusesLargeTurnsAndWhatMightOverflow) {
+  Scenario s = circularOrbitAt(400.0);
+  s.y0Km = 1.0;
+  const RelativeMotion motion(s);
+  EXPECT_TRUE(motion.turnReach(10.0, 100, 1000.0));
+  EXPECT_FALSE(motion.turnReach(1.0 / s.meanMotionRadS, 2, 1000.0));
+  for (const double bad : {double{INFINITY}, double{NAN}, 1e301}) EXPECT_FALSE(motion.turnReach(10.0, 10, bad)) << bad;
+  Scenario huge = s;
+  huge.vx0KmS = 1e305;
+  EXPECT_FALSE(RelativeMotion(huge).turnReach(10.0, 10, 100.0));
+}
+
+}  // namespace
+}  // namespace cw

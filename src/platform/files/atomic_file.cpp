@@ -21,6 +21,9 @@ namespace cw {
 namespace {
 
 constexpr int kMaxNameAttempts = 100;
+// A long file's written bytes go to the disk this many at a time while the rest is written, so that
+// the sync at its end waits for the last of them only.
+constexpr std::uint64_t kWritebackBytes = std::uint64_t{16} << 20;
 
 // "DIR/NAME" as its folder ("DIR", "." for a bare name, "/" at the root) and its name.
 std::pair<std::string, std::string> folderAndName(const std::string& path) {
@@ -40,6 +43,8 @@ void AtomicFile::discard() {
   temporary_.reset();
   dir_.reset();
   stream_ = false;
+  writtenBytes_ = 0;
+  writebackFrom_ = 0;
 }
 
 bool AtomicFile::openStream(const std::string& path, std::string* error) {
@@ -96,11 +101,26 @@ bool AtomicFile::write(std::string_view bytes, std::string* error) {
     return false;
   }
   std::string reason;
-  if (writeAllTo(fd_, bytes, &reason)) return true;
+  if (writeAllTo(fd_, bytes, &reason)) {
+    startWriteback(bytes.size());
+    return true;
+  }
   problem_ = reason;
   setError(error, "cannot write " + path_ + ": " + reason);
   discard();
   return false;
+}
+
+// The disk's writing of what is written so far is started, not waited for; what it finds wrong the
+// sync at the end tells.
+void AtomicFile::startWriteback(std::size_t moreBytes) {
+  writtenBytes_ += moreBytes;
+  if (stream_ || writtenBytes_ - writebackFrom_ < kWritebackBytes) return;
+#if defined(SYNC_FILE_RANGE_WRITE)
+  ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_), static_cast<off_t>(writtenBytes_ - writebackFrom_),
+                    SYNC_FILE_RANGE_WRITE);
+#endif
+  writebackFrom_ = writtenBytes_;
 }
 
 bool AtomicFile::finishWriting(std::string* error) {

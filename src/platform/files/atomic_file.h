@@ -50,12 +50,15 @@ class AtomicFile {
   // Flushes, closes and checks both; on failure the reason and nothing is left.
   bool finishWriting(std::string* error);
   bool openStream(const std::string& path, std::string* error);
+  void startWriteback(std::size_t moreBytes);
 
   std::string path_;
   UniqueFd dir_;  // the folder the temporary file is in
   std::optional<TemporaryName> temporary_;
   int fd_ = -1;
   bool stream_ = false;
+  std::uint64_t writtenBytes_ = 0;   // of the file open
+  std::uint64_t writebackFrom_ = 0;  // where the disk's writing of it is not started yet
   std::string problem_;
 };
 
