@@ -27,10 +27,10 @@ struct alignas(64) WorkerRows {
 };
 
 // The most bytes a chunk's CSV text can take: each of its rows with every column (as the header
-// names them) in its longest shortest form and a separator.
-std::size_t chunkCsvBytesAtMost(const RendezvousSweep& sweep) {
-  const std::string_view header = sweepCsvHeader(sweep);
-  const auto columns = static_cast<std::size_t>(std::count(header.begin(), header.end(), ',') + 1);
+// names them, and the safety's three) in its longest shortest form and a separator.
+std::size_t chunkCsvBytesAtMost(const RendezvousSweep& sweep, bool safety) {
+  const std::string header = sweepCsvHeader(sweep);
+  const auto columns = static_cast<std::size_t>(std::count(header.begin(), header.end(), ',') + 1) + (safety ? 3 : 0);
   return static_cast<std::size_t>(kSweepChunkSamples) * columns * (kShortestMaxChars + 1);
 }
 
@@ -52,7 +52,8 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
     csv(header);
   }
   OrderedHandOff handOff(
-      withText ? csv : [](std::string_view) {}, work.threads(), withText ? chunkCsvBytesAtMost(sweep) : 0);
+      withText ? csv : [](std::string_view) {}, work.threads(),
+      withText ? chunkCsvBytesAtMost(sweep, keepOutRadiusKm.has_value()) : 0);
   std::vector<WorkerRows> rowsOf(static_cast<std::size_t>(work.threads()));
   work.run(
       samples,
