@@ -75,19 +75,24 @@ double ellipseTrueAnomaly(double bigE, double beta) {
 // From the hyperbolic anomaly: 2 atan(sqrt((e + 1) / (e - 1)) tanh(H / 2)).
 double hyperbolaTrueAnomaly(double bigH, double factor) { return 2.0 * libm::atan(factor * libm::tanh(0.5 * bigH)); }
 
-// e sinh H - H = m for e >= kHyperbolicMinEccentricity: Newton's method from the side where it
-// closes in monotonically (the function is convex for H > 0, concave below).
+// e sinh H - H = m >= 0 for e > 1 by Newton's method from h0 above the root (the function is convex
+// for H > 0, so the steps close in monotonically), until a step is below tolerance (1 + H).
+double solveHyperbolicKeplerFrom(double m, double e, double h0, double tolerance) {
+  double h = h0;
+  for (int k = 0; k < kMaxNewtonSteps; ++k) {
+    const double f = e * libm::sinh(h) - h - m;
+    const double d = f / (e * libm::cosh(h) - 1.0);
+    h -= d;
+    if (!(std::fabs(d) > tolerance * (1.0 + h))) break;
+  }
+  return h;
+}
+
+// e sinh H - H = m for e >= kHyperbolicMinEccentricity, from Danby's start (the function is odd).
 double solveHyperbolicKepler(double m, double e) {
   const double sign = m < 0.0 ? -1.0 : 1.0;
   const double am = std::fabs(m);
-  double h = libm::log(2.0 * am / e + 1.8);  // Danby's start; from either side Newton's steps close in
-  for (int k = 0; k < kMaxNewtonSteps; ++k) {
-    const double f = e * libm::sinh(h) - h - am;
-    const double d = f / (e * libm::cosh(h) - 1.0);
-    h -= d;
-    if (!(std::fabs(d) > 0x1p-53 * (1.0 + h))) break;
-  }
-  return sign * h;
+  return sign * solveHyperbolicKeplerFrom(am, e, libm::log(2.0 * am / e + 1.8), 0x1p-53);
 }
 
 struct Stumpff {
@@ -157,7 +162,7 @@ Wide add(Wide a, Wide b) {
   return twoSum(s.hi, s.lo + a.lo + b.lo);
 }
 
-// n / d for a double n: the quotient's double, corrected by its remainder.
+// n / d: the quotient's double, corrected by what it leaves of n.
 Wide divide(Wide n, Wide d) {
   const double q = n.hi / d.hi;
   const Wide qd = twoProduct(q, d.hi);
@@ -249,7 +254,13 @@ double KeplerOrbit::hyperbolicStartChi(double tSec) const {
   const double h0 = 0.5 * libm::log((eCosh + eSinh) / (eCosh - eSinh));
   const double e = std::max(eCosh / libm::cosh(h0), 1.0 + 0x1p-40);
   const double m = (eSinh - h0) + sqrtMu_ * k * k * k * tSec;
-  return (solveHyperbolicKepler(m, e) - h0) / k;
+  // Near e = 1 and the periapsis the equation is nearly the cubic e H^3 / 6 = m, whose root is above
+  // the equation's and far nearer it than Danby's start. To 2^-30: there sinh H - H has lost digits
+  // of its own, and the universal form's steps take it on.
+  const double am = std::fabs(m);
+  const double h = solveHyperbolicKeplerFrom(
+      am, e, std::min(libm::log(2.0 * am / e + 1.8), libm::pow(6.0 * am / e, 1.0 / 3.0)), 0x1p-30);
+  return ((m < 0.0 ? -h : h) - h0) / k;
 }
 
 double KeplerOrbit::periodSec() const {
@@ -324,17 +335,44 @@ OrbitPoint KeplerOrbit::atUniversal(double tSec) const {
     return UniversalTerms{sigma0_ * chi * chi * st.c + oneMinusAlphaR0 * chi * chi * chi * st.s + r0Km_ * chi - target,
                           chi * chi * st.c + sigma0_ * chi * (1.0 - z * st.s) + r0Km_ * (1.0 - z * st.c), st};
   };
-  double lo = 0.0;
-  double hi = target / r0Km_;
+  const bool escaping = alphaPerKm_ < 0.0;
   double chi = 0.0;
-  if (t > 0.0 && alphaPerKm_ < 0.0) {
-    // F grows as e^(sqrt(-alpha) chi) once chi is past a few 1 / sqrt(-alpha): from above the root
-    // Newton's method would creep down by about that much a step. It starts from the hyperbolic
-    // Kepler equation's answer instead, and no upper end is known until F has been seen positive.
-    hi = std::numeric_limits<double>::infinity();
+  if (t > 0.0 && escaping) {
+    // F grows as e^(sqrt(-alpha) chi) once chi is past a few 1 / sqrt(-alpha): from far above the
+    // root Newton's method would creep down by about that much a step. It starts from the
+    // hyperbolic Kepler equation's answer instead, with no upper end known until F is seen positive;
+    // a step that does not halve the last gives way to a bisection.
+    double lo = 0.0;
+    double hi = std::numeric_limits<double>::infinity();
     chi = hyperbolicStartChi(t);
     if (!(chi > 0.0 && chi < std::numeric_limits<double>::max())) chi = target / r0Km_;
+    double lastStep = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < kMaxEscapingSteps; ++k) {
+      const UniversalTerms at = eval(chi);
+      if (at.f == 0.0) break;
+      (at.f < 0.0 ? lo : hi) = chi;
+      const double newton = chi - at.f / at.r;
+      const double step = std::fabs(newton - chi);
+      if (!(step > 0x1p-52 * chi)) {  // at the root to the last bit or so
+        chi = std::clamp(newton, lo, hi);
+        break;
+      }
+      double next = newton;
+      if (!(newton > lo && newton < hi) || !(step <= 0.5 * lastStep)) {
+        if (!std::isfinite(hi))
+          next = 2.0 * chi;
+        else if (lo > 0.0 && hi > 4.0 * lo)
+          next = std::sqrt(lo) * std::sqrt(hi);
+        else
+          next = lo + 0.5 * (hi - lo);
+      }
+      lastStep = std::fabs(next - chi);
+      chi = next;
+      if (!(hi - lo > 0x1p-52 * hi)) break;
+    }
   } else if (t > 0.0) {
+    double lo = 0.0;
+    double hi = target / r0Km_;
     if (!(hi > 0.0)) hi = std::numeric_limits<double>::min();
     for (int k = 0; k < kMaxBracketWidenings; ++k) {
       if (!(eval(hi).f < 0.0)) break;
@@ -342,30 +380,16 @@ OrbitPoint KeplerOrbit::atUniversal(double tSec) const {
       hi *= 2.0;
     }
     chi = lo + 0.5 * (hi - lo);
-  }
-  const bool escaping = alphaPerKm_ < 0.0;
-  double lastStep = std::numeric_limits<double>::infinity();
-  const int maxSteps = escaping ? kMaxEscapingSteps : kMaxNewtonSteps;
-  for (int k = 0; k < maxSteps && t > 0.0; ++k) {
-    const UniversalTerms at = eval(chi);
-    if (at.f == 0.0) break;
-    (at.f < 0.0 ? lo : hi) = chi;
-    double next = chi - at.f / at.r;
-    // Outside the bracket, or (escaping) a step that has not halved the last: the bracket's middle,
-    // its geometric one while the ends are far apart, or twice as far while it has no upper end.
-    const bool slow = escaping && !(std::fabs(next - chi) <= 0.5 * lastStep);
-    if (!(next > lo && next < hi) || slow) {
-      if (!std::isfinite(hi))
-        next = 2.0 * chi;
-      else if (escaping && lo > 0.0 && hi > 4.0 * lo)
-        next = std::sqrt(lo) * std::sqrt(hi);
-      else
-        next = lo + 0.5 * (hi - lo);
+    for (int k = 0; k < kMaxNewtonSteps; ++k) {
+      const UniversalTerms at = eval(chi);
+      if (at.f == 0.0) break;
+      (at.f < 0.0 ? lo : hi) = chi;
+      double next = chi - at.f / at.r;
+      if (!(next > lo && next < hi)) next = lo + 0.5 * (hi - lo);
+      const double step = std::fabs(next - chi);
+      chi = next;
+      if (!(step > 0x1p-52 * std::fabs(chi)) || !(hi - lo > 0x1p-52 * hi)) break;
     }
-    const double step = std::fabs(next - chi);
-    lastStep = step;
-    chi = next;
-    if (!(step > 0x1p-52 * std::fabs(chi)) || (std::isfinite(hi) && !(hi - lo > 0x1p-52 * hi))) break;
   }
   const UniversalTerms last = eval(chi);
   const double r = last.r;
