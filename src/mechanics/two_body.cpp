@@ -368,7 +368,7 @@ OrbitPoint KeplerOrbit::atUniversal(double tSec) const {
       }
       lastStep = std::fabs(next - chi);
       chi = next;
-      if (!(hi - lo > 0x1p-52 * hi)) break;
+      if (std::isfinite(hi) && !(hi - lo > 0x1p-52 * hi)) break;
     }
   } else if (t > 0.0) {
     double lo = 0.0;
