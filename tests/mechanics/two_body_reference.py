@@ -96,6 +96,15 @@ def orbits():
                 ref = propagate(*state, t)
                 inputs = ", ".join(v.hex() for v in state + (t,))
                 print(f'    {{"e {e}, {name}, {minutes:g} min", {inputs}, {", ".join(text(v) for v in ref)}}},')
+    # Found by fuzz/two_body_fuzz.cpp: e = 1 + 5.6e-10 near periapsis, where the hyperbolic equation's
+    # start falls short of the root and the search must go on without an upper end.
+    for name, hexes in (
+        ("e 1 + 5.6e-10, a start short of the root, 98.9 min",
+         "0x1.fe1e35a71bbf8p+11 -0x1.07ae30e80820bp+10 -0x1.bc07729460aabp+0 -0x1.b49142a3958e1p+3 0x1.72e3ab196d96fp+12"),
+    ):
+        state = tuple(float.fromhex(v) for v in hexes.split())
+        ref = propagate(*state)
+        print(f'    {{"{name}", {", ".join(v.hex() for v in state)}, {", ".join(text(v) for v in ref)}}},')
 
 
 def program():

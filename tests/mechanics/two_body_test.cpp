@@ -21,7 +21,8 @@ struct EscapingOrbit {
 // From `python3 tests/mechanics/two_body_reference.py orbits`: eccentricities 1.000001 to 1.1, each
 // started at periapsis at 400 km, past it, before it going clockwise and inbound from four times as
 // far, and flown 10 to 10^5 minutes (up to 1.5 10^7 km out). (From farther in, 44 periapsis radii,
-// the start's terms of the equation cancel the more: some 3e-7 km at 1.5 10^7 km.)
+// the start's terms of the equation cancel the more: some 3e-7 km at 1.5 10^7 km.) Last, a start
+// the fuzz target found, whose first estimate of the root falls short.
 constexpr EscapingOrbit kEscapingOrbits[] = {
     {"e 1.000001, at periapsis, 10 min", 0x1.a7a23d70a3d71p+12, 0x0.0p+0, 0x0.0p+0, 0x1.5b0a133bd0cefp+3,
      0x1.2c00000000000p+9, 5.407479223378283003514e+3, 6.096076187539653075409796e+3, -4.05653428050840738435707,
@@ -623,6 +624,9 @@ constexpr EscapingOrbit kEscapingOrbits[] = {
     {"e 1.1, inbound from four periapsis radii, 100000 min", -0x1.753210e22e286p+9, -0x1.ee1a0cef99377p+14,
      0x1.3ff3010ce8352p+1, 0x1.3ef22277aa116p+2, 0x1.6e36000000000p+22, -1.484228011188727039465905e+7,
      -1.014071916807577368952615e+6, -2.430017964398726196016901, -1.71101544654315040726391e-1},
+    {"e 1 + 5.6e-10, a start short of the root, 98.9 min", 0x1.fe1e35a71bbf8p+11, -0x1.07ae30e80820bp+10,
+     -0x1.bc07729460aabp+0, -0x1.b49142a3958e1p+3, 0x1.72e3ab196d96fp+12, -2.818037403224073366869352e+4,
+     -2.316011755670830920594627e+4, -4.401131420672136318318348, -1.57649051463432278160981},
 };
 
 // Within 1e-7 km of the 60-digit propagation, and its velocity within 1e-12 km/s, over the whole
