@@ -253,7 +253,17 @@ SpatialInertialState TruthMotion::inertialOf(const InertialState& p) const {
 
 double TruthMotion::earthCentreDistanceKm(const SpatialState& p) const {
   if (frame_ == TruthFrame::Curvilinear) return r0Km_ + p.plane.yKm;
-  return spatialNorm(p.plane.xKm, r0Km_ + p.plane.yKm, p.zKm);
+  return std::sqrt(cartesianRadiusSquared(p));
+}
+
+bool TruthMotion::belowEarthSurface(const SpatialState& p) const {
+  if (frame_ == TruthFrame::Curvilinear) return r0Km_ + p.plane.yKm < kEarthRadiusKm;
+  return cartesianRadiusSquared(p) < kEarthRadiusKm * kEarthRadiusKm;
+}
+
+double TruthMotion::cartesianRadiusSquared(const SpatialState& p) const {
+  const double radial = r0Km_ + p.plane.yKm;
+  return p.plane.xKm * p.plane.xKm + radial * radial + p.zKm * p.zKm;
 }
 
 SpatialInertialState TruthMotion::inertialAt(double tSec) const {

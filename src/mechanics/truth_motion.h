@@ -77,8 +77,10 @@ class TruthMotion {
   // toward the start.
   const KeplerOrbit& orbit() const { return orbit_; }
   TruthFrame frame() const { return frame_; }
-  // The distance from the Earth's centre of a relative state in this reading, km.
+  // The distance from the Earth's centre of a relative state in this reading, km, and whether it is
+  // below the Earth's radius (without the square root, for every dot).
   double earthCentreDistanceKm(const SpatialState& p) const;
+  bool belowEarthSurface(const SpatialState& p) const;
 
   // How far the motion can carry the secondary, in space, from where spatialAt() puts it at a time
   // tRefSec, within halfSpanSec seconds either way (up to tHiSec): the reach of the velocity there
@@ -125,6 +127,7 @@ class TruthMotion {
   static Start startOf(const Scenario& s, TruthFrame frame);
   TruthMotion(const Scenario& s, TruthFrame frame, const Start& start);
   SpatialInertialState inertialOf(const InertialState& inPlane) const;
+  double cartesianRadiusSquared(const SpatialState& p) const;
 
   double r0Km_;
   double n_;

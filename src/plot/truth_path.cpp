@@ -65,10 +65,13 @@ void takeDot(const CwMotion& cw, const TruthMotion& truth, double n, double tSec
   const double qz = cw.crossTrack.positionFrom(tSec, c, sn).yKm;
   const SpatialState p = truth.spatialAt(tSec, c, sn);
   const SpatialState cwDot{{q.xKm, q.yKm, 0.0, 0.0}, qz, 0.0};
-  tally.takeErr(distanceKm(cwDot, p));
-  if (!finiteAt(cwDot)) tally.cwMotion = CwMotionFinite::No;
-  if (!finiteAt(p)) tally.truthNotFiniteSec = std::min(tally.truthNotFiniteSec, tSec);
-  if (truth.earthCentreDistanceKm(p) < kEarthRadiusKm) tally.belowSurfaceSec = std::min(tally.belowSurfaceSec, tSec);
+  const double err = distanceKm(cwDot, p);
+  tally.takeErr(err);
+  if (!std::isfinite(err)) {  // else both are numbers
+    if (!finiteAt(cwDot)) tally.cwMotion = CwMotionFinite::No;
+    if (!finiteAt(p)) tally.truthNotFiniteSec = std::min(tally.truthNotFiniteSec, tSec);
+  }
+  if (truth.belowEarthSurface(p)) tally.belowSurfaceSec = std::min(tally.belowSurfaceSec, tSec);
   if (tSec == 0.0) return;
   if (cw.view == PlotView::CrossTrack)
     mark(p.plane.xKm, p.zKm, q.xKm, qz);
