@@ -195,7 +195,7 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
   const TruthMotion truth(s, frame);
   std::vector<DotTally> tallies(static_cast<std::size_t>(work.threads()));
   work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
-    DotTally& tally = tallies[static_cast<std::size_t>(worker)];
+    DotTally tally = tallies[static_cast<std::size_t>(worker)];  // on this thread's stack while it works
     auto dot = [&](std::int64_t, double tSec) {
       takeDot(cw, truth, s.meanMotionRadS, tSec, tally, [&](double x, double y, double cwX, double cwY) {
         layer.plotPointShared(x, y);
@@ -204,6 +204,7 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
     };
     if (first == 0) dot(0, dots.timeAt(0));
     takeDots(layer, pathLayer, cw, truth, s.meanMotionRadS, dots, std::max<std::int64_t>(first, 1), end, tally, dot);
+    tallies[static_cast<std::size_t>(worker)] = tally;
   });
   DotTally all;
   for (const DotTally& t : tallies) all.merge(t);
