@@ -106,7 +106,7 @@ void noteTruth(Console& console, const TruthSummary& truth) {
     add("the two-body path passes below the Earth's surface at t = " +
         shortestText(*truth.belowSurfaceSec / kSecondsPerMinute) + " min (the Earth a point mass)");
   if (truth.truthNotFiniteSec)
-    add("the two-body motion cannot be computed from this start (not a number at t = " +
+    add("the two-body motion cannot be computed from this start (not a finite number at t = " +
         shortestText(*truth.truthNotFiniteSec / kSecondsPerMinute) + " min)");
   console.setCaution(note);
 }

@@ -269,7 +269,7 @@ TEST(Driver, TheTruthsFindingsAreToldBesideThePlot) {
            {"1\n400\n0\n-350\n0\n0\n1\n10\n0.5\nk", below + "4.5 min (the Earth a point mass)"},
            {"1\n400\n0\n-6778.14\n0\n0\n1\n10\n1\nk",
             below + "0 min (the Earth a point mass); the two-body motion cannot be computed from this start (not a "
-                    "number at t = 1 min)"},
+                    "finite number at t = 1 min)"},
            {"3\n400\n0\n-7000\n92.56\n1\n k", "near a singular transfer time: the delta-V grows without bound; " +
                                                   below + "0 min (the Earth a point mass)"},
            {"1\n400\n10\n0\n0\n0\n1\n10\n1\nk", ""},
