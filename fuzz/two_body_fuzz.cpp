@@ -3,6 +3,7 @@
 // up to 10^7 s: every state finite, energy and angular momentum kept, the polar angle the position's,
 // and the motion the same flown in one go as in two legs (the second from where the first ends),
 // which a root of the universal Kepler equation stopped short of would break.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -105,17 +106,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double off = std::fabs(turned - 2.0 * kPi * std::nearbyint(turned / (2.0 * kPi)));
   if (!(off <= 1e-9 * (1.0 + std::fabs(whole.polarAngleRad)))) fail("polar angle", c, t1, t2, off, 1e-9);
 
-  // In two legs: the second orbit, from the first's end, is the same but for the rounding of its
-  // start, which the flight carries on; the size of the orbit and how far it is flown bound it. (Not
-  // from a start far out and nearly radial: its angular momentum r x v, a small difference of large
-  // terms, is itself rounded so much that no propagator could keep the bound.)
-  const double across = radius(first.state) * speed(first.state) / std::fabs(cw::angularMomentumKm2S(first.state));
+  // In two legs: the second orbit, from the first's end, is the same but for the rounding of that
+  // start, which the flight carries on. Its energy and angular momentum differ from the first's by
+  // dE and dh: a changed energy drifts along the orbit by up to about 3 t dE / v over t (v the least
+  // speed, at least |h| over the farthest radius), a changed angular momentum moves it by about r
+  // dh / h; beside those, the size of the orbit and how far it is flown bound the rounding. (Not from
+  // a start far out and nearly radial: its angular momentum r x v, a small difference of large terms,
+  // is itself rounded so much that no propagator could keep the bound.)
+  const double h1 = cw::angularMomentumKm2S(first.state);
+  const double across = radius(first.state) * speed(first.state) / std::fabs(h1);
   if (!(across <= 100.0)) return 0;
   const cw::KeplerOrbit second(first.state, kMu);
   const cw::InertialState legs = second.at(t2).state;
   const double dr = std::hypot(legs.xKm - whole.state.xKm, legs.yKm - whole.state.yKm);
+  const double semiMajorKm = std::fabs(1.0 / (2.0 / radius(start) - speed(start) * speed(start) / kMu));
+  const double farthest = std::max(
+      {orbit.bound() ? (1.0 + orbit.eccentricity()) * semiMajorKm : 0.0, radius(first.state), radius(whole.state)});
+  const double leastSpeed = std::fabs(h0) / farthest;
+  const double de1 = std::fabs(cw::orbitEnergyKm2S2(first.state, kMu) - e0);
+  const double dh1 = std::fabs(h1 - h0);
   const double scale =
       radius(first.state) + radius(whole.state) + speed(whole.state) * (t1 + t2) + speed(first.state) * t2;
-  if (!(dr <= 2e-11 * scale)) fail("two legs", c, t1, t2, dr, 2e-11 * scale);
+  const double drift = t2 * de1 > 0.0 ? 4.0 * t2 * de1 / leastSpeed : 0.0;
+  const double bound = 2e-11 * scale + drift + 4.0 * radius(whole.state) * dh1 / std::fabs(h0);
+  if (!(dr <= bound)) fail("two legs", c, t1, t2, dr, bound);
   return 0;
 }
