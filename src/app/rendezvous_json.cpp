@@ -58,6 +58,11 @@ void appendTruth(std::string& text, const PlotTruth& truth, Axes axes) {
     text += ',';
     appendFields(text, crossTrack.data(), crossTrack.size(), "    ");
   }
+  // Only where the path goes there: the first dot below the Earth's surface.
+  if (t.belowSurfaceSec) {
+    text += ",\n    \"below_surface\": true,\n    \"below_surface_from_min\": ";
+    appendShortest(text, *t.belowSurfaceSec / kSecondsPerMinute);
+  }
   text += "\n  }";
 }
 

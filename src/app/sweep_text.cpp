@@ -42,7 +42,8 @@ void appendTimeList(std::string& text, const std::string& heading, std::int64_t 
 }  // namespace
 
 std::string sweepMissText(double missKm, double precisionKm) {
-  if (!std::isfinite(missKm) || !(precisionKm > 0.0)) return printfText("%.*g km", kMissDigitsAtMost, missKm);
+  if (!std::isfinite(missKm)) return shortestText(missKm) + " km";
+  if (!(precisionKm > 0.0)) return printfText("%.*g km", kMissDigitsAtMost, missKm);
   for (int digits = kMissDigitsAtMost; missKm > 0.0 && digits >= 1; --digits) {
     const int lastDigit = roundedExponent(missKm, digits) - digits + 1;
     if (libm::pow(10.0, lastDigit) >= precisionKm) {
@@ -126,9 +127,16 @@ std::string sweepSummaryText(const RendezvousSweep& sweep, const SweepSummary& s
         printfText("Least total delta-V: %.7g m/s at %.6f minutes.\n", summary.least->totalMps, summary.least->tMin);
     if (summary.least->missKm && sweep.truth()) {
       const double precisionKm = pathTruthPrecisionKm(sweep.scenario(), summary.least->tMin * kSecondsPerMinute);
-      text += printfText("Flown in two-body motion (%s), that transfer misses the target by %s.\n",
-                         std::string(truthFrameName(*sweep.truth())).c_str(),
-                         sweepMissText(*summary.least->missKm, precisionKm).c_str());
+      const double missKm = *summary.least->missKm;
+      const std::string frame(truthFrameName(*sweep.truth()));
+      if (std::isnan(missKm))
+        text += printfText(
+            "Flown in two-body motion (%s), that transfer's miss is nan: the two-body motion cannot "
+            "be computed from this start.\n",
+            frame.c_str());
+      else
+        text += printfText("Flown in two-body motion (%s), that transfer misses the target by %s.\n", frame.c_str(),
+                           sweepMissText(missKm, precisionKm).c_str());
     }
   } else
     text += "Least total delta-V: none, no time in the range has a two-impulse solution.\n";

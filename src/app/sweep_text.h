@@ -43,7 +43,8 @@ void appendSweepCsvRow(std::string& out, const SweepRow& row, bool withMiss = fa
 
 // A miss for the summary, with its unit: the significant digits (seven at most) down to the last
 // whose unit is not below the truth's precision there, which leaves them right; where not even the
-// first is, the most it can be ("at most 4e-10 km, the precision ...").
+// first is, the most it can be ("at most 4e-10 km, the precision ..."); one that is no finite number
+// as the CSV spells it ("nan km").
 std::string sweepMissText(double missKm, double precisionKm);
 
 // The lines for the user: the times swept (and, for a sweep that is not the classic CW one, the

@@ -1,7 +1,9 @@
 // Numbers written for other programs to read: the shortest decimal form that reads back as the
-// same double (as std::to_chars writes it), "inf", "-inf" and "nan" for the values that are not finite.
+// same double (as std::to_chars writes it), "inf", "-inf" and "nan" for the values that are not finite
+// (a NaN's sign bit, which std::to_chars writes as "-nan", is no part of its value).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -13,6 +15,10 @@ namespace cw {
 constexpr std::size_t kShortestMaxChars = 24;
 
 inline void appendShortest(std::string& out, double v) {
+  if (std::isnan(v)) {
+    out += "nan";
+    return;
+  }
   char buf[32];  // room for kShortestMaxChars
   const auto [end, ec] = toCharsShortest(buf, buf + sizeof buf, v);
   out.append(buf, ec == std::errc{} ? end : buf);

@@ -57,6 +57,7 @@ class Console {
   void setHint(std::string_view why) { hint_ = why; }
   // A caution about what was entered, shown as the hint is until the empty text takes it away.
   void setCaution(std::string_view text) { caution_ = text; }
+  const std::string& caution() const { return caution_; }
   // Presents the screen now (a notice shown during a computation).
   void show();
   // During long work: ends the program at once if Ctrl+Break is waiting.

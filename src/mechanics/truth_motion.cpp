@@ -127,6 +127,13 @@ AxesState axesStateOf(double r0, double n, TruthFrame frame, const SpatialState&
           radialRate * lat.sin + northward * lat.cos};
 }
 
+// The whole turns between the curvilinear start's longitude, x0 / r0 (any number of turns), and
+// angleRad, the same direction's angle from the inertial start (within half a turn of 0): what
+// counting the turns gained from the start adds.
+double startTurnsRad(const Scenario& s, double angleRad) {
+  return kTwoPi * std::nearbyint((s.x0Km / s.orbitRadiusKm - angleRad) / kTwoPi);
+}
+
 }  // namespace
 
 std::string_view truthFrameName(TruthFrame frame) {
@@ -218,8 +225,9 @@ TruthMotion::Start TruthMotion::startOf(const Scenario& s, TruthFrame frame) {
   wx /= w;
   wy /= w;
   wz /= w;
-  OrbitPlane plane{
-      px, py, pz, wy * pz - wz * py, wz * px - wx * pz, wx * py - wy * px, libm::atan2(r.yKm, r.xKm), longitudeSense};
+  double startLongitude = libm::atan2(r.yKm, r.xKm);
+  if (frame == TruthFrame::Curvilinear) startLongitude += startTurnsRad(s, startLongitude);
+  OrbitPlane plane{px, py, pz, wy * pz - wz * py, wz * px - wx * pz, wx * py - wy * px, startLongitude, longitudeSense};
   const InertialState inPlane{radius, 0.0, r.vxKmS * plane.px + r.vyKmS * plane.py + r.vzKmS * plane.pz,
                               r.vxKmS * plane.qx + r.vyKmS * plane.qy + r.vzKmS * plane.qz};
   return {inPlane, plane};
@@ -232,13 +240,30 @@ TruthMotion::TruthMotion(const Scenario& s, TruthFrame frame, const Start& start
       n_(s.meanMotionRadS),
       frame_(frame),
       plane_(start.plane),
-      orbit_(start.inPlane, kEarthMuKm3PerS2) {}
+      orbit_(start.inPlane, kEarthMuKm3PerS2) {
+  if (frame == TruthFrame::Curvilinear && !plane_) startTurnsRad_ = startTurnsRad(s, orbit_.at(0.0).polarAngleRad);
+}
 
 SpatialInertialState TruthMotion::inertialOf(const InertialState& p) const {
   if (!plane_) return {p.xKm, p.yKm, 0.0, p.vxKmS, p.vyKmS, 0.0};
   const OrbitPlane& o = *plane_;
   return {p.xKm * o.px + p.yKm * o.qx,     p.xKm * o.py + p.yKm * o.qy,     p.xKm * o.pz + p.yKm * o.qz,
           p.vxKmS * o.px + p.vyKmS * o.qx, p.vxKmS * o.py + p.vyKmS * o.qy, p.vxKmS * o.pz + p.vyKmS * o.qz};
+}
+
+double TruthMotion::earthCentreDistanceKm(const SpatialState& p) const {
+  if (frame_ == TruthFrame::Curvilinear) return r0Km_ + p.plane.yKm;
+  return std::sqrt(cartesianRadiusSquared(p));
+}
+
+bool TruthMotion::belowEarthSurface(const SpatialState& p) const {
+  if (frame_ == TruthFrame::Curvilinear) return r0Km_ + p.plane.yKm < kEarthRadiusKm;
+  return cartesianRadiusSquared(p) < kEarthRadiusKm * kEarthRadiusKm;
+}
+
+double TruthMotion::cartesianRadiusSquared(const SpatialState& p) const {
+  const double radial = r0Km_ + p.plane.yKm;
+  return p.plane.xKm * p.plane.xKm + radial * radial + p.zKm * p.zKm;
 }
 
 SpatialInertialState TruthMotion::inertialAt(double tSec) const {
@@ -303,7 +328,8 @@ PositionAndVelocity TruthMotion::at(double tSec, double cosNt, double sinNt) con
   if (plane_) return spatialAt(tSec, cosNt, sinNt).plane;
   const bool curvilinear = frame_ == TruthFrame::Curvilinear;
   const OrbitPoint p = orbit_.at(tSec, curvilinear ? KeplerOrbit::Angle::Give : KeplerOrbit::Angle::Skip);
-  return relativeOf(r0Km_, n_, {cosNt, sinNt}, frame_, p.state, tSec, curvilinear ? &p.polarAngleRad : nullptr);
+  const double polarAngle = p.polarAngleRad + startTurnsRad_;
+  return relativeOf(r0Km_, n_, {cosNt, sinNt}, frame_, p.state, tSec, curvilinear ? &polarAngle : nullptr);
 }
 
 SpatialState TruthMotion::spatialAt(double tSec) const {

@@ -78,6 +78,10 @@ class TruthMotion {
   // toward the start.
   const KeplerOrbit& orbit() const { return orbit_; }
   TruthFrame frame() const { return frame_; }
+  // The distance from the Earth's centre of a relative state in this reading, km, and whether it is
+  // below the Earth's radius (without the square root, for every dot).
+  double earthCentreDistanceKm(const SpatialState& p) const;
+  bool belowEarthSurface(const SpatialState& p) const;
 
   // How far the motion can carry the secondary, in space, from where spatialAt() puts it at a time
   // tRefSec, within halfSpanSec seconds either way (up to tHiSec): the reach of the velocity there
@@ -124,12 +128,16 @@ class TruthMotion {
   static Start startOf(const Scenario& s, TruthFrame frame);
   TruthMotion(const Scenario& s, TruthFrame frame, const Start& start);
   SpatialInertialState inertialOf(const InertialState& inPlane) const;
+  double cartesianRadiusSquared(const SpatialState& p) const;
 
   double r0Km_;
   double n_;
   TruthFrame frame_;
   std::optional<OrbitPlane> plane_;  // none: the target's plane
   KeplerOrbit orbit_;
+  // In the target's plane, read as curvilinear: the whole turns of the start's longitude x0 / r0
+  // that the orbit's polar angle, from the inertial start, cannot tell.
+  double startTurnsRad_ = 0.0;
 };
 
 // Distance between two positions, km (as the square root of the sum of squares: what the plot's

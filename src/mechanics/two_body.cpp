@@ -3,6 +3,7 @@
 // by Newton's method kept inside a bracket.
 #include "mechanics/two_body.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -18,6 +19,9 @@ namespace {
 constexpr double kTwoPiHigh = 0x1.921fb544p+2;
 constexpr double kTwoPiLow = 0x1.0b4611a626331p-32;
 constexpr int kMaxNewtonSteps = 100;
+// Newton's steps and bisections of the universal Kepler equation for an escaping orbit: a bisection
+// at least every other step, so that even from a poor start the bracket closes in time.
+constexpr int kMaxEscapingSteps = 200;
 constexpr int kMaxBracketWidenings = 2100;  // doubling from the smallest double reaches any double
 // Below this step sin and cos move on by their series (its next term is below 2^-80).
 constexpr double kSeriesStepRad = 0x1p-8;
@@ -71,19 +75,24 @@ double ellipseTrueAnomaly(double bigE, double beta) {
 // From the hyperbolic anomaly: 2 atan(sqrt((e + 1) / (e - 1)) tanh(H / 2)).
 double hyperbolaTrueAnomaly(double bigH, double factor) { return 2.0 * libm::atan(factor * libm::tanh(0.5 * bigH)); }
 
-// e sinh H - H = m for e >= kHyperbolicMinEccentricity: Newton's method from the side where it
-// closes in monotonically (the function is convex for H > 0, concave below).
+// e sinh H - H = m >= 0 for e > 1 by Newton's method from h0 above the root (the function is convex
+// for H > 0, so the steps close in monotonically), until a step is below tolerance (1 + H).
+double solveHyperbolicKeplerFrom(double m, double e, double h0, double tolerance) {
+  double h = h0;
+  for (int k = 0; k < kMaxNewtonSteps; ++k) {
+    const double f = e * libm::sinh(h) - h - m;
+    const double d = f / (e * libm::cosh(h) - 1.0);
+    h -= d;
+    if (!(std::fabs(d) > tolerance * (1.0 + h))) break;
+  }
+  return h;
+}
+
+// e sinh H - H = m for e >= kHyperbolicMinEccentricity, from Danby's start (the function is odd).
 double solveHyperbolicKepler(double m, double e) {
   const double sign = m < 0.0 ? -1.0 : 1.0;
   const double am = std::fabs(m);
-  double h = libm::log(2.0 * am / e + 1.8);  // Danby's start; from either side Newton's steps close in
-  for (int k = 0; k < kMaxNewtonSteps; ++k) {
-    const double f = e * libm::sinh(h) - h - am;
-    const double d = f / (e * libm::cosh(h) - 1.0);
-    h -= d;
-    if (!(std::fabs(d) > 0x1p-53 * (1.0 + h))) break;
-  }
-  return sign * h;
+  return sign * solveHyperbolicKeplerFrom(am, e, libm::log(2.0 * am / e + 1.8), 0x1p-53);
 }
 
 struct Stumpff {
@@ -121,6 +130,61 @@ Stumpff stumpff(double z) {
   return {2.0 * h * h / -z, (libm::sinh(w) - w) / (-z * w)};
 }
 
+// Double-double arithmetic (Dekker's, without fused products): a value as the unevaluated sum of two
+// doubles, good to about 2^-104 of it.
+struct Wide {
+  double hi;
+  double lo;
+};
+
+Wide twoSum(double a, double b) {
+  const double s = a + b;
+  const double v = s - a;
+  return {s, (a - (s - v)) + (b - v)};
+}
+
+// a as hi + lo with each half 26 bits or fewer, so that their products are exact.
+Wide split(double a) {
+  constexpr double kSplitter = 0x1p27 + 1.0;
+  const double c = kSplitter * a;
+  const double hi = c - (c - a);
+  return {hi, a - hi};
+}
+
+Wide twoProduct(double a, double b) {
+  const double p = a * b;
+  const Wide x = split(a), y = split(b);
+  return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
+}
+
+Wide add(Wide a, Wide b) {
+  const Wide s = twoSum(a.hi, b.hi);
+  return twoSum(s.hi, s.lo + a.lo + b.lo);
+}
+
+// n / d: the quotient's double, corrected by what it leaves of n.
+Wide divide(Wide n, Wide d) {
+  const double q = n.hi / d.hi;
+  const Wide qd = twoProduct(q, d.hi);
+  const double rest = ((n.hi - qd.hi) - qd.lo + n.lo - q * d.lo) / d.hi;
+  return twoSum(q, rest);
+}
+
+// 1 / a of an escaping orbit, 2 / r - v^2 / mu: near e = 1 a small difference of two terms of
+// 2 / r's size, whose rounding in double alone (some 10^-20 per km) would move the position by
+// 1e-7 km within 1e5 minutes of a nearly parabolic flight.
+double escapingAlphaPerKm(const InertialState& s, double mu) {
+  const Wide r2 = add(twoProduct(s.xKm, s.xKm), twoProduct(s.yKm, s.yKm));
+  const double root = std::sqrt(r2.hi);
+  const Wide rootSquared = twoProduct(root, root);
+  const Wide r = twoSum(root, ((r2.hi - rootSquared.hi) - rootSquared.lo + r2.lo) / (2.0 * root));
+  const Wide twoOverR = divide({2.0, 0.0}, r);
+  const Wide v2 = add(twoProduct(s.vxKmS, s.vxKmS), twoProduct(s.vyKmS, s.vyKmS));
+  const Wide v2OverMu = divide(v2, {mu, 0.0});
+  const Wide alpha = add(twoOverR, {-v2OverMu.hi, -v2OverMu.lo});
+  return alpha.hi + alpha.lo;
+}
+
 }  // namespace
 
 double orbitEnergyKm2S2(const InertialState& s, double muKm3S2) {
@@ -146,6 +210,10 @@ KeplerOrbit::KeplerOrbit(const InertialState& start, double muKm3S2)
   const double ey = (k * s.yKm - rv * s.vyKmS) / mu_;
   e_ = libm::hypot(ex, ey);
   kepler_ = alphaPerKm_ > 0.0 ? e_ < kKeplerMaxEccentricity : e_ >= kHyperbolicMinEccentricity;
+  if (!kepler_ && alphaPerKm_ < 0.0) {
+    const double wide = escapingAlphaPerKm(s, mu_);
+    if (wide < 0.0 && std::isfinite(wide)) alphaPerKm_ = wide;
+  }
   if (!kepler_) return;
   // |a|, b and n; for a hyperbola b = |a| sqrt(e^2 - 1) and n = sqrt(mu / |a|^3).
   aKm_ = 1.0 / std::fabs(alphaPerKm_);
@@ -173,6 +241,26 @@ KeplerOrbit::KeplerOrbit(const InertialState& start, double muKm3S2)
     nuFactor_ = std::sqrt((e_ + 1.0) / (e_ - 1.0));
     nu0Rad_ = hyperbolaTrueAnomaly(e0Rad_, nuFactor_);
   }
+}
+
+// e sinh H0 = r0 . v0 / sqrt(mu |a|) and e cosh H0 = 1 + r0 / |a| give the start's hyperbolic
+// anomaly H0 = atanh(their ratio) and e; the hyperbolic Kepler equation then gives H at tSec, and
+// chi = (H - H0) sqrt(|a|). Near e = 1 the equation in H loses digits, but not so many that the
+// start is far from the root.
+double KeplerOrbit::hyperbolicStartChi(double tSec) const {
+  const double k = std::sqrt(-alphaPerKm_);
+  const double eSinh = sigma0_ * k;
+  const double eCosh = 1.0 - alphaPerKm_ * r0Km_;
+  const double h0 = 0.5 * libm::log((eCosh + eSinh) / (eCosh - eSinh));
+  const double e = std::max(eCosh / libm::cosh(h0), 1.0 + 0x1p-40);
+  const double m = (eSinh - h0) + sqrtMu_ * k * k * k * tSec;
+  // Near e = 1 and the periapsis the equation is nearly the cubic e H^3 / 6 = m, whose root is above
+  // the equation's and far nearer it than Danby's start. To 2^-30: there sinh H - H has lost digits
+  // of its own, and the universal form's steps take it on.
+  const double am = std::fabs(m);
+  const double h = solveHyperbolicKeplerFrom(
+      am, e, std::min(libm::log(2.0 * am / e + 1.8), libm::pow(6.0 * am / e, 1.0 / 3.0)), 0x1p-30);
+  return ((m < 0.0 ? -h : h) - h0) / k;
 }
 
 double KeplerOrbit::periodSec() const {
@@ -247,26 +335,61 @@ OrbitPoint KeplerOrbit::atUniversal(double tSec) const {
     return UniversalTerms{sigma0_ * chi * chi * st.c + oneMinusAlphaR0 * chi * chi * chi * st.s + r0Km_ * chi - target,
                           chi * chi * st.c + sigma0_ * chi * (1.0 - z * st.s) + r0Km_ * (1.0 - z * st.c), st};
   };
-  double lo = 0.0;
-  double hi = target / r0Km_;
-  if (t > 0.0) {
+  const bool escaping = alphaPerKm_ < 0.0;
+  double chi = 0.0;
+  if (t > 0.0 && escaping) {
+    // F grows as e^(sqrt(-alpha) chi) once chi is past a few 1 / sqrt(-alpha): from far above the
+    // root Newton's method would creep down by about that much a step. It starts from the
+    // hyperbolic Kepler equation's answer instead, with no upper end known until F is seen positive;
+    // a step that does not halve the last gives way to a bisection.
+    double lo = 0.0;
+    double hi = std::numeric_limits<double>::infinity();
+    chi = hyperbolicStartChi(t);
+    if (!(chi > 0.0 && chi < std::numeric_limits<double>::max())) chi = target / r0Km_;
+    double lastStep = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < kMaxEscapingSteps; ++k) {
+      const UniversalTerms at = eval(chi);
+      if (at.f == 0.0) break;
+      (at.f < 0.0 ? lo : hi) = chi;
+      const double newton = chi - at.f / at.r;
+      const double step = std::fabs(newton - chi);
+      if (!(step > 0x1p-52 * chi)) {  // at the root to the last bit or so
+        chi = std::clamp(newton, lo, hi);
+        break;
+      }
+      double next = newton;
+      if (!(newton > lo && newton < hi) || !(step <= 0.5 * lastStep)) {
+        if (!std::isfinite(hi))
+          next = 2.0 * chi;
+        else if (lo > 0.0 && hi > 4.0 * lo)
+          next = std::sqrt(lo) * std::sqrt(hi);
+        else
+          next = lo + 0.5 * (hi - lo);
+      }
+      lastStep = std::fabs(next - chi);
+      chi = next;
+      if (std::isfinite(hi) && !(hi - lo > 0x1p-52 * hi)) break;
+    }
+  } else if (t > 0.0) {
+    double lo = 0.0;
+    double hi = target / r0Km_;
     if (!(hi > 0.0)) hi = std::numeric_limits<double>::min();
     for (int k = 0; k < kMaxBracketWidenings; ++k) {
       if (!(eval(hi).f < 0.0)) break;
       lo = hi;
       hi *= 2.0;
     }
-  }
-  double chi = t > 0.0 ? lo + 0.5 * (hi - lo) : 0.0;
-  for (int k = 0; k < kMaxNewtonSteps && t > 0.0; ++k) {
-    const UniversalTerms at = eval(chi);
-    if (at.f == 0.0) break;
-    (at.f < 0.0 ? lo : hi) = chi;
-    double next = chi - at.f / at.r;
-    if (!(next > lo && next < hi)) next = lo + 0.5 * (hi - lo);
-    const double step = std::fabs(next - chi);
-    chi = next;
-    if (!(step > 0x1p-52 * std::fabs(chi)) || !(hi - lo > 0x1p-52 * hi)) break;
+    chi = lo + 0.5 * (hi - lo);
+    for (int k = 0; k < kMaxNewtonSteps; ++k) {
+      const UniversalTerms at = eval(chi);
+      if (at.f == 0.0) break;
+      (at.f < 0.0 ? lo : hi) = chi;
+      double next = chi - at.f / at.r;
+      if (!(next > lo && next < hi)) next = lo + 0.5 * (hi - lo);
+      const double step = std::fabs(next - chi);
+      chi = next;
+      if (!(step > 0x1p-52 * std::fabs(chi)) || !(hi - lo > 0x1p-52 * hi)) break;
+    }
   }
   const UniversalTerms last = eval(chi);
   const double r = last.r;
@@ -274,7 +397,10 @@ OrbitPoint KeplerOrbit::atUniversal(double tSec) const {
   const double chi2 = chi * chi;
   const double z = alphaPerKm_ * chi2;
   const double fLag = 1.0 - chi2 * st.c / r0Km_;
-  const double gLag = t - chi2 * chi * st.s / sqrtMu_;
+  // g = t - chi^3 S / sqrt(mu); escaping, from F = 0 without that difference, which near e = 1
+  // is a small part of t.
+  const double gLag =
+      escaping ? (sigma0_ * chi2 * st.c + r0Km_ * chi * (1.0 - z * st.s)) / sqrtMu_ : t - chi2 * chi * st.s / sqrtMu_;
   const double fDot = sqrtMu_ * chi * (z * st.s - 1.0) / (r * r0Km_);
   const double gDot = 1.0 - chi2 * st.c / r;
   const InertialState& s0 = start_;

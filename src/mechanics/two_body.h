@@ -49,6 +49,7 @@ class KeplerOrbit {
   OrbitPoint atElliptic(double tSec, Angle polarAngle) const;
   OrbitPoint atHyperbolic(double tSec, Angle polarAngle) const;
   OrbitPoint atUniversal(double tSec) const;
+  double hyperbolicStartChi(double tSec) const;
 
   InertialState start_;
   double mu_;

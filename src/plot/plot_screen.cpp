@@ -71,17 +71,48 @@ void writePanelLine(Console& console, const PanelLine& line) {
   console.printText(line.unit);
 }
 
+// The same with a text in the number's place.
+void writePanelText(Console& console, const PanelLine& line, std::string_view text) {
+  console.locate(line.row, line.col, ReportPlace::kPlotPanelLine);
+  console.printText(line.label);
+  console.printText(text);
+  console.printText(line.unit);
+}
+
 // A distance of the truth's panel rows, as the panels show distances (panelDistance).
 PanelLine truthDistanceLine(int row, std::string_view label, double km) {
   const PanelDistance d = panelDistance(km);
   return {row, 62, label, d.value, d.unit};
 }
 
+// A truth's distance on its panel row; one that is no finite number is spelled as the plot's data
+// spell it ("nan", "inf"), in the field's width.
+void writeTruthDistance(Console& console, int row, std::string_view label, double km) {
+  if (std::isfinite(km)) return writePanelLine(console, truthDistanceLine(row, label, km));
+  std::string text = shortestText(km);
+  text.resize(static_cast<std::size_t>(fieldWidth(NumberField::Five)), ' ');
+  writePanelText(console, {row, 62, label, 0.0, " km"}, text);
+}
+
 // The right panel's rows below the extent: the truth's largest distance from the path and the
 // rendezvous's miss.
 void writeTruthPanel(Console& console, const TruthSummary& truth) {
-  writePanelLine(console, truthDistanceLine(9, "Err  = ", truth.maxErrKm));
-  if (truth.arrival) writePanelLine(console, truthDistanceLine(10, "Miss = ", truth.arrivalMissKm()));
+  writeTruthDistance(console, 9, "Err  = ", truth.maxErrKm);
+  if (truth.arrival) writeTruthDistance(console, 10, "Miss = ", truth.arrivalMissKm());
+}
+
+// What the truth found that its numbers alone do not tell, beside the screen with the selection's
+// caution: where it went below the Earth's surface, where it could not be computed.
+void noteTruth(Console& console, const TruthSummary& truth) {
+  std::string note = console.caution();
+  const auto add = [&](const std::string& text) { note += (note.empty() ? "" : "; ") + text; };
+  if (truth.belowSurfaceSec)
+    add("the two-body path passes below the Earth's surface at t = " +
+        shortestText(*truth.belowSurfaceSec / kSecondsPerMinute) + " min (the Earth a point mass)");
+  if (truth.truthNotFiniteSec)
+    add("the two-body motion cannot be computed from this start (not a finite number at t = " +
+        shortestText(*truth.truthNotFiniteSec / kSecondsPerMinute) + " min)");
+  console.setCaution(note);
 }
 
 // The legend of the two paths, one text row: a sample stroke of each (two cells of pixels, so that
@@ -347,9 +378,12 @@ void drawPlot(Console& console, const Scenario& s, const PlotScale& scale, const
     }
     const TruthSummary found = drawTruthPath(*truthLayer, s, truth->frame, truth->rendezvous, dots, work,
                                              pathLayer ? &*pathLayer : nullptr, view);
+    if (found.cwMotion == CwMotionFinite::No)
+      console.reportFatalError(kFatalError, placeNumber(ReportPlace::kPlotTruthAgainst));
     if (!truth->summary) {
       truth->summary = found;
       truth->summary->aim = truth->aim;
+      noteTruth(console, found);
     }
     writeTruthPanel(console, *truth->summary);
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "base/faults.h"
@@ -30,18 +31,49 @@ struct CwMotion {
   CwMotion(const Scenario& s, PlotView v) : plane(s), crossTrack(s, PlotView::CrossTrack), view(v), shown(s, v) {}
 };
 
-// The distance between the CW dot and the truth at tSec, over all three axes (a larger one replaces
-// errKm), and the truth's pixel (and the CW dot's) in the view's plane marked unless it is the start's.
+constexpr double kNone = std::numeric_limits<double>::infinity();
+
+// What the dots taken so far tell, one tally for each worker: merged in any order, the same summary.
+struct DotTally {
+  double errKm = 0.0;  // NaN once a distance is not a number
+  CwMotionFinite cwMotion = CwMotionFinite::Yes;
+  double truthNotFiniteSec = kNone;
+  double belowSurfaceSec = kNone;
+
+  void takeErr(double err) {
+    if (!(err <= errKm) && !std::isnan(errKm)) errKm = err;
+  }
+  void merge(const DotTally& o) {
+    takeErr(o.errKm);
+    if (o.cwMotion == CwMotionFinite::No) cwMotion = CwMotionFinite::No;
+    truthNotFiniteSec = std::min(truthNotFiniteSec, o.truthNotFiniteSec);
+    belowSurfaceSec = std::min(belowSurfaceSec, o.belowSurfaceSec);
+  }
+};
+
+bool finiteAt(const SpatialState& p) {
+  return std::isfinite(p.plane.xKm) && std::isfinite(p.plane.yKm) && std::isfinite(p.zKm);
+}
+
+// The distance between the CW dot and the truth at tSec, over all three axes, and what the dot tells
+// of either, into the tally; the truth's pixel (and the CW dot's) in the view's plane marked unless
+// it is the start's.
 template <class Mark>
-void takeDot(const CwMotion& cw, const TruthMotion& truth, double n, double tSec, double& errKm, Mark&& mark) {
+void takeDot(const CwMotion& cw, const TruthMotion& truth, double n, double tSec, DotTally& tally, Mark&& mark) {
   const libm::SinCos t = libm::sincos(n * tSec);
   const double c = t.cos;
   const double sn = t.sin;
   const Position q = cw.plane.positionFrom(tSec, c, sn);
   const double qz = cw.crossTrack.positionFrom(tSec, c, sn).yKm;
   const SpatialState p = truth.spatialAt(tSec, c, sn);
-  const double err = distanceKm(SpatialState{{q.xKm, q.yKm, 0.0, 0.0}, qz, 0.0}, p);
-  if (err > errKm) errKm = err;
+  const SpatialState cwDot{{q.xKm, q.yKm, 0.0, 0.0}, qz, 0.0};
+  const double err = distanceKm(cwDot, p);
+  tally.takeErr(err);
+  if (!std::isfinite(err)) {  // else both are numbers
+    if (!finiteAt(cwDot)) tally.cwMotion = CwMotionFinite::No;
+    if (!finiteAt(p)) tally.truthNotFiniteSec = std::min(tally.truthNotFiniteSec, tSec);
+  }
+  if (truth.belowEarthSurface(p)) tally.belowSurfaceSec = std::min(tally.belowSurfaceSec, tSec);
   if (tSec == 0.0) return;
   if (cw.view == PlotView::CrossTrack)
     mark(p.plane.xKm, p.zKm, q.xKm, qz);
@@ -57,7 +89,7 @@ void takeDot(const CwMotion& cw, const TruthMotion& truth, double n, double tSec
 // block: then its last (or first) dot is its largest.
 template <class Dot>
 void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const CwMotion& cw, const TruthMotion& truth, double n,
-              const PathTimes& dots, std::int64_t first, std::int64_t end, double& errKm, Dot& dot) {
+              const PathTimes& dots, std::int64_t first, std::int64_t end, const DotTally& tally, Dot& dot) {
   auto settle = [&](const DotBlock& b) {
     const double tm = b.middleSec;
     const libm::SinCos t = libm::sincos(n * tm);
@@ -121,9 +153,13 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const CwMotion& 
       dot(b.first, b.firstSec);
       errDone = true;
     } else {
-      errDone = std::sqrt(g + std::fabs(g1) * h + 0.5 * g2 * h * h + roundingG) < errKm;
+      // A distance that is not a number leaves the largest so: nothing more to seek.
+      errDone =
+          std::isnan(tally.errKm) || std::sqrt(g + std::fabs(g1) * h + 0.5 * g2 * h * h + roundingG) < tally.errKm;
     }
-    if (pixelsDone && errDone) {
+    // Every dot of the block above the Earth's surface, or each is looked at.
+    const bool aboveSurface = truth.earthCentreDistanceKm(ps) - r > kEarthRadiusKm;
+    if (pixelsDone && errDone && aboveSurface) {
       if (pathLayer != nullptr) drawPathDots(*pathLayer, cw.shown, dots, b.first, b.end);
       return Settled::Done;
     }
@@ -141,6 +177,16 @@ std::optional<SpatialState> arrivalOf(const Scenario& s, const TruthMotion& trut
   return truth.spatialAt(s.runTimeSec);
 }
 
+TruthSummary summaryOf(const DotTally& tally, const Scenario& s, const TruthMotion& truth, bool rendezvous) {
+  TruthSummary summary;
+  summary.maxErrKm = tally.errKm;
+  summary.arrival = arrivalOf(s, truth, rendezvous);
+  summary.cwMotion = tally.cwMotion;
+  if (tally.truthNotFiniteSec != kNone) summary.truthNotFiniteSec = tally.truthNotFiniteSec;
+  if (tally.belowSurfaceSec != kNone) summary.belowSurfaceSec = tally.belowSurfaceSec;
+  return summary;
+}
+
 }  // namespace
 
 double TruthSummary::arrivalMissKm() const { return arrival ? distanceFromAimKm(*arrival, aim) : 0.0; }
@@ -151,23 +197,22 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
   FloatingPointFlagsGuard aside;
   const CwMotion cw(s, view);
   const TruthMotion truth(s, frame);
-  std::vector<double> largest(static_cast<std::size_t>(work.threads()), 0.0);
+  std::vector<DotTally> tallies(static_cast<std::size_t>(work.threads()));
   work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
-    double errKm = largest[static_cast<std::size_t>(worker)];
+    DotTally tally = tallies[static_cast<std::size_t>(worker)];  // on this thread's stack while it works
     auto dot = [&](std::int64_t, double tSec) {
-      takeDot(cw, truth, s.meanMotionRadS, tSec, errKm, [&](double x, double y, double cwX, double cwY) {
+      takeDot(cw, truth, s.meanMotionRadS, tSec, tally, [&](double x, double y, double cwX, double cwY) {
         layer.plotPointShared(x, y);
         if (pathLayer != nullptr) pathLayer->plotPointShared(cwX, cwY);
       });
     };
     if (first == 0) dot(0, dots.timeAt(0));
-    takeDots(layer, pathLayer, cw, truth, s.meanMotionRadS, dots, std::max<std::int64_t>(first, 1), end, errKm, dot);
-    largest[static_cast<std::size_t>(worker)] = errKm;
+    takeDots(layer, pathLayer, cw, truth, s.meanMotionRadS, dots, std::max<std::int64_t>(first, 1), end, tally, dot);
+    tallies[static_cast<std::size_t>(worker)] = tally;
   });
-  TruthSummary summary;
-  summary.maxErrKm = *std::max_element(largest.begin(), largest.end());
-  summary.arrival = arrivalOf(s, truth, rendezvous);
-  return summary;
+  DotTally all;
+  for (const DotTally& t : tallies) all.merge(t);
+  return summaryOf(all, s, truth, rendezvous);
 }
 
 TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
@@ -176,13 +221,12 @@ TruthSummary drawTruthPathOneThread(GraphicsScreen& layer, const Scenario& s, Tr
   FloatingPointFlagsGuard aside;
   const CwMotion cw(s, view);
   const TruthMotion truth(s, frame);
-  TruthSummary summary;
+  DotTally tally;
   forEachSummedTime(s.stepSec, s.runTimeSec, [&](double tSec) {
-    takeDot(cw, truth, s.meanMotionRadS, tSec, summary.maxErrKm,
+    takeDot(cw, truth, s.meanMotionRadS, tSec, tally,
             [&](double x, double y, double, double) { layer.plotPoint(x, y); });
   });
-  summary.arrival = arrivalOf(s, truth, rendezvous);
-  return summary;
+  return summaryOf(tally, s, truth, rendezvous);
 }
 
 }  // namespace cw

@@ -13,12 +13,22 @@
 
 namespace cw {
 
+// Whether the CW motion is a number at every dot: where it is not, the truth has nothing to be
+// held against (the plot then ends in the fatal error report).
+enum class CwMotionFinite { Yes, No };
+
 struct TruthSummary {
-  // The largest distance between a CW dot and the truth at its time, over all three axes.
+  // The largest distance between a CW dot and the truth at its time, over all three axes: NaN where
+  // one of them is not a number (the truth cannot be computed there), never a NaN passed over.
   double maxErrKm = 0.0;
   // A rendezvous: the truth at the arrival time runTimeSec, where the CW path meets the target.
   std::optional<SpatialState> arrival;
-  AimPoint aim{};                // where the CW transfer ends (--aim): the target unless set
+  AimPoint aim{};  // where the CW transfer ends (--aim): the target unless set
+  CwMotionFinite cwMotion = CwMotionFinite::Yes;
+  // The first dot at which the truth is not a finite number, and the first at which it lies below
+  // the Earth's surface (the two-body motion takes the Earth as a point mass), s.
+  std::optional<double> truthNotFiniteSec;
+  std::optional<double> belowSurfaceSec;
   double arrivalMissKm() const;  // the arrival's distance from the aim, over all three axes
 };
 

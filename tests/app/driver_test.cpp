@@ -26,10 +26,10 @@ struct Session {
   Selection selection;
   Scenario scenario;
 
-  explicit Session(std::string_view keys, Axes axes = Axes::InPlane) {
+  explicit Session(std::string_view keys, Axes axes = Axes::InPlane, std::optional<TruthFrame> truth = std::nullopt) {
     host.type(keys);
     Console console(host);
-    Program program(console, testFont(), 1, nullptr, std::nullopt, axes);
+    Program program(console, testFont(), 1, nullptr, truth, axes);
     end = program.run();
     selection = program.selection();
     scenario = program.scenario();
@@ -253,6 +253,34 @@ TEST(ScenarioEntry, ARendezvousTimeNearASingularOneIsCautioned) {
   EXPECT_EQ(near.waitShowing("Another selection").caution, "");
   Session away(std::string(kTitleKey) + "3\n400\n10\n1\n30\n1\n kn\n");
   for (const Snapshot& s : away.host.waits) EXPECT_EQ(s.caution, "");
+}
+
+// What the truth found that its numbers do not tell goes beside the plot, after the entries' own
+// caution, until the selection is over: a path below the Earth's surface from its first dot there, a
+// truth that cannot be computed (its Err nan) from its first dot so.
+TEST(Driver, TheTruthsFindingsAreToldBesideThePlot) {
+  const std::string below = "the two-body path passes below the Earth's surface at t = ";
+  struct Case {
+    std::string keys;
+    std::string caution;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"1\n400\n0\n-7000\n0\n0\n1\n10\n1\nk", below + "0 min (the Earth a point mass)"},
+           {"1\n400\n0\n-350\n0\n0\n1\n10\n0.5\nk", below + "4.5 min (the Earth a point mass)"},
+           {"1\n400\n0\n-6778.14\n0\n0\n1\n10\n1\nk",
+            below + "0 min (the Earth a point mass); the two-body motion cannot be computed from this start (not a "
+                    "finite number at t = 1 min)"},
+           {"3\n400\n0\n-7000\n92.56\n1\n k", "near a singular transfer time: the delta-V grows without bound; " +
+                                                  below + "0 min (the Earth a point mass)"},
+           {"1\n400\n10\n0\n0\n0\n1\n10\n1\nk", ""},
+       }) {
+    const Session run(std::string(kTitleKey) + c.keys + "n\n", Axes::InPlane, TruthFrame::Cartesian);
+    const auto plot = std::find_if(run.host.waits.begin(), run.host.waits.end(),
+                                   [](const Snapshot& s) { return s.reason == WaitReason::PlotKey; });
+    ASSERT_NE(plot, run.host.waits.end()) << c.keys;
+    EXPECT_EQ(plot->caution, c.caution) << c.keys;
+    EXPECT_EQ(run.waitShowing("Another selection").caution, "") << c.keys;
+  }
 }
 
 // How an entry was read otherwise than typed reaches the frames of the next question; a refused

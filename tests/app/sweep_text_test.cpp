@@ -125,6 +125,7 @@ TEST(SweepTextTest, TheMissKeepsTheDigitsThePrecisionLeavesRight) {
            {3.1e-10, 2.4e-10, "at most 6e-10 km, the precision of the two-body motion there"},
            {0.0, 2e-11, "at most 2e-11 km, the precision of the two-body motion there"},
            {std::numeric_limits<double>::infinity(), 1e-10, "inf km"},
+           {-std::numeric_limits<double>::quiet_NaN(), 1e-10, "nan km"},  // as the CSV spells it, never "-nan"
        })
     EXPECT_EQ(sweepMissText(c.missKm, c.precisionKm), c.want) << c.missKm << " " << c.precisionKm;
 }

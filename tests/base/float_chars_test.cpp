@@ -1,4 +1,5 @@
-// The web build's number text (libfmt's shortest digits, strtod) against the standard library's.
+// The web build's number text (libfmt's shortest digits, strtod) against the standard library's,
+// and the text for other programs made of it.
 #include "base/float_chars.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "base/shortest_number.h"
 
 namespace {
 
@@ -83,6 +86,16 @@ std::vector<double> samples() {
 
 TEST(FloatChars, ShortestFormsEqualTheLibrarys) {
   for (double v : samples()) ASSERT_EQ(portableShortest(v), stdShortest(v)) << std::bit_cast<std::uint64_t>(v);
+}
+
+// The text for other programs spells a NaN "nan" whatever its sign bit (which std::to_chars writes
+// as "-nan": 0 * inf and inf - inf give that one), as the manual lists it; infinities keep theirs.
+TEST(ShortestNumber, ANanIsNanWhateverItsSignBit) {
+  for (const double nan : {Lim::quiet_NaN(), -Lim::quiet_NaN(), std::copysign(Lim::quiet_NaN(), -1.0)})
+    EXPECT_EQ(cw::shortestText(nan), "nan");
+  EXPECT_EQ(cw::shortestText(-Lim::infinity()), "-inf");
+  EXPECT_EQ(cw::shortestText(Lim::infinity()), "inf");
+  EXPECT_EQ(cw::shortestText(-0.0), "-0");
 }
 
 TEST(FloatChars, FixedFormsEqualTheLibrarys) {

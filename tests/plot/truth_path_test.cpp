@@ -24,9 +24,11 @@
 namespace cw {
 namespace {
 
+using test::FakeHost;
 using test::mode1;
 using test::mode2;
 using test::mode3;
+using test::withCrossTrack;
 
 const Font& font() {
   static const Font f = test::syntheticFont();
@@ -316,6 +318,90 @@ TEST(TruthPath, TheLegendTakesACornerThatNoPathCrosses) {
       for (int dy : {-1, 0, 1}) EXPECT_EQ(at(x + 8 * kCellWidthPx + 8, y + dy), kColourLightRed);
     }
   }
+}
+
+// A scale of its own for the paths that no scale can be taken from (not finite).
+PlotCase fixedScale(const Scenario& s, bool rendezvous = false) {
+  PlotCase c{s, {}, rendezvous};
+  c.scale.halfRangeKm = 1000.0;
+  return c;
+}
+
+// What the dots tell of the truth, the same on any number of threads as dot by dot: a distance that
+// is not a number is never passed over (Err is then NaN, not the largest of the others, nor 0), a
+// CW motion that is not a number is told apart from a truth that cannot be computed, and the first
+// dot below the Earth's surface is found also where the pass settles blocks without each dot.
+TEST(TruthPath, WhatTheDotsTellIsTheSameOnAnyThreads) {
+  constexpr double kNever = -1.0;
+  struct Case {
+    std::string what;
+    PlotCase c;
+    bool errNan;
+    CwMotionFinite cw;
+    double notFiniteSec;  // kNever: finite at every dot
+    double belowSec;      // kNever: above the surface at every dot; NAN: after the start, as dot by dot
+    bool curvilinearToo = true;
+  };
+  const std::vector<Case> cases = {
+      {"at the Earth's centre", scaled(mode1(400, 0, -6778.14, 0, 0, 6000, 30)), true, CwMotionFinite::Yes, 30, 0},
+      {"at the Earth's centre, rendezvous", scaled(mode3(400, 0, -6778.14, 1800, 30), kRendezvous), true,
+       CwMotionFinite::Yes, 30, 0},
+      // (Read as curvilinear it keeps station, 1e308 km on along the circle.)
+      {"1e308 km ahead", fixedScale(mode1(400, 1e308, 0, 0, 0, 6000, 30)), true, CwMotionFinite::Yes, 30, kNever,
+       false},
+      {"a CW motion that overflows", fixedScale(mode1(400, 0, 0, 1e308, 0, 6000, 30)), true, CwMotionFinite::No, 30,
+       kNever},
+      {"through the Earth from the start", scaled(mode1(400, 0, -7000, 0, 0, 6000, 30)), false, CwMotionFinite::Yes,
+       kNever, 0},
+      {"falling from 50 km up, dense", scaled(mode1(400, 0, -350, 0, 0, 3000, 0.01)), false, CwMotionFinite::Yes,
+       kNever, NAN},
+      {"falling from 50 km up across the plane, dense",
+       scaled(withCrossTrack(mode1(400, 0, -350, 0, 0, 3000, 0.01), 5)), false, CwMotionFinite::Yes, kNever, NAN},
+      {"10 km ahead at rest", scaled(mode1(400, 10, 0, 0, 0, 6000, 0.1)), false, CwMotionFinite::Yes, kNever, kNever},
+  };
+  for (const Case& k : cases) {
+    for (TruthFrame frame : {TruthFrame::Cartesian, TruthFrame::Curvilinear}) {
+      if (frame == TruthFrame::Curvilinear && !k.curvilinearToo) continue;
+      const TruthSummary want = truthPass(k.c, frame, 0).summary;
+      const std::string what = k.what + ", " + std::string(truthFrameName(frame));
+      EXPECT_EQ(std::isnan(want.maxErrKm), k.errNan) << what << ": " << want.maxErrKm;
+      EXPECT_EQ(want.cwMotion, k.cw) << what;
+      EXPECT_EQ(want.truthNotFiniteSec.value_or(kNever), k.notFiniteSec) << what;
+      if (std::isnan(k.belowSec))
+        EXPECT_GT(want.belowSurfaceSec.value_or(kNever), 60.0) << what;
+      else
+        EXPECT_EQ(want.belowSurfaceSec.value_or(kNever), k.belowSec) << what;
+      for (int threads : {1, 3, 16}) {
+        const TruthSummary got = truthPass(k.c, frame, threads).summary;
+        const std::string where = what + ", " + std::to_string(threads) + " threads";
+        EXPECT_EQ(std::isnan(got.maxErrKm), std::isnan(want.maxErrKm)) << where;
+        EXPECT_EQ(got.cwMotion, want.cwMotion) << where;
+        EXPECT_EQ(got.truthNotFiniteSec, want.truthNotFiniteSec) << where;
+        EXPECT_EQ(got.belowSurfaceSec, want.belowSurfaceSec) << where;
+      }
+    }
+  }
+}
+
+// Err and Miss of a truth that cannot be computed say so, spelled as the data spell it, never a
+// number; the status line tells why. A CW motion that is not a number ends the plot in the fatal
+// error report at the truth's place.
+TEST(TruthPath, ThePanelSpellsATruthThatIsNotANumberAsTheDataDo) {
+  const Shown centre = show(scaled(mode3(400, 0, -6778.14, 1800, 30), kRendezvous), TruthFrame::Cartesian);
+  EXPECT_EQ(FakeHost::trimmed(centre.rows[8].substr(61)), "Err  = nan      km");
+  EXPECT_EQ(FakeHost::trimmed(centre.rows[9].substr(61)), "Miss = nan      km");
+
+  test::FakeHost host;
+  host.type(" ");
+  Console console(host);
+  const PlotCase c = fixedScale(mode1(400, 0, 0, 1e308, 0, 600, 30));
+  const PathTimes dots(c.s.stepSec, c.s.runTimeSec);
+  LongWork work(&console, 2, 0);
+  PlotTruth truth;
+  EXPECT_THROW(drawPlot(console, c.s, c.scale, &font(), dots, work, {}, &truth), ProgramEnd);
+  console.closeConsole(EndReason::Fatal);
+  EXPECT_EQ(host.endReason, EndReason::Fatal);
+  EXPECT_TRUE(host.endReport.ends_with(" at pgm-ctr: 241")) << host.endReport;
 }
 
 TEST(TruthPath, ErrIsTheLargestDistanceOverTheDots) {
