@@ -10,6 +10,7 @@
 
 #include "mechanics/orbit.h"
 #include "mechanics/truth_motion.h"
+#include "support/readme_text.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -17,46 +18,10 @@ namespace cw {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string after(const std::string& text, const std::string& marker) {
-  const std::size_t at = text.find(marker);
-  return at == std::string::npos ? "" : text.substr(at + marker.size());
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> words(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string word; in >> word;) out.push_back(word);
-  return out;
-}
-
-// The text with its line breaks and runs of blanks as single blanks, its minus signs (the
-// README's, and the manual's \-) as the hyphens the commands print: the sentences of a wrapped
-// paragraph found whole.
-std::string flowed(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 3, "\u2212") == 0) {
-      out += '-';
-      i += 2;
-    } else if (text.compare(i, 2, "\\-") == 0) {
-      out += '-';
-      i += 1;
-    } else if (text[i] == '\n' || text[i] == ' ') {
-      if (out.empty() || out.back() != ' ') out += ' ';
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
+using test::after;
+using test::flowed;
+using test::lines;
+using test::words;
 
 // The last six cells of a table row, as the commands print them: "| a | ... | f |".
 std::string lastSixCells(const std::string& row) {

@@ -13,41 +13,17 @@
 #include "mechanics/units.h"
 #include "support/golden_png.h"
 #include "support/program_run.h"
+#include "support/readme_text.h"
 
 namespace cw {
 namespace {
 
 namespace fs = std::filesystem;
+using test::after;
+using test::flowed;
+using test::lines;
 
 std::string readme() { return test::slurp(fs::path(CW_SOURCE_DIR) / "README.md"); }
-
-std::string after(const std::string& text, const std::string& marker) {
-  const std::size_t at = text.find(marker);
-  return at == std::string::npos ? "" : text.substr(at + marker.size());
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-// The text with its line breaks and runs of blanks as single blanks, its minus signs as hyphens.
-std::string flowed(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 3, "\u2212") == 0) {
-      out += '-';
-      i += 2;
-    } else if (text[i] == '\n' || text[i] == ' ') {
-      if (out.empty() || out.back() != ' ') out += ' ';
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 std::string commands(const std::string& marker) {
   std::string script = after(after(readme(), marker), "```sh\n");
