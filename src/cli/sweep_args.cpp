@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/safety_args.h"
 #include "app/target_args.h"
 #include "base/shortest_number.h"
 #include "cli/options.h"
@@ -159,10 +160,11 @@ std::optional<ArgError> checkArgs(const SweepArgs& a) {
   for (const NumberOption& o : kNumberOptions)
     if (o.required && !(a.*o.slot)) return ArgError{std::string(o.name) + " " + std::string(o.unit) + " is missing"};
   if (const auto problem = checkTargetArgs(a.target, a.truth)) return ArgError{*problem};
-  // The safety columns and the hold point follow the CW motion about a circle alone.
-  if ((a.keepOutRadiusKm || a.aimText) &&
-      (a.target.eccentricity.value_or(0.0) != 0.0 || a.target.motionModel() != MotionModel::ClohessyWiltshire))
-    return ArgError{"--safety and --aim take the CW motion about a circular target, not --ecc or --model ya"};
+  // The safety columns and the hold point, by the program's own rule (the aim's value is read below).
+  SafetyRequest safety;
+  safety.keepOutRadiusKm = a.keepOutRadiusKm;
+  if (a.aimText) safety.aim = AimPoint{};
+  if (const auto problem = checkSafetyArgs(safety, a.target)) return ArgError{*problem};
   if (!(*a.altitudeKm > 0)) return ArgError{"--alt must be greater than 0 km, not " + shortestText(*a.altitudeKm)};
   const Scenario orbit = sweepOrbitOf(a);
   if (!sweepOrbitUsable(orbit))
