@@ -82,9 +82,9 @@ const Font* benchFont() {
 // its path (and with the truth, the real path beside it).
 void runPlot(Console& console, const Scenario& s, WorkThreads& threads, bool truth = false) {
   const PathSteps steps = planPathSteps(s, console.faults());
-  LongWork work(&console, threads, steps.workItems() + (truth ? steps.dots.dotCount() : 0));
-  const PlotScale scale = computePlotScale(s, steps, work);
   PlotTruth shown;
+  LongWork work(&console, threads, plotWorkUnits(s, steps, PlotView::InPlane, truth ? &shown : nullptr, nullptr));
+  const PlotScale scale = computePlotScale(s, steps, work);
   drawPlot(console, s, scale, benchFont(), steps.dots, work, {}, truth ? &shown : nullptr);
 }
 

@@ -74,7 +74,7 @@ Transfer transferOf(std::int64_t dots) {
 double plotSec(Console& console, const Scenario& s, int threads, const PlotSafety* safety) {
   const double start = nowSec();
   const PathSteps steps = planPathSteps(s, console.faults());
-  LongWork work(&console, threads, steps.workItems() + (safety ? safetyMarkItems(*safety) : 0));
+  LongWork work(&console, threads, plotWorkUnits(s, steps, PlotView::InPlane, nullptr, safety));
   const PlotScale scale = computePlotScale(s, steps, work);
   drawPlot(console, s, scale, benchFont(), steps.dots, work, {}, nullptr, PlotView::InPlane, safety);
   return nowSec() - start;
@@ -96,7 +96,7 @@ void BM_RendezvousSafety(benchmark::State& state) {
   for (auto _ : state) {
     const PathSteps steps = planPathSteps(t.s, console.faults());
     const double start = nowSec();
-    LongWork work(&console, threads, plotSafetyItems(t.s, true, steps.dots, std::nullopt));
+    LongWork work(&console, threads, plotSafetyUnits(t.s, true, steps.dots, std::nullopt));
     const PlotSafety safety = findPlotSafety(t.s, true, t.solution, t.request, steps.dots, std::nullopt, work);
     checksSec += nowSec() - start;
     const double plain = plotSec(console, t.s, threads, nullptr);

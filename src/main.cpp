@@ -1,10 +1,12 @@
 // cwtracer's entry point: reads the options, loads the font and starts the chosen front-end.
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,10 +37,7 @@ void holdStandardDescriptors() {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  holdStandardDescriptors();
+int runMain(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // Every ending signal removes the temporary files first. The front-end modules install the same
   // handlers for their own files (the terminal's also give the terminal back).
@@ -82,4 +81,20 @@ int main(int argc, char** argv) {
   if (!headless) return cw::runTerminal(options, fontPtr, fontError);
   removeTemporaryFilesAtEveryEnd();
   return cw::runHeadless(options, fontPtr, fontError);
+}
+
+}  // namespace
+
+// Memory that runs out before the run begins is told in one line (a run tells its own).
+int main(int argc, char** argv) {
+  // The helper threads allocate little, and seldom: one heap for all the threads, so that each
+  // adds no heap reserve of its own (64 MB of address space, which a limit set by ulimit -v counts).
+  mallopt(M_ARENA_MAX, 1);
+  holdStandardDescriptors();
+  try {
+    return runMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "cwtracer: " << cw::kOutOfMemoryBefore << '\n';
+    return cw::kExitUsage;
+  }
 }

@@ -106,8 +106,8 @@ void Program::runSelection() {
 }
 
 void Program::computeAndShowPlot(const PathSteps& steps, PlotData data, PlotView view, PlotTruth* truth) {
-  const std::int64_t safetyItems = plotSafety_ ? safetyMarkItems(*plotSafety_) : 0;
-  LongWork work(&console_, threads_, steps.workItems() + (truth != nullptr ? steps.dots.dotCount() : 0) + safetyItems);
+  const PlotSafety* safety = plotSafety_ ? &*plotSafety_ : nullptr;
+  LongWork work(&console_, threads_, plotWorkUnits(scenario_, steps, view, truth, safety));
   const PlotScale scale = computePlotScale(scenario_, steps, work, view);
   console_.collectFaults();
   drawPlot(
@@ -115,12 +115,12 @@ void Program::computeAndShowPlot(const PathSteps& steps, PlotData data, PlotView
       [&] {
         if (data == PlotData::Kept) writePlotData(steps.dots, truth);
       },
-      truth, view, plotSafety_ ? &*plotSafety_ : nullptr);
+      truth, view, safety);
 }
 
 void Program::findSafety(const PathTimes& dots) {
   const bool rendezvous = selection_.mode == SelectionMode::RendezvousOrbit;
-  LongWork work(&console_, threads_, plotSafetyItems(scenario_, rendezvous, dots, truth_));
+  LongWork work(&console_, threads_, plotSafetyUnits(scenario_, rendezvous, dots, truth_));
   plotSafety_ = findPlotSafety(scenario_, rendezvous, solution_, safety_, dots, truth_, work);
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/faults.h"
 #include "mechanics/closest_approach.h"
+#include "plot/truth_path.h"
 
 namespace cw {
 namespace {
@@ -38,13 +39,16 @@ ClosestApproach truthClosest(const Scenario& drift, TruthFrame frame, LongWork& 
   const TruthMotion truth(drift, frame);
   const PathTimes dots = driftDots(drift);
   std::vector<WorstDrift> partial(static_cast<std::size_t>(work.threads()));
-  work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
-    WorstDrift& w = partial[static_cast<std::size_t>(worker)];
-    forEachDotTime(dots, first, end, [&](std::int64_t k, double tSec) {
-      const SpatialState p = truth.spatialAt(tSec);
-      w.take(k, tSec, ClosestApproach{distanceFromTargetKm(p), tSec, p.plane.xKm, p.plane.yKm, p.zKm});
-    });
-  });
+  work.run(dots.dotCount(),
+           [&](std::int64_t first, std::int64_t end, int worker) {
+             WorstDrift& w = partial[static_cast<std::size_t>(worker)];
+             forEachDotTime(dots, first, end, [&](std::int64_t k, double tSec) {
+               work.spent(worker, kTruthDotUnits);
+               const SpatialState p = truth.spatialAt(tSec);
+               w.take(k, tSec, ClosestApproach{distanceFromTargetKm(p), tSec, p.plane.xKm, p.plane.yKm, p.zKm});
+             });
+           },
+           {.cost = LongWork::Cost::Told, .unitsPerItem = kTruthDotUnits});
   return reduced(partial).closest;
 }
 
@@ -71,15 +75,15 @@ std::optional<RelativeState> truthArrival(const Scenario& s, std::optional<Truth
 
 }  // namespace
 
-std::int64_t plotSafetyItems(const Scenario& s, bool rendezvous, const PathTimes& dots,
+std::int64_t plotSafetyUnits(const Scenario& s, bool rendezvous, const PathTimes& dots,
                              std::optional<TruthFrame> truth) {
   if (!rendezvous) return 0;
-  const std::int64_t dayDrifts = dotsBeforeArrival(s, dots) + 1;
+  const std::int64_t dayDrifts = (dotsBeforeArrival(s, dots) + 1) * kDayDriftGuessUnits;
   if (!truth) return dayDrifts;
   // Both drifts last an orbit at the path's step.
   Scenario drift = s;
   drift.runTimeSec = s.periodSec;
-  return dayDrifts + 2 * driftDots(drift).dotCount();
+  return dayDrifts + 2 * driftDots(drift).dotCount() * kTruthDotUnits;
 }
 
 PlotSafety findPlotSafety(const Scenario& s, bool rendezvous, const RendezvousSolution& solution,
@@ -107,16 +111,15 @@ PlotSafety findPlotSafety(const Scenario& s, bool rendezvous, const RendezvousSo
   const double driftSec = request.driftHours * kSecondsPerHour;
   const std::int64_t before = dotsBeforeArrival(s, dots);
   std::vector<WorstDrift> partial(static_cast<std::size_t>(work.threads()));
-  work.run(
-      before + 1,
-      [&](std::int64_t first, std::int64_t end, int worker) {
-        WorstDrift& w = partial[static_cast<std::size_t>(worker)];
-        for (std::int64_t k = first; k < end; ++k) {
-          const double atSec = k < before ? dots.timeAt(k) : s.runTimeSec;
-          w.take(k, atSec, dayDriftFrom(s, atSec, driftSec));
-        }
-      },
-      kDayDriftChunkDots);
+  work.run(before + 1,
+           [&](std::int64_t first, std::int64_t end, int worker) {
+             WorstDrift& w = partial[static_cast<std::size_t>(worker)];
+             for (std::int64_t k = first; k < end; ++k) {
+               const double atSec = k < before ? dots.timeAt(k) : s.runTimeSec;
+               w.take(k, atSec, dayDriftFrom(s, atSec, driftSec));
+             }
+           },
+           {.chunkItems = kDayDriftChunkDots, .unitsPerItem = kDayDriftGuessUnits});
   m.passive = reduced(partial);
   out.missed = m;
   return out;

@@ -29,10 +29,13 @@ struct SafetyRequest {
 
 // The day-long drifts from the dots go in chunks of this many: each a few milliseconds.
 constexpr std::int64_t kDayDriftChunkDots = 64;
+// What a dot's day-long drift is guessed to cost, in LongWork::spent's units (its closeness over the
+// day, in closed form), for the progress note.
+constexpr std::int64_t kDayDriftGuessUnits = 64;
 
-// The work items findPlotSafety takes, for the progress note: a rendezvous's dots (and, with the
-// truth, its two drifts' dots).
-std::int64_t plotSafetyItems(const Scenario& s, bool rendezvous, const PathTimes& dots,
+// What findPlotSafety is guessed to cost, in LongWork::spent's units, for the progress note: a
+// rendezvous's dots' drifts (and, with the truth, its two drifts' dots).
+std::int64_t plotSafetyUnits(const Scenario& s, bool rendezvous, const PathTimes& dots,
                              std::optional<TruthFrame> truth);
 
 // The safety of the path of s, whose dots are `dots`: its closeness over the path drawn (a

@@ -55,32 +55,35 @@ SweepPassResult runSweepPass(const RendezvousSweep& sweep, LongWork& work,
       withText ? csv : [](std::string_view) {}, work.threads(),
       withText ? chunkCsvBytesAtMost(sweep, keepOutRadiusKm.has_value()) : 0);
   std::vector<WorkerRows> rowsOf(static_cast<std::size_t>(work.threads()));
-  work.run(
-      samples,
-      [&](std::int64_t first, std::int64_t end, int worker) {
-        const std::int64_t c = first / kSweepChunkSamples;
-        ChunkResult& result = results[static_cast<std::size_t>(c)];
-        result.curves.withMiss = withMiss;
-        std::string* text = withText ? &handOff.ownText(worker) : nullptr;
-        const RendezvousSweep::RowRange own = sweep.rowsAmongSamples(first, end);
-        std::vector<SweepRow>& rows = rowsOf[static_cast<std::size_t>(worker)].rows;
-        rows.clear();
-        rows.reserve(static_cast<std::size_t>(own.endRow - own.firstRow));
-        for (std::int64_t i = own.firstRow; i < own.endRow; ++i) {
-          rows.push_back(sweep.row(i));
-          const std::optional<SweepRowSafety> safety =
-              keepOutRadiusKm ? sweepRowSafety(sweep, rows.back(), *keepOutRadiusKm) : std::nullopt;
-          if (text != nullptr) {
-            appendSweepCsvRow(*text, rows.back(), withMiss, zColumns, modelColumns);
-            if (keepOutRadiusKm) appendSweepSafetyColumns(*text, safety);
-          }
-          if (chart != nullptr) result.curves.add(*chart, sweep, rows.back());
-          if (keepOutRadiusKm) result.safety.add(chart, sweep, rows.back(), safety);
-        }
-        result.span = scanSweepSpan(sweep, first, end, rows);
-        if (text != nullptr) handOff.handOn(c, worker);
-      },
-      kSweepChunkSamples);
+  work.run(samples,
+           [&](std::int64_t first, std::int64_t end, int worker) {
+             const std::int64_t c = first / kSweepChunkSamples;
+             const auto form = [&](std::string* text) {
+               ChunkResult& result = results[static_cast<std::size_t>(c)];
+               result.curves.withMiss = withMiss;
+               const RendezvousSweep::RowRange own = sweep.rowsAmongSamples(first, end);
+               std::vector<SweepRow>& rows = rowsOf[static_cast<std::size_t>(worker)].rows;
+               rows.clear();
+               rows.reserve(static_cast<std::size_t>(own.endRow - own.firstRow));
+               for (std::int64_t i = own.firstRow; i < own.endRow; ++i) {
+                 rows.push_back(sweep.row(i));
+                 const std::optional<SweepRowSafety> safety =
+                     keepOutRadiusKm ? sweepRowSafety(sweep, rows.back(), *keepOutRadiusKm) : std::nullopt;
+                 if (text != nullptr) {
+                   appendSweepCsvRow(*text, rows.back(), withMiss, zColumns, modelColumns);
+                   if (keepOutRadiusKm) appendSweepSafetyColumns(*text, safety);
+                 }
+                 if (chart != nullptr) result.curves.add(*chart, sweep, rows.back());
+                 if (keepOutRadiusKm) result.safety.add(chart, sweep, rows.back(), safety);
+               }
+               result.span = scanSweepSpan(sweep, first, end, rows);
+             };
+             if (withText)
+               handOff.formAndHandOn(c, worker, [&](std::string& text) { form(&text); });
+             else
+               form(nullptr);
+           },
+           {.chunkItems = kSweepChunkSamples});
   SweepPassResult out;
   out.curves.withMiss = withMiss;
   std::vector<SweepSpan> spans;

@@ -51,6 +51,9 @@ inline int enterModule(const FrontEndCall* call, int (*run)(const Options&, cons
       return kExitFatal;
     }
     return run(*call->options, call->font, *call->fontError);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "cwtracer: " << kOutOfMemoryBefore << '\n';
+    return kExitUsage;
   } catch (const std::exception& e) {
     std::cerr << "cwtracer: " << e.what() << '\n';
   } catch (...) {

@@ -11,6 +11,7 @@
 
 #include "platform/files/output_file.h"
 #include "platform/files/temp_files.h"
+#include "platform/notation/exit_status.h"
 #include "work/long_work.h"
 
 namespace cw {
@@ -37,7 +38,7 @@ std::optional<TranscriptSink> makeSink(RunOutputs::TranscriptTarget& target, Run
 
 }  // namespace
 
-int threadCountFor(const Options& options) { return options.threads > 0 ? options.threads : coreCount(); }
+int threadCountFor(const Options& options) { return threadsToUse(options.threads); }
 
 // With data files, a plot whose PNG fails keeps its number: its data carries it.
 RunOutputs::RunOutputs(const std::string& plotsDir, const std::string& dataDir, TranscriptTarget transcript)
@@ -73,6 +74,22 @@ void RunOutputs::abandon(const std::string& why) {
   removeTemporaryFiles();
   report_.tell(why);
   report_.print(std::cerr);
+}
+
+int RunOutputs::runProgram(Program& program, const std::function<void()>& giveBack, const Font* font,
+                           const std::string& fontError, FilesLine files) {
+  EndReason end = EndReason::Normal;
+  try {
+    end = program.run();
+  } catch (const std::bad_alloc&) {
+    giveBack();
+    data_.dropPlot();
+    report_.tell(std::string(kOutOfMemoryInRun));
+    finish(EndReason::Break, font, fontError, files);
+    return kExitOutputLost;
+  }
+  giveBack();
+  return finish(end, font, fontError, files);
 }
 
 int RunOutputs::finish(EndReason end, const Font* font, const std::string& fontError, FilesLine files) {

@@ -1,10 +1,12 @@
 // Starting the program under one of its front-ends; each returns the exit status.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/driver.h"
 #include "cli/options.h"
 #include "console/host.h"
 #include "platform/files/input_file.h"
@@ -51,6 +53,12 @@ class RunOutputs {
   // written) and gives the exit status.
   enum class FilesLine { Untold, Told };
   int finish(EndReason end, const Font* font, const std::string& fontError, FilesLine files = FilesLine::Untold);
+  // Runs the program, then giveBack() (the terminal or the window given back), then finish(). Where
+  // memory runs out on the way, the run stops there as at Ctrl+Break: the data of a plot not yet
+  // shown is dropped, the transcript kept as far as it got, and with what finish tells, one line
+  // says why; the status is 3 (output lost).
+  int runProgram(Program& program, const std::function<void()>& giveBack, const Font* font,
+                 const std::string& fontError, FilesLine files = FilesLine::Untold);
   // The run is cut short (the window's display went away) and the process is about to end: the
   // temporary files are removed, and what is lost told on stderr with why.
   void abandon(const std::string& why);

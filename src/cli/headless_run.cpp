@@ -58,8 +58,8 @@ int runHeadless(const Options& options, const Font* font, const std::string& fon
   Console console(host);
   Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth, options.axes,
                   options.target.orbit(), options.target.motionModel(), options.safety);
-  const EndReason end = program.run();
-  return outputs->finish(end, font, fontError);
+  return outputs->runProgram(
+      program, [] {}, font, fontError);
 }
 
 }  // namespace cw

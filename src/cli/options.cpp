@@ -1,6 +1,7 @@
 // Parses the command line into Options; anything unknown is a usage error.
 #include "cli/options.h"
 
+#include <sched.h>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -45,9 +46,14 @@ int threadCountOf(const std::string& v) {
 }
 
 int coreCount() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxThreads));
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+  if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, kMaxThreads);
 }
+
+int threadsToUse(int asked) { return asked > 0 ? std::min(asked, coreCount()) : coreCount(); }
 
 OptionsResult parseOptions(const std::vector<std::string>& args) {
   Options o;
@@ -158,7 +164,7 @@ std::string usageText() {
          "  --plots DIR, --data DIR  save each plot as DIR/plot-001.png, its data as .csv\n"
          "  --graphics MODE     how a terminal shows the plot: auto, kitty, sixel, symbols\n"
          "  --font FILE         8x16 code page 437 font, PSF or .hex (also CWTRACER_FONT)\n"
-         "  --threads N         compute long paths on N threads (default: one per core)\n"
+         "  --threads N         compute long paths on N threads (at most one per core)\n"
          "  --truth[=FRAME]     draw the real path too (FRAME: cartesian or curvilinear)\n"
          "  --3d                the cross-track axis too: its entries, its plot, its data\n"
          "  --ecc E, --nu0 DEG  target's eccentricity (0 <= E < 1) and true anomaly at t=0\n"

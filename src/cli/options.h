@@ -60,8 +60,11 @@ std::optional<TruthOption> readTruthOption(const std::string& arg);
 
 // --threads N's value: a whole number from 1 to kMaxThreads, else -1.
 int threadCountOf(const std::string& v);
-// One thread per core (at least 1, at most kMaxThreads).
+// One thread per core the program may run on (its affinity; at least 1, at most kMaxThreads).
 int coreCount();
+// The threads of a run asked for asked threads (0: not asked): one per core, and never more, since
+// more gain nothing and each costs its stack and buffers.
+int threadsToUse(int asked);
 
 std::string usageText();
 

@@ -79,21 +79,8 @@ int usageError(const std::string& message) {
   return kExitUsage;
 }
 
-}  // namespace
-
-int runSweepCommand(const std::vector<std::string>& argv) {
-  if (argv.empty()) {
-    std::cerr << kSweepUsageLine << "see cwtracer sweep --help\n";
-    return kExitUsage;
-  }
-  const SweepPlanResult planned = planSweep(argv);
-  if (!planned.plan) return usageError(planned.error);
-  const SweepPlan& args = *planned.plan;
-  if (args.help) {
-    std::cout << sweepUsageText();
-    return kExitOk;
-  }
-
+// The sweep of args; begun is set once its pass begins (its output is then lost if it stops).
+int sweepWith(const SweepPlan& args, bool& begun) {
   std::optional<Font> font;
   if (args.pngPath) {
     RunFont loaded = loadRunFont(args.fontPath.value_or(""));
@@ -117,7 +104,8 @@ int runSweepCommand(const std::vector<std::string>& argv) {
     setSweepChartWindow(*chart, sweep.truth().has_value());
   }
   CsvOutput csv(args.csvPath);
-  LongWork work(nullptr, args.threads > 0 ? args.threads : coreCount(), sweep.sampleCount());
+  LongWork work(nullptr, threadsToUse(args.threads), sweep.sampleCount());
+  begun = true;
   const SweepPassResult pass = runSweepPass(
       sweep, work, [&](std::string_view text) { csv.write(text); }, chart ? &*chart : nullptr, args.keepOutRadiusKm);
 
@@ -138,6 +126,31 @@ int runSweepCommand(const std::vector<std::string>& argv) {
   std::cerr << sweepSummaryText(sweep, pass.summary);
   if (args.keepOutRadiusKm) std::cerr << sweepSafetySummaryText(pass.safety, *args.keepOutRadiusKm);
   return status;
+}
+
+}  // namespace
+
+int runSweepCommand(const std::vector<std::string>& argv) {
+  if (argv.empty()) {
+    std::cerr << kSweepUsageLine << "see cwtracer sweep --help\n";
+    return kExitUsage;
+  }
+  const SweepPlanResult planned = planSweep(argv);
+  if (!planned.plan) return usageError(planned.error);
+  const SweepPlan& args = *planned.plan;
+  if (args.help) {
+    std::cout << sweepUsageText();
+    return kExitOk;
+  }
+
+  // Memory that runs out is told in one line, before the sweep (status 2) or during it (3).
+  bool begun = false;
+  try {
+    return sweepWith(args, begun);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "cwtracer sweep: " << (begun ? kOutOfMemoryInRun : kOutOfMemoryBefore) << '\n';
+    return begun ? kExitOutputLost : kExitUsage;
+  }
 }
 
 std::string sweepUsageText() {
@@ -176,7 +189,7 @@ std::string sweepUsageText() {
          "                 miss_km, the distance from the target at arrival (the start\n"
          "                 read as cartesian, the default, or curvilinear offsets); the\n"
          "                 summary and the chart give the miss as well\n"
-         "  --threads N    solve the rows on N threads (default: one per core)\n"
+         "  --threads N    solve the rows on N threads (at most one per core)\n"
          "  --safety[=KM]  each row's safety with a keep-out sphere of KM about the\n"
          "                 target (default 0.2): last columns closest_km (the transfer's\n"
          "                 least range up to arrival), drift_closest_km (the least range\n"

@@ -39,16 +39,19 @@ TruthSummary drawModelTruthPath(GraphicsScreen& layer, const Scenario& s, TruthF
   const SpatialMotion model(s);
   const PathTruth truth(s, frame);
   std::vector<double> largest(static_cast<std::size_t>(work.threads()), 0.0);
-  work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
-    double errKm = largest[static_cast<std::size_t>(worker)];
-    forEachDotTime(dots, first, end, [&](std::int64_t, double tSec) {
-      takeModelDot(model, truth, view, tSec, errKm, [&](double x, double y, double modelX, double modelY) {
-        layer.plotPointShared(x, y);
-        if (pathLayer != nullptr) pathLayer->plotPointShared(modelX, modelY);
-      });
-    });
-    largest[static_cast<std::size_t>(worker)] = errKm;
-  });
+  work.run(dots.dotCount(),
+           [&](std::int64_t first, std::int64_t end, int worker) {
+             double errKm = largest[static_cast<std::size_t>(worker)];
+             forEachDotTime(dots, first, end, [&](std::int64_t, double tSec) {
+               work.spent(worker, kModelTruthDotUnits);
+               takeModelDot(model, truth, view, tSec, errKm, [&](double x, double y, double modelX, double modelY) {
+                 layer.plotPointShared(x, y);
+                 if (pathLayer != nullptr) pathLayer->plotPointShared(modelX, modelY);
+               });
+             });
+             largest[static_cast<std::size_t>(worker)] = errKm;
+           },
+           {.cost = LongWork::Cost::Told, .unitsPerItem = kModelTruthDotUnits});
   TruthSummary summary;
   summary.maxErrKm = *std::max_element(largest.begin(), largest.end());
   summary.arrival = arrivalOf(s, truth, rendezvous);

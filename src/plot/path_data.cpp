@@ -107,30 +107,29 @@ void writePathCsv(PlotDataSink& sink, const Scenario& s, const PathTimes& dots, 
   sink.writeCsv(header);
   const auto chunkBytes = static_cast<std::size_t>(pathCsvBytesAtMost(kCsvChunkRows, truth.has_value(), s.axes, range));
   OrderedHandOff handOff([&](std::string_view text) { sink.writeCsv(text); }, work.threads(), chunkBytes);
-  work.run(
-      dots.dotCount(),
-      [&](std::int64_t first, std::int64_t end, int worker) {
-        std::string& text = handOff.ownText(worker);
-        forEachDotTime(dots, first, end, [&](std::int64_t, double tSec) {
-          const SpatialState p = motion.at(tSec);
-          if (spatial) {
-            const PositionAndVelocity z = viewedState(p, PlotView::CrossTrack);
-            if (truth)
-              appendPathCsvRow3d(text, tSec, p.plane, z, truth->at(tSec));
-            else
-              appendPathCsvRow3d(text, tSec, p.plane, z);
-            if (withRange) appendRange(text, p.plane, z.yKm);
-          } else {
-            if (truth)
-              appendPathCsvRow(text, tSec, p.plane, truth->at(tSec).plane);
-            else
-              appendPathCsvRow(text, tSec, p.plane);
-            if (withRange) appendRange(text, p.plane, 0.0);
-          }
-        });
-        handOff.handOn(first / kCsvChunkRows, worker);
-      },
-      kCsvChunkRows);
+  work.run(dots.dotCount(),
+           [&](std::int64_t first, std::int64_t end, int worker) {
+             handOff.formAndHandOn(first / kCsvChunkRows, worker, [&](std::string& text) {
+               forEachDotTime(dots, first, end, [&](std::int64_t, double tSec) {
+                 const SpatialState p = motion.at(tSec);
+                 if (spatial) {
+                   const PositionAndVelocity z = viewedState(p, PlotView::CrossTrack);
+                   if (truth)
+                     appendPathCsvRow3d(text, tSec, p.plane, z, truth->at(tSec));
+                   else
+                     appendPathCsvRow3d(text, tSec, p.plane, z);
+                   if (withRange) appendRange(text, p.plane, z.yKm);
+                 } else {
+                   if (truth)
+                     appendPathCsvRow(text, tSec, p.plane, truth->at(tSec).plane);
+                   else
+                     appendPathCsvRow(text, tSec, p.plane);
+                   if (withRange) appendRange(text, p.plane, 0.0);
+                 }
+               });
+             });
+           },
+           {.chunkItems = kCsvChunkRows});
 }
 
 }  // namespace cw

@@ -270,16 +270,19 @@ PlotScale formPlotScale(const Scenario& s, const PathSteps& steps, PlotView view
 
 }  // namespace
 
+std::int64_t plotScaleUnits(const PathSteps& steps) {
+  return steps.sampleCount ? 0 : steps.dots.dotCount() * kPathDotGuessUnits;
+}
+
 PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& work, PlotView view) {
   return formPlotScale(s, steps, view, [&](PlotScale& ps, const PathMotion& motion) {
     std::vector<PartialExtent> parts(static_cast<std::size_t>(work.threads()));
     steps.dots.raiseStepFaults();
-    work.run(
-        steps.dots.dotCount(),
-        [&](std::int64_t first, std::int64_t end, int worker) {
-          work.spent(worker, sampleDots(parts[static_cast<std::size_t>(worker)], motion, steps.dots, first, end));
-        },
-        kChunkItems, LongWork::Cost::Told);
+    work.run(steps.dots.dotCount(),
+             [&](std::int64_t first, std::int64_t end, int worker) {
+               work.spent(worker, sampleDots(parts[static_cast<std::size_t>(worker)], motion, steps.dots, first, end));
+             },
+             {.cost = LongWork::Cost::Told, .unitsPerItem = kPathDotGuessUnits});
     PartialExtent all;
     for (const PartialExtent& p : parts) all.merge(p);
     ps.xMinKm = all.xMin.value;

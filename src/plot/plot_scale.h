@@ -45,6 +45,10 @@ struct PathSteps {
 // The sample count (computeSampleCount) and the dots' times of the scenario's runTimeSec and stepSec.
 PathSteps planPathSteps(const Scenario& s, FaultRecorder& faults);
 
+// What computePlotScale is guessed to cost, in LongWork::spent's units: a pass over the dots where
+// the extent is theirs, none where it is sampled.
+std::int64_t plotScaleUnits(const PathSteps& steps);
+
 // The extent of the path's samples and the half-range chosen from it; in the cross-track view the
 // extent's y is z's, and the half-range holds it too.
 PlotScale computePlotScale(const Scenario& s, const PathSteps& steps, LongWork& work,

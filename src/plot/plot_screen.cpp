@@ -327,12 +327,11 @@ void drawPath(GraphicsScreen& g, const Scenario& s, double halfRangeKm, const Pa
     g.overlay(*dotsDrawn, kColourWhite);
     return;
   }
-  work.run(
-      dots.dotCount(),
-      [&](std::int64_t first, std::int64_t end, int worker) {
-        work.spent(worker, drawPathDots(g, motion, dots, std::max<std::int64_t>(first, 1), end));
-      },
-      kChunkItems, LongWork::Cost::Told);
+  work.run(dots.dotCount(),
+           [&](std::int64_t first, std::int64_t end, int worker) {
+             work.spent(worker, drawPathDots(g, motion, dots, std::max<std::int64_t>(first, 1), end));
+           },
+           {.cost = LongWork::Cost::Told, .unitsPerItem = kPathDotGuessUnits});
 }
 
 // Every dot in turn, its time the running sum of the steps.
@@ -342,6 +341,17 @@ void drawPathOneThread(GraphicsScreen& g, const Scenario& s, double halfRangeKm,
     const Position p = motion.position(tSec);
     drawDot(g, tSec, p, halfRangeKm);
   });
+}
+
+// The passes drawPlot runs: the truth's (which draws the path's dots too where their arithmetic is
+// quiet), the path's own where it does not, and the safety marks'.
+std::int64_t plotWorkUnits(const Scenario& s, const PathSteps& steps, PlotView view, const PlotTruth* truth,
+                           const PlotSafety* safety) {
+  const std::int64_t dots = steps.dots.dotCount();
+  std::int64_t units = plotScaleUnits(steps) + (safety != nullptr ? safetyMarkUnits(*safety) : 0);
+  if (truth != nullptr) units += dots * truthPathGuessUnits(s);
+  if (truth == nullptr || !pathArithmeticIsQuiet(s, steps.dots, view)) units += dots * kPathDotGuessUnits;
+  return units;
 }
 
 // Without a font, fatal error 5 at the font's place.

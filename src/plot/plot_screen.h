@@ -39,6 +39,11 @@ void drawPlot(Console& console, const Scenario& scenario, const PlotScale& scale
               const PathTimes& dots, LongWork& work, const std::function<void()>& beforeKeyWait = {},
               PlotTruth* truth = nullptr, PlotView view = PlotView::InPlane, const PlotSafety* safety = nullptr);
 
+// What computePlotScale and then drawPlot of the same arguments are guessed to cost, in
+// LongWork::spent's units: the progress note's plan for the work that runs them.
+std::int64_t plotWorkUnits(const Scenario& s, const PathSteps& steps, PlotView view, const PlotTruth* truth,
+                           const PlotSafety* safety);
+
 // The path on a screen whose world window is set for the half-range halfRangeKm: one dot per step
 // from t = 0 (a circle there, its radius a share of the half-range) to the first t not below
 // runTimeSec, or the last t that adding the step still moved. dotsDrawn, if set, holds the dots

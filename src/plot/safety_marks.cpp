@@ -15,6 +15,7 @@
 #include "plot/path_times.h"
 #include "plot/plot_screen.h"
 #include "plot/truth_path.h"
+#include "plot/turned_dots.h"
 
 namespace cw {
 namespace {
@@ -106,10 +107,12 @@ void writeSafetyPanel(Console& console, const PlotSafety& safety) {
   writeMinutes(console, row + 2, "dot  = ", m.passive.dotSec);
 }
 
-std::int64_t safetyMarkItems(const PlotSafety& safety) {
+std::int64_t safetyMarkUnits(const PlotSafety& safety) {
   if (!safety.missed) return 0;
-  const std::int64_t dots = driftDots(safety.missed->brake.drift).dotCount();
-  return safety.truth ? 2 * dots : dots;
+  const Scenario& drift = safety.missed->brake.drift;
+  const std::int64_t dots = driftDots(drift).dotCount();
+  const bool truth = safety.truth && safety.missed->brake.truthDrift;
+  return dots * (kPathDotGuessUnits + (truth ? truthPathGuessUnits(*safety.missed->brake.truthDrift) : 0));
 }
 
 void drawSafetyMarks(GraphicsScreen& screen, const Font& font, const std::function<void(GraphicsScreen&)>& setWindow,
@@ -131,9 +134,11 @@ void drawSafetyMarks(GraphicsScreen& screen, const Font& font, const std::functi
     const PathTimes dots = driftDots(drift);
     GraphicsScreen path = layer();
     const PathMotion motion(drift, view);
-    work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int) {
-      drawPathDots(path, motion, dots, std::max<std::int64_t>(first, 1), end);
-    });
+    work.run(dots.dotCount(),
+             [&](std::int64_t first, std::int64_t end, int worker) {
+               work.spent(worker, drawPathDots(path, motion, dots, std::max<std::int64_t>(first, 1), end));
+             },
+             {.cost = LongWork::Cost::Told, .unitsPerItem = kPathDotGuessUnits});
     screen.overlay(path, kColourDrift, GraphicsScreen::Layering::Under);
     if (safety.truth && safety.missed->brake.truthDrift) {
       GraphicsScreen truth = layer();

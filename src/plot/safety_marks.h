@@ -70,8 +70,9 @@ struct PlotSafety {
 // collision course), the missed TPI's and the worst dot of the day's drifts ("Rmin", "dot").
 void writeSafetyPanel(Console& console, const PlotSafety& safety);
 
-// The work items drawSafetyMarks takes (the brake's drift's dots, twice with its truth).
-std::int64_t safetyMarkItems(const PlotSafety& safety);
+// What drawSafetyMarks is guessed to cost, in LongWork::spent's units (the brake's drift's dots, and
+// with the truth its truth's), for the progress note.
+std::int64_t safetyMarkUnits(const PlotSafety& safety);
 
 // Over a finished plot of half-range halfRangeKm in the view: the keep-out sphere's circle where its
 // radius is more than a pixel and the brake's drift (its dots after the first, and with the truth its

@@ -87,10 +87,12 @@ void takeDot(const CwMotion& cw, const TruthMotion& truth, double n, double tSec
 // CW-truth distance cannot make the largest so far larger (its square is bounded by its value, its
 // rate and a bound on its second derivative at the middle) or only grows, or only shrinks, over the
 // block: then its last (or first) dot is its largest.
-template <class Dot>
+template <class Dot, class Spend>
 void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const CwMotion& cw, const TruthMotion& truth, double n,
-              const PathTimes& dots, std::int64_t first, std::int64_t end, const DotTally& tally, Dot& dot) {
+              const PathTimes& dots, std::int64_t first, std::int64_t end, const DotTally& tally, Dot& dot,
+              Spend&& spend) {
   auto settle = [&](const DotBlock& b) {
+    spend(kTruthBlockUnits);
     const double tm = b.middleSec;
     const libm::SinCos t = libm::sincos(n * tm);
     const SpatialState ps = truth.spatialAt(tm, t.cos, t.sin);
@@ -160,7 +162,7 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const CwMotion& 
     // Every dot of the block above the Earth's surface, or each is looked at.
     const bool aboveSurface = truth.earthCentreDistanceKm(ps) - r > kEarthRadiusKm;
     if (pixelsDone && errDone && aboveSurface) {
-      if (pathLayer != nullptr) drawPathDots(*pathLayer, cw.shown, dots, b.first, b.end);
+      if (pathLayer != nullptr) spend(drawPathDots(*pathLayer, cw.shown, dots, b.first, b.end));
       return Settled::Done;
     }
     if (covered.cover == GraphicsScreen::BoxCover::Each &&
@@ -189,6 +191,10 @@ TruthSummary summaryOf(const DotTally& tally, const Scenario& s, const TruthMoti
 
 }  // namespace
 
+std::int64_t truthPathGuessUnits(const Scenario& s) {
+  return isClassicRun(s) ? kTruthPathGuessUnits : kModelTruthDotUnits;
+}
+
 double TruthSummary::arrivalMissKm() const { return arrival ? distanceFromAimKm(*arrival, aim) : 0.0; }
 
 TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
@@ -198,18 +204,23 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
   const CwMotion cw(s, view);
   const TruthMotion truth(s, frame);
   std::vector<DotTally> tallies(static_cast<std::size_t>(work.threads()));
-  work.run(dots.dotCount(), [&](std::int64_t first, std::int64_t end, int worker) {
-    DotTally tally = tallies[static_cast<std::size_t>(worker)];  // on this thread's stack while it works
-    auto dot = [&](std::int64_t, double tSec) {
-      takeDot(cw, truth, s.meanMotionRadS, tSec, tally, [&](double x, double y, double cwX, double cwY) {
-        layer.plotPointShared(x, y);
-        if (pathLayer != nullptr) pathLayer->plotPointShared(cwX, cwY);
-      });
-    };
-    if (first == 0) dot(0, dots.timeAt(0));
-    takeDots(layer, pathLayer, cw, truth, s.meanMotionRadS, dots, std::max<std::int64_t>(first, 1), end, tally, dot);
-    tallies[static_cast<std::size_t>(worker)] = tally;
-  });
+  work.run(dots.dotCount(),
+           [&](std::int64_t first, std::int64_t end, int worker) {
+             DotTally tally = tallies[static_cast<std::size_t>(worker)];  // on this thread's stack while it works
+             const auto spend = [&](std::int64_t units) { work.spent(worker, units); };
+             auto dot = [&](std::int64_t, double tSec) {
+               spend(kTruthDotUnits);
+               takeDot(cw, truth, s.meanMotionRadS, tSec, tally, [&](double x, double y, double cwX, double cwY) {
+                 layer.plotPointShared(x, y);
+                 if (pathLayer != nullptr) pathLayer->plotPointShared(cwX, cwY);
+               });
+             };
+             if (first == 0) dot(0, dots.timeAt(0));
+             takeDots(layer, pathLayer, cw, truth, s.meanMotionRadS, dots, std::max<std::int64_t>(first, 1), end, tally,
+                      dot, spend);
+             tallies[static_cast<std::size_t>(worker)] = tally;
+           },
+           {.cost = LongWork::Cost::Told, .unitsPerItem = kTruthPathGuessUnits});
   DotTally all;
   for (const DotTally& t : tallies) all.merge(t);
   return summaryOf(all, s, truth, rendezvous);

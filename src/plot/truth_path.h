@@ -42,12 +42,25 @@ struct PlotTruth {
   AimPoint aim{};  // a rendezvous's hold point (--aim), which its summary's miss is measured from
 };
 
+// What the truth's pass costs, for LongWork::spent: a dot computed (its truth, its CW dot and their
+// distance), and a block settled from its middle; and what a path's dot is guessed to cost, for the
+// progress note before the pass has told it (most dots settled by their blocks).
+constexpr std::int64_t kTruthDotUnits = 16;
+constexpr std::int64_t kTruthBlockUnits = 32;
+constexpr std::int64_t kTruthPathGuessUnits = 8;
+// A dot of the truth beside a model that is not the classic CW one (each dot computed, both motions).
+constexpr std::int64_t kModelTruthDotUnits = 24;
+// What the truth's pass over a path of s is guessed to cost a dot.
+std::int64_t truthPathGuessUnits(const Scenario& s);
+
 // The truth at every dot of the path: each dot's pixel in the view's plane (the start's aside,
 // which the circle marks) set on layer, whose world window is set; the largest CW-truth distance
 // over all dots in all three axes, and, when the path is a rendezvous's,
 // the arrival. Bit for bit the same on any number of threads; records no fault. pathLayer, if set
 // (a screen with the same window), takes the plot's own dots after the first, as drawPath draws
 // them in the view: where the motion's arithmetic can raise no fault, since none is recorded here.
+// The pass tells its cost as it goes (LongWork::spent): Ctrl+Break, the abandon key or the pass's
+// end leave it within its chunks.
 TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame frame, bool rendezvous,
                            const PathTimes& dots, LongWork& work, GraphicsScreen* pathLayer = nullptr,
                            PlotView view = PlotView::InPlane);

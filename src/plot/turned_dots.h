@@ -15,6 +15,9 @@ namespace cw {
 constexpr std::int64_t kTurnedDotUnits = 1;
 constexpr std::int64_t kComputedDotUnits = 4;
 constexpr std::int64_t kBlockLookUnits = 8;
+// What a path's dot is guessed to cost in the plot's passes (most of them turned), for the progress
+// note before a pass has told it.
+constexpr std::int64_t kPathDotGuessUnits = 2;
 
 // Every dot of [b.first, b.end) in order: near(k, tSec, p, reach) with its turned position p, which
 // lies within reach of motion.position(tSec), where that bound exists; else exact(k, tSec), which

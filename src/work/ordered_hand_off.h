@@ -2,7 +2,8 @@
 // chunk's text in a text of its own, which stays in memory near it, and copies it whole into a slot
 // of a ring, where it waits until those before it are handed on, by whichever thread finishes the
 // next one due; a thread that would run too far ahead of the handing waits for its slot, and only
-// the thread waiting for a slot is woken when it frees.
+// the thread waiting for a slot is woken when it frees. A chunk that cannot finish (its thread
+// threw) abandons the hand-off: nothing more is handed on, and no thread waits for it.
 #pragma once
 
 #include <algorithm>
@@ -27,46 +28,80 @@ constexpr int kLeastSlotsPerThread = 2;
 class OrderedHandOff {
  public:
   // sink takes the texts in order, one call at a time, on whichever thread hands them on. A slot's
-  // text keeps its room from one chunk to the next; textBytes, if given, is the room it starts with
-  // (the most a chunk's text takes), so that no text grows by copying.
+  // text keeps its room from one chunk to the next; textBytes, if given, is the room each text is
+  // given here, before any work (the most a chunk's text takes), so that no text grows by copying
+  // and the work allocates none (std::bad_alloc is thrown here, if anywhere).
   OrderedHandOff(std::function<void(std::string_view)> sink, int threads, std::size_t textBytes = 0)
       : sink_(std::move(sink)),
         ringSize_(static_cast<std::int64_t>(threads) * slotsPerThread(textBytes)),
         slots_(std::make_unique<Slot[]>(static_cast<std::size_t>(ringSize_))),
         own_(std::make_unique<OwnText[]>(static_cast<std::size_t>(threads))),
         textBytes_(textBytes),
-        wakeBatch_(std::max<std::int64_t>(1, ringSize_ / 4)) {}
+        wakeBatch_(std::max<std::int64_t>(1, ringSize_ / 4)) {
+    for (std::int64_t k = 0; k < ringSize_; ++k) slots_[static_cast<std::size_t>(k)].text.reserve(textBytes);
+    for (int w = 0; w < threads; ++w) own_[static_cast<std::size_t>(w)].text.reserve(textBytes);
+  }
 
   // The worker's own text (worker 0 .. threads - 1), empty, for the chunk it forms.
   std::string& ownText(int worker) {
     std::string& text = own_[static_cast<std::size_t>(worker)].text;
     text.clear();
-    if (text.capacity() < textBytes_) text.reserve(textBytes_);
     return text;
   }
 
   // Chunk c's text is the worker's own, complete: copied into the chunk's slot once that is free
-  // (the text of chunk c - ring is handed on), then handed on with every text due.
+  // (the text of chunk c - ring is handed on), then handed on with every text due. Nothing, once
+  // the hand-off is abandoned.
   void handOn(std::int64_t c, int worker) {
-    slotFor(c).append(own_[static_cast<std::size_t>(worker)].text);
+    std::string* text = slotFor(c);
+    if (text == nullptr) return;
+    text->append(own_[static_cast<std::size_t>(worker)].text);
     done(c);
   }
 
+  // A chunk's work threw (on any thread), so that the chunks after it are never handed on: the
+  // threads waiting for a slot are let go, and no text is handed on from now.
+  void abandon() {
+    abandoned_.store(true, std::memory_order_seq_cst);
+    for (std::int64_t k = 0; k < ringSize_; ++k) {
+      Slot& s = slots_[static_cast<std::size_t>(k)];
+      s.freeLap.store(kAbandonedLap, std::memory_order_seq_cst);
+      s.freeLap.notify_all();
+    }
+  }
+
+  // Runs form(text) on the worker's own text for chunk c, then hands it on; where form (or the
+  // handing on) throws, abandons the hand-off and throws on.
+  template <class Form>
+  void formAndHandOn(std::int64_t c, int worker, Form&& form) {
+    try {
+      form(ownText(worker));
+      handOn(c, worker);
+    } catch (...) {
+      abandon();
+      throw;
+    }
+  }
+
  private:
-  // The text of chunk c, empty, once its slot is free.
-  std::string& slotFor(std::int64_t c) {
+  static constexpr int kAbandonedLap = -1;
+
+  // The text of chunk c, empty, once its slot is free; null once the hand-off is abandoned.
+  std::string* slotFor(std::int64_t c) {
     Slot& s = slot(c);
     const int lap = lapOf(c);
     for (int free = s.freeLap.load(std::memory_order_acquire); free != lap;) {
       // Said before the look that decides to sleep; the thread that frees the slot takes it back.
       s.waiting.store(true, std::memory_order_seq_cst);
       free = s.freeLap.load(std::memory_order_seq_cst);
+      // A lap read as abandoned was written after abandoned_: it is seen here.
+      if (abandoned_.load(std::memory_order_seq_cst)) return nullptr;
       if (free != lap) s.freeLap.wait(free, std::memory_order_seq_cst);
       free = s.freeLap.load(std::memory_order_acquire);
     }
+    if (abandoned_.load(std::memory_order_seq_cst)) return nullptr;
     s.text.clear();
-    if (s.text.capacity() < textBytes_) s.text.reserve(textBytes_);
-    return s.text;
+    return &s.text;
   }
 
   // Chunk c's slot is filled: hands on every text that is due, unless another thread is at it.
@@ -74,7 +109,7 @@ class OrderedHandOff {
   // just then is not left waiting.
   void done(std::int64_t c) {
     slot(c).readyChunk.store(c, std::memory_order_seq_cst);
-    while (!handing_.exchange(true, std::memory_order_seq_cst)) {
+    while (!abandoned_.load(std::memory_order_relaxed) && !handing_.exchange(true, std::memory_order_seq_cst)) {
       std::int64_t due = next_.load(std::memory_order_relaxed);
       std::int64_t unwoken = due;  // the first slot freed whose waiting thread is not woken yet
       for (Slot* s = &slot(due); s->readyChunk.load(std::memory_order_acquire) == due; s = &slot(due)) {
@@ -129,6 +164,7 @@ class OrderedHandOff {
   const std::size_t textBytes_;
   const std::int64_t wakeBatch_;  // slots freed before their threads are woken
   alignas(64) std::atomic<bool> handing_{false};
+  std::atomic<bool> abandoned_{false};
   std::atomic<std::int64_t> next_{0};  // the chunk due; changed by the thread handing on alone
 };
 

@@ -3,10 +3,12 @@
 // At the end the helpers tell one another to stop, two each, as a tree, and end on their own.
 #include "work/work_threads.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cassert>
-#include <system_error>
-#include <thread>
+#include <climits>
+#include <new>
 
 namespace cw {
 namespace {
@@ -15,6 +17,9 @@ enum State : int { kIdle, kCalled, kRunning, kStopping };
 
 // The helpers a stopping helper tells to stop in turn.
 constexpr int kStopFanOut = 2;
+// A helper's stack: its work is a chunk's arithmetic, a few calls deep. The system's default (the
+// stack limit, 8 MB or more) would reserve that much address space for every thread.
+constexpr std::size_t kHelperStackBytes = std::size_t{2} << 20;
 
 }  // namespace
 
@@ -74,12 +79,9 @@ bool WorkThreads::callOne() {
   Shared::Helper& h = s.helpers[index];
   if (!h.started) {
     if (!s.cannotStart.load(std::memory_order_relaxed)) {
-      try {
-        std::thread([shared = shared_, index] { serve(shared, index); }).detach();
-        h.started = true;
-      } catch (const std::system_error&) {
-        s.cannotStart.store(true, std::memory_order_relaxed);  // the system gives no more: those started do the work
-      }
+      h.started = startHelper(index);
+      // The system gives no more threads (or no memory for one more): those started do the work.
+      if (!h.started) s.cannotStart.store(true, std::memory_order_relaxed);
     }
     if (!h.started) {
       s.leave();
@@ -88,6 +90,32 @@ bool WorkThreads::callOne() {
   }
   h.state.store(kCalled, std::memory_order_release);
   h.state.notify_one();
+  return true;
+}
+
+bool WorkThreads::startHelper(int index) {
+  struct Start {
+    std::shared_ptr<Shared> shared;
+    int index;
+  };
+  std::unique_ptr<Start> start(new (std::nothrow) Start{shared_, index});
+  if (!start) return false;
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_attr_setstacksize(&attr, std::max<std::size_t>(kHelperStackBytes, PTHREAD_STACK_MIN));
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  const int failed = pthread_create(
+      &thread, &attr,
+      [](void* arg) -> void* {
+        const std::unique_ptr<Start> own(static_cast<Start*>(arg));
+        serve(own->shared, own->index);
+        return nullptr;
+      },
+      start.get());
+  pthread_attr_destroy(&attr);
+  if (failed != 0) return false;
+  start.release();  // the thread's own now
   return true;
 }
 

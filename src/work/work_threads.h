@@ -32,6 +32,8 @@ class WorkThreads {
 
  private:
   struct Shared;  // what the helpers work with: kept by each of them until it ends
+  // Starts helper index's thread (detached, on a small stack); false when the system gives none.
+  bool startHelper(int index);
   static void serve(const std::shared_ptr<Shared>& shared, int index);
   std::shared_ptr<Shared> shared_;
 };

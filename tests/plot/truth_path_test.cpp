@@ -331,6 +331,25 @@ PlotCase fixedScale(const Scenario& s, bool rendezvous = false) {
 // is not a number is never passed over (Err is then NaN, not the largest of the others, nor 0), a
 // CW motion that is not a number is told apart from a truth that cannot be computed, and the first
 // dot below the Earth's surface is found also where the pass settles blocks without each dot.
+// The pass tells its cost as it goes, so that Ctrl+Break ends it within a chunk, whatever its dots
+// cost: on an escaping orbit near e = 1, where each dot is taken alone (one chunk of 60 000 dots, the
+// break seen at the fifth look of the host's clock), and on a path close by, whose blocks settle.
+TEST(TruthPath, CtrlBreakEndsThePassWithinAChunk) {
+  for (const Scenario& s : {mode1(400, 0, 0, 3311, 0, 6000, 0.1), mode1(400, 10, 0, 0, 0, 60000, 1)}) {
+    const PlotCase c = fixedScale(s);
+    test::FakeHost host;
+    host.clockTickSec = 1.0;
+    host.breakAfterSec = 5.0;
+    Console console(host);
+    const PathTimes dots(s.stepSec, s.runTimeSec);
+    ASSERT_LE(dots.dotCount(), kChunkItems);
+    LongWork work(&console, 1, 0);
+    GraphicsScreen layer(font());
+    setPlotWindow(layer, c.scale.halfRangeKm);
+    EXPECT_THROW(drawTruthPath(layer, s, TruthFrame::Cartesian, false, dots, work), ProgramEnd) << s.vx0KmS;
+  }
+}
+
 TEST(TruthPath, WhatTheDotsTellIsTheSameOnAnyThreads) {
   constexpr double kNever = -1.0;
   struct Case {

@@ -27,15 +27,14 @@ TEST(WorkThreads, ThePassesOfARunShareTheThreadsStartedOnce) {
   for (int pass = 0; pass < 50; ++pass) {
     LongWork work(nullptr, threads, 64);
     std::vector<std::atomic<int>> runs(64);
-    work.run(
-        64,
-        [&](std::int64_t first, std::int64_t, int worker) {
-          ++runs[static_cast<std::size_t>(first)];
-          std::lock_guard lock(mutex);
-          idsOfWorker[static_cast<std::size_t>(worker)].insert(std::this_thread::get_id());
-          if (worker != 0) helpers.insert(std::this_thread::get_id());
-        },
-        1);
+    work.run(64,
+             [&](std::int64_t first, std::int64_t, int worker) {
+               ++runs[static_cast<std::size_t>(first)];
+               std::lock_guard lock(mutex);
+               idsOfWorker[static_cast<std::size_t>(worker)].insert(std::this_thread::get_id());
+               if (worker != 0) helpers.insert(std::this_thread::get_id());
+             },
+             {.chunkItems = 1});
     for (const std::atomic<int>& r : runs) ASSERT_EQ(r.load(), 1);
   }
   EXPECT_LE(helpers.size(), static_cast<std::size_t>(kThreads - 1));
@@ -48,12 +47,10 @@ TEST(WorkThreads, WorkOfOneChunkStaysOnTheCallingThread) {
   WorkThreads threads(8);
   for (const std::int64_t items : {1, 100, 1000}) {
     LongWork work(nullptr, threads, items);
-    work.run(
-        items, [&](std::int64_t, std::int64_t, int worker) { EXPECT_EQ(worker, 0); }, 1000);
+    work.run(items, [&](std::int64_t, std::int64_t, int worker) { EXPECT_EQ(worker, 0); }, {.chunkItems = 1000});
   }
   LongWork alone(nullptr, 1, 100);
-  alone.run(
-      100, [&](std::int64_t, std::int64_t, int worker) { EXPECT_EQ(worker, 0); }, 1);
+  alone.run(100, [&](std::int64_t, std::int64_t, int worker) { EXPECT_EQ(worker, 0); }, {.chunkItems = 1});
 }
 
 // Chunks that tell a cost too small to share (the whole pass less than kWorthSharing) run on the
@@ -62,13 +59,12 @@ TEST(WorkThreads, CheapWorkStaysOnTheCallingThread) {
   WorkThreads threads(8);
   LongWork work(nullptr, threads, 2 * 64 * 100);
   for (int pass = 0; pass < 2; ++pass)
-    work.run(
-        64 * 100,
-        [&](std::int64_t first, std::int64_t end, int worker) {
-          EXPECT_EQ(worker, 0) << pass;
-          work.spent(worker, end - first);  // a unit an item: 6400 in all
-        },
-        100, LongWork::Cost::Told);
+    work.run(64 * 100,
+             [&](std::int64_t first, std::int64_t end, int worker) {
+               EXPECT_EQ(worker, 0) << pass;
+               work.spent(worker, end - first);  // a unit an item: 6400 in all
+             },
+             {.chunkItems = 100, .cost = LongWork::Cost::Told});
 }
 
 }  // namespace

@@ -60,9 +60,9 @@ int runTerminalInModule(const Options& options, const Font* font, const std::str
   Console console(*host);
   Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth, options.axes,
                   options.target.orbit(), options.target.motionModel(), options.safety);
-  const EndReason end = program.run();
-  host.reset();  // the terminal is given back before what was lost is told
-  return outputs->finish(end, font, fontError, RunOutputs::FilesLine::Told);
+  // The terminal is given back before what was lost is told.
+  return outputs->runProgram(
+      program, [&] { host.reset(); }, font, fontError, RunOutputs::FilesLine::Told);
 }
 
 }  // namespace cw

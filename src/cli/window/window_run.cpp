@@ -50,10 +50,14 @@ int runWindowInModule(const Options& options, const Font* font, const std::strin
   Console console(*host);
   Program program(console, font, threadCountFor(options), outputs->plotData(), options.truth, options.axes,
                   options.target.orbit(), options.target.motionModel(), options.safety);
-  const EndReason end = program.run();
-  host.reset();  // the window closes before what was lost is told
-  gCutShort = nullptr;
-  return outputs->finish(end, font, fontError, RunOutputs::FilesLine::Told);
+  // The window closes before what was lost is told.
+  return outputs->runProgram(
+      program,
+      [&] {
+        host.reset();
+        gCutShort = nullptr;
+      },
+      font, fontError, RunOutputs::FilesLine::Told);
 }
 
 }  // namespace cw
