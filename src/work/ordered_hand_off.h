@@ -36,7 +36,6 @@ class OrderedHandOff {
         ringSize_(static_cast<std::int64_t>(threads) * slotsPerThread(textBytes)),
         slots_(std::make_unique<Slot[]>(static_cast<std::size_t>(ringSize_))),
         own_(std::make_unique<OwnText[]>(static_cast<std::size_t>(threads))),
-        textBytes_(textBytes),
         wakeBatch_(std::max<std::int64_t>(1, ringSize_ / 4)) {
     for (std::int64_t k = 0; k < ringSize_; ++k) slots_[static_cast<std::size_t>(k)].text.reserve(textBytes);
     for (int w = 0; w < threads; ++w) own_[static_cast<std::size_t>(w)].text.reserve(textBytes);
@@ -161,7 +160,6 @@ class OrderedHandOff {
   const std::int64_t ringSize_;
   std::unique_ptr<Slot[]> slots_;
   std::unique_ptr<OwnText[]> own_;
-  const std::size_t textBytes_;
   const std::int64_t wakeBatch_;  // slots freed before their threads are woken
   alignas(64) std::atomic<bool> handing_{false};
   std::atomic<bool> abandoned_{false};
