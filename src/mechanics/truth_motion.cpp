@@ -17,6 +17,9 @@ constexpr double kBoundSlackKm = 1.0;
 // The second derivative of the gravity mu r / |r|^3 is at most 6 mu / |r|^4 as a bilinear map (along
 // the radius); half of a generous 9 bounds the remainder of its linearisation: 4.5 mu |d|^2 / rho^4.
 constexpr double kGravityRemainderFactor = 4.5;
+// The rounding of an acceleration formed from a state, km/s^2: a few units of 2^-53 of the gravity
+// at the surface, 1e-2 km/s^2, which its terms are below.
+constexpr double kAccelRoundingKmS2 = 1e-16;
 constexpr double kBoundWiden = 1.0 + 0x1p-30;  // covers the rounding of the bound's own arithmetic
 // at() is off by a few units of 2^-53 of the orbit's radius times 1 + n t (a difference of two
 // inertial states, whose anomalies' rounding grows with the turns): at most 7.2 of them measured (9
@@ -279,30 +282,48 @@ std::optional<TruthMotion::Reach> TruthMotion::reachAround(const SpatialState& a
   const double v0 = spatialNorm(ref.vxKmS, ref.vyKmS, at.vzKmS);
   if (!(d0 < kFarFromTargetShare * r0Km_) || !(v0 < kMaxBoundSpeedKmS) || !(h >= 0.0) || !(tHiSec >= 0.0))
     return std::nullopt;
-  // The secondary stays within twice the first-order reach (checked below): rho, the least distance
-  // from the Earth's centre of the segments from the target to where it can be, bounds the gravity
-  // gradient on them. At the middle that segment from (0, r0, 0) to (x, r0 + y, z) comes nearest at
-  // its end or, when the foot of the perpendicular lies on it, at r0 |(x, z)| / |d|.
-  const double moveGuess = 2.0 * v0 * h + kBoundSlackKm;
-  const double dGuess = d0 + moveGuess;
+  // The secondary stays within the reach guessed (checked below): rho, the least distance from the
+  // Earth's centre of the segments from the target to where it can be, bounds the gravity gradient
+  // on them. At the middle that segment from (0, r0, 0) to (x, r0 + y, z) comes nearest at its end
+  // or, when the foot of the perpendicular lies on it, at r0 |(x, z)| / |d|. The first guess is twice
+  // the first-order reach; where the reach found exceeds it, once more at twice what was found.
   const double foot = d0 > 0.0 ? -r0Km_ * ref.yKm / (d0 * d0) : 0.0;
   const double nearest = foot > 0.0 && foot < 1.0 ? r0Km_ * libm::hypot(ref.xKm, at.zKm) / d0
                                                   : std::min(r0Km_, spatialNorm(ref.xKm, r0Km_ + ref.yKm, at.zKm));
-  const double rho = nearest - moveGuess;
-  if (!(rho > 0.25 * r0Km_)) return std::nullopt;
-  const double k1 = 2.0 * kEarthMuKm3PerS2 / (rho * rho * rho) + n_ * n_;
-  const double k2 = 2.0 * n_;
-  const double keep = 1.0 - 0.5 * k1 * h * h - k2 * h;  // A <= (k1 (d0 + v0 h) + k2 v0) / keep
-  if (!(keep > 0.5)) return std::nullopt;
+  const auto [ax, ay, az] = accelerationAt(at);
   Reach r;
-  r.accelKmS2 = (k1 * (d0 + v0 * h) + k2 * v0) / keep * kBoundWiden;
-  r.moveKm = (v0 * h + 0.5 * r.accelKmS2 * h * h) * kBoundWiden;
-  if (!(d0 + r.moveKm <= dGuess)) return std::nullopt;
-  const double dMax = d0 + r.moveKm;
-  r.nonlinearKmS2 = kGravityRemainderFactor * kEarthMuKm3PerS2 * dMax * dMax / (rho * rho * rho * rho) * kBoundWiden;
-  r.gradientPerS2 = k1;
   r.roundingKm = kTruthRoundingShare * (r0Km_ + d0) * (1.0 + n_ * tHiSec) + kTinyKm;
-  return r;
+  double moveGuess = 2.0 * v0 * h + kBoundSlackKm;
+  for (int guess = 0; guess < 2; ++guess) {
+    const double rho = nearest - moveGuess;
+    if (!(rho > 0.25 * r0Km_)) return std::nullopt;
+    const double k1 = 2.0 * kEarthMuKm3PerS2 / (rho * rho * rho) + n_ * n_;
+    const double k2 = 2.0 * n_;
+    // The acceleration, |a| <= k1 |d| + k2 |v|, grows with how far and how fast the secondary goes:
+    // A <= (k1 (d0 + v0 h) + k2 v0) / keep. Or, far tighter where the gravity gradient and the
+    // frame's forces nearly cancel (a secondary along the target's circle, far ahead or behind):
+    // the frame's Coriolis term turns the acceleration without changing its size, so |a| changes
+    // at most k1 |v| a second, and |a| <= (|a0| + k1 v0 h) / (1 - k1 h^2 / 2). The reference's own
+    // rounding (its position's, and its velocity's, n times as large, taken eight times over) moves
+    // a0 by at most k1 and k2 times it.
+    const double keepMagnitude = 1.0 - 0.5 * k1 * h * h;
+    if (!(keepMagnitude > 0.5)) return std::nullopt;
+    const double a0 = spatialNorm(ax, ay, az) + kAccelRoundingKmS2 + (k1 + 8.0 * k2 * n_) * r.roundingKm;
+    r.accelKmS2 = (a0 + k1 * v0 * h) / keepMagnitude;
+    if (const double keep = 1.0 - 0.5 * k1 * h * h - k2 * h; keep > 0.5)
+      r.accelKmS2 = std::min(r.accelKmS2, (k1 * (d0 + v0 * h) + k2 * v0) / keep);
+    r.accelKmS2 *= kBoundWiden;
+    r.moveKm = (v0 * h + 0.5 * r.accelKmS2 * h * h) * kBoundWiden;
+    r.gradientPerS2 = k1;
+    if (r.moveKm <= moveGuess) {
+      const double dMax = d0 + r.moveKm;
+      r.nonlinearKmS2 =
+          kGravityRemainderFactor * kEarthMuKm3PerS2 * dMax * dMax / (rho * rho * rho * rho) * kBoundWiden;
+      return r;
+    }
+    moveGuess = 2.0 * r.moveKm + kBoundSlackKm;
+  }
+  return std::nullopt;
 }
 
 // x along-track, y radial and z cross-track: the secondary stands at (x, r0 + y, z) from the Earth's

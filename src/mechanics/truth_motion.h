@@ -89,7 +89,9 @@ class TruthMotion {
   // spatialAt() (km). For the cartesian reading only, whose acceleration is the gravity gradient and
   // the frame's rotation: |a| <= (2 mu / rho^3 + n^2) |d| + 2 n |v| over distances |d| from the
   // target and speeds |v| that the bound itself keeps (the gradient's norm is 2 mu / rho^3 in every
-  // direction, the rotation's terms lie in the plane). Distances and speeds are over all three axes. nullopt for the
+  // direction, the rotation's terms lie in the plane), or, often far tighter, the acceleration at
+  // tRefSec and how fast its size can change, at most (2 mu / rho^3 + n^2) |v| (the Coriolis term
+  // only turns it). Distances and speeds are over all three axes. nullopt for the
   // curvilinear reading, a span too long for the bound (a good part of an orbit) or a secondary far from the target:
   // such dots are each taken. nonlinearKmS2 bounds what the acceleration has beyond the CW (linear) equations' at the
   // same state: the gravity's second-order remainder, 4.5 mu |d|^2 / rho^4 (half a generous bound on its second

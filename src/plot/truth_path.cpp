@@ -32,6 +32,8 @@ struct CwMotion {
 };
 
 constexpr double kNone = std::numeric_limits<double>::infinity();
+// The dots spread over a long path whose largest distance every worker starts from.
+constexpr std::int64_t kSeedDots = 1024;
 
 // What the dots taken so far tell, one tally for each worker: merged in any order, the same summary.
 struct DotTally {
@@ -92,6 +94,9 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const CwMotion& 
               const PathTimes& dots, std::int64_t first, std::int64_t end, const DotTally& tally, Dot& dot,
               Spend&& spend) {
   auto settle = [&](const DotBlock& b) {
+    // A block that spans too much of an orbit for the bounds below is looked at by its halves.
+    const double span = std::max(b.middleSec - b.firstSec, b.endSec - b.middleSec);
+    if (!(1.0 - 1.5 * n * n * span * span > 0.5)) return Settled::Halves;
     spend(kTruthBlockUnits);
     const double tm = b.middleSec;
     const libm::SinCos t = libm::sincos(n * tm);
@@ -123,21 +128,25 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const CwMotion& 
     const double speed = std::sqrt(dvx * dvx + dvy * dvy + dvz * dvz);
     const double c1 = 3.0 * n * n, c2 = 2.0 * n;
     const double keep = 1.0 - 0.5 * c1 * h * h - c2 * h;
-    if (!(keep > 0.5)) return Settled::EachDot;
+    const double keepMagnitude = 1.0 - 0.5 * c1 * h * h;
+    if (!(keepMagnitude > 0.5)) return Settled::EachDot;
     // Or, often far tighter: their difference at the middle, from both states, and how fast it can
     // change, the sum of the two motions' bounds on their jerk: (gradient) |v| + 2 n |a| each.
     const auto [atx, aty, atz] = truth.accelerationAt(ps);
-    // The CW equations'.
+    // The CW equations'. Their Coriolis term turns the acceleration without changing its size,
+    // which changes at most 3 n^2 |v| a second (as the truth's does in reachAround).
     const double acx = -c2 * q.vyKmS, acy = c1 * q.yKm + c2 * q.vxKmS, acz = -(n * n) * qz;
     const double cwSpeed = spatialNorm(q.vxKmS, q.vyKmS, qvz);
-    const double cwAccel = (c1 * (spatialNorm(q.xKm, q.yKm, qz) + cwSpeed * h) + c2 * cwSpeed) / keep;
+    double cwAccel = (spatialNorm(acx, acy, acz) + kAccelRoundingKmS2 + c1 * cwSpeed * h) / keepMagnitude;
+    if (keep > 0.5)
+      cwAccel = std::min(cwAccel, (c1 * (spatialNorm(q.xKm, q.yKm, qz) + cwSpeed * h) + c2 * cwSpeed) / keep);
+    cwAccel *= 1.0 + 0x1p-30;
     const double truthSpeed = spatialNorm(p.vxKmS, p.vyKmS, ps.vzKmS);
     const double jerk = reach->gradientPerS2 * (truthSpeed + reach->accelKmS2 * h) + c2 * reach->accelKmS2 +
                         c1 * (cwSpeed + cwAccel * h) + c2 * cwAccel;
     const double middleDiff = spatialNorm(acx - atx, acy - aty, acz - atz) + kAccelRoundingKmS2;
-    const double accel =
-        std::min((c1 * (dist + speed * h) + c2 * speed + reach->nonlinearKmS2) / keep, middleDiff + jerk * h) *
-        (1.0 + 0x1p-30);
+    const double linear = keep > 0.5 ? (c1 * (dist + speed * h) + c2 * speed + reach->nonlinearKmS2) / keep : INFINITY;
+    const double accel = std::min(linear, middleDiff + jerk * h) * (1.0 + 0x1p-30);
     const double distMax = dist + speed * h + 0.5 * accel * h * h;
     const double speedMax = speed + accel * h;
     const double g = dist * dist;
@@ -203,7 +212,18 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
   FloatingPointFlagsGuard aside;
   const CwMotion cw(s, view);
   const TruthMotion truth(s, frame);
-  std::vector<DotTally> tallies(static_cast<std::size_t>(work.threads()));
+  // Every worker starts from the largest distance of a few dots spread over the path, found first:
+  // where the distance grows (a secondary drifting away), the blocks before its end are then
+  // settled at once, their distances below it. The same dots on any threads, so the same largest.
+  DotTally seed;
+  const std::int64_t stride = std::max(kBlockDots, dots.dotCount() / kSeedDots);
+  for (std::int64_t k = stride / 2; k < dots.dotCount(); k += stride) {
+    takeDot(cw, truth, s.meanMotionRadS, dots.timeAt(k), seed, [&](double x, double y, double cwX, double cwY) {
+      layer.plotPointShared(x, y);
+      if (pathLayer != nullptr) pathLayer->plotPointShared(cwX, cwY);
+    });
+  }
+  std::vector<DotTally> tallies(static_cast<std::size_t>(work.threads()), seed);
   work.run(dots.dotCount(),
            [&](std::int64_t first, std::int64_t end, int worker) {
              DotTally tally = tallies[static_cast<std::size_t>(worker)];  // on this thread's stack while it works

@@ -399,6 +399,44 @@ TEST(TruthMotionTest, CurvilinearAlongTrackCountsTheTurnsGained) {
   }
 }
 
+// The reach holds the motion: over the span either way of the reference, every position within its
+// move (and the rounding) of the reference's, and every acceleration within its bound. From the
+// target's neighbourhood, along its circle far ahead (where the bound from the acceleration itself
+// is the tight one), across its plane, fast, and near the largest span a bound is found for.
+TEST(TruthMotionTest, TheReachHoldsThePositionsAndAccelerationsOverItsSpan) {
+  struct Case {
+    std::string what;
+    Scenario s;
+    double refSec, halfSpanSec;
+  };
+  const std::vector<Case> cases = {
+      {"near, short span", startAt(400, 3, 1, 2.3, -1), 5000, 100},
+      {"near, long span", startAt(400, 3, 1, 2.3, -1), 20000, 450},
+      {"590 km ahead on the circle", startAt(400, -590, -24, -2.2, 0.5), 3e4, 400},
+      {"radial offset, drifting", startAt(400, 0, -30, 0, 0), 8000, 300},
+      {"across the plane", test::withCrossTrack(startAt(400, 5, 2, 1, -1), 20, 3), 9000, 350},
+      {"fast", startAt(400, 0, 0, 400, 100), 3000, 200},
+  };
+  int found = 0;
+  for (const Case& c : cases) {
+    const TruthMotion truth(c.s, TruthFrame::Cartesian);
+    const SpatialState ref = truth.spatialAt(c.refSec);
+    const auto reach = truth.reachAround(ref, c.halfSpanSec, c.refSec + c.halfSpanSec);
+    if (!reach) continue;
+    ++found;
+    for (int k = -200; k <= 200; ++k) {
+      const double tSec = c.refSec + c.halfSpanSec * k / 200.0;
+      const SpatialState p = truth.spatialAt(tSec);
+      const double moved = std::sqrt(std::pow(p.plane.xKm - ref.plane.xKm, 2) +
+                                     std::pow(p.plane.yKm - ref.plane.yKm, 2) + std::pow(p.zKm - ref.zKm, 2));
+      ASSERT_LE(moved, reach->moveKm + 2 * reach->roundingKm) << c.what << " at " << tSec;
+      const auto [ax, ay, az] = truth.accelerationAt(p);
+      ASSERT_LE(std::sqrt(ax * ax + ay * ay + az * az), reach->accelKmS2) << c.what << " at " << tSec;
+    }
+  }
+  EXPECT_EQ(found, static_cast<int>(cases.size()));
+}
+
 TEST(TruthMotionTest, FrameNamesReadBack) {
   for (TruthFrame f : {TruthFrame::Cartesian, TruthFrame::Curvilinear})
     EXPECT_EQ(truthFrameNamed(truthFrameName(f)), f);

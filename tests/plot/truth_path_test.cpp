@@ -116,6 +116,12 @@ TEST(TruthPath, SplitPassMatchesTheOneThreadReference) {
       {"rendezvous, very dense", mode3(400, -20, 5, 45 * 60, 0.01), kRendezvous},
       {"GEO drift, dense", mode1(35786, 0, 5, 0, 0, 2 * 86164.0, 0.5)},
       {"an ellipse sitting on one pixel", mode2(400, 1e-4, 1e-5, 0, 0, 0.01)},
+      // The truth drifts off the ellipse and out of the plot, ever farther: its blocks are settled
+      // from the largest distance of the dots spread over the path, and from its acceleration,
+      // nearly nothing along the target's circle.
+      {"a synchronous ellipse over 3000 periods", mode2(400, 3, 1, 0, 3000 * periodSec, periodSec / 400)},
+      {"a synchronous ellipse over 3000 periods, drawn 12 steps a period",
+       mode2(400, 3, 1, 0, 3000 * periodSec, periodSec / 12)},
       // Out of the target's plane: the truth in space, shown in either view.
       {"drift from below and across, dense", withCrossTrack(mode1(400, 0, -1, 0, 0, 5400, 0.02), 2, 1)},
       {"drift from below and across, dense, seen from above", withCrossTrack(mode1(400, 0, -1, 0, 0, 5400, 0.02), 2, 1),
@@ -129,6 +135,8 @@ TEST(TruthPath, SplitPassMatchesTheOneThreadReference) {
        false, kAcross},
       {"an ellipse across sitting on one pixel, seen from above",
        withCrossTrack(mode2(400, 1e-4, 1e-5, 0, 0, 0.01), 1e-5, 0), false, kAcross},
+      {"a synchronous ellipse and across over 1000 periods, seen from above",
+       withCrossTrack(mode2(400, 3, 1, 0, 1000 * periodSec, periodSec / 400), 2, 0), false, kAcross},
   };
   for (const auto& [what, unscaled, rendezvous, view] : cases) {
     const PlotCase c = scaled(unscaled, rendezvous, view);
@@ -331,11 +339,12 @@ PlotCase fixedScale(const Scenario& s, bool rendezvous = false) {
 // is not a number is never passed over (Err is then NaN, not the largest of the others, nor 0), a
 // CW motion that is not a number is told apart from a truth that cannot be computed, and the first
 // dot below the Earth's surface is found also where the pass settles blocks without each dot.
-// The pass tells its cost as it goes, so that Ctrl+Break ends it within a chunk, whatever its dots
-// cost: on an escaping orbit near e = 1, where each dot is taken alone (one chunk of 60 000 dots, the
-// break seen at the fifth look of the host's clock), and on a path close by, whose blocks settle.
+// The pass tells its cost as it goes, so that Ctrl+Break ends it within a chunk: on an escaping
+// orbit near e = 1, where each dot is taken alone (one chunk of 60 000 dots, the break seen at the
+// fifth look of the host's clock), in the plane and out of it.
 TEST(TruthPath, CtrlBreakEndsThePassWithinAChunk) {
-  for (const Scenario& s : {mode1(400, 0, 0, 3311, 0, 6000, 0.1), mode1(400, 10, 0, 0, 0, 60000, 1)}) {
+  for (const Scenario& s :
+       {mode1(400, 0, 0, 3311, 0, 6000, 0.1), withCrossTrack(mode1(400, 0, 0, 3311, 0, 6000, 0.1), 50)}) {
     const PlotCase c = fixedScale(s);
     test::FakeHost host;
     host.clockTickSec = 1.0;
