@@ -204,8 +204,20 @@ void BM_PeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// From Ctrl+Break during a 10^10-dot sparse path on all threads to the end of the program.
+// An escaping secondary (3311 m/s along-track at 400 km, e just above 1), 1e6 minutes at 0.001:
+// every real dot of its path is computed alone, some microseconds each.
+Scenario escapingPath() {
+  Scenario s = circularOrbitAt(400);
+  s.vx0KmS = 3.311;
+  s.stepSec = 0.06;
+  s.runTimeSec = 6e7;
+  return s;
+}
+
+// From Ctrl+Break during long work on all threads to the end of the program: a 10^10-dot sparse
+// path, or (truth:1) with --truth the escaping path. Args: truth.
 void BM_BreakReaction(benchmark::State& state) {
+  const bool truth = state.range(0) != 0;
   if (benchFont() == nullptr) {
     state.SkipWithError("no font");
     return;
@@ -217,7 +229,7 @@ void BM_BreakReaction(benchmark::State& state) {
     host.breakAtSec = nowSec() + 0.3;
     try {
       WorkThreads pool(allThreads());
-      runPlot(console, pathOf(10'000'000'000, true), pool);
+      runPlot(console, truth ? escapingPath() : pathOf(10'000'000'000, true), pool, truth);
       state.SkipWithError("the path ended before Ctrl+Break");
     } catch (const ProgramEnd&) {
     }
@@ -225,7 +237,13 @@ void BM_BreakReaction(benchmark::State& state) {
   }
   state.counters["ms_to_end"] = worstMs;
 }
-BENCHMARK(BM_BreakReaction)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BreakReaction)
+    ->ArgName("truth")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 class CountingSink final : public PlotDataSink {
  public:
