@@ -9,16 +9,6 @@
 
 namespace cw {
 
-// The secondary's position and velocity, km and km/s, target-centred frame (zKm and vzKmS zero in the plane).
-struct RelativeState {
-  double xKm = 0.0;
-  double yKm = 0.0;
-  double zKm = 0.0;
-  double vxKmS = 0.0;
-  double vyKmS = 0.0;
-  double vzKmS = 0.0;
-};
-
 // The state at tSec seconds from the start: the in-plane part exactly as RelativeMotion's
 // positionAndVelocity gives it, and with the cross-track axis the cross-track part too. Notes no fault.
 RelativeState stateAt(const Scenario& s, double tSec);

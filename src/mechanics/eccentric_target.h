@@ -16,17 +16,6 @@ struct EccentricOrbit {
   double nu0Rad = 0.0;
 };
 
-// A state in the target's rotating frame, km and km/s: x along-track, y radial (up), z cross-track
-// (along the orbit normal); the velocities are the rates seen in the rotating frame.
-struct LocalState {
-  double xKm = 0.0;
-  double yKm = 0.0;
-  double zKm = 0.0;
-  double vxKmS = 0.0;
-  double vyKmS = 0.0;
-  double vzKmS = 0.0;
-};
-
 // Where the target is at a time: its inertial state (the orbit in the x-y plane, perigee on +x,
 // moving counterclockwise), its true anomaly by cosine and sine, rho = 1 + e cos nu = p / r, and
 // the anomaly's rate (the frame's rate of turn), rad/s.

@@ -11,7 +11,7 @@ namespace {
 
 using Plane = EccentricTruthMotion::Plane;
 
-Plane planeOf(const SpaceState& s) {
+Plane planeOf(const SpatialInertialState& s) {
   // A start in the target's plane keeps the target's axes, so that it is propagated as it is.
   if (s.zKm == 0.0 && s.vzKmS == 0.0) return {1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
   const double r = std::sqrt(s.xKm * s.xKm + s.yKm * s.yKm + s.zKm * s.zKm);
@@ -26,7 +26,7 @@ Plane planeOf(const SpaceState& s) {
   return {px, py, pz, wy * pz - wz * py, wz * px - wx * pz, wx * py - wy * px};
 }
 
-InertialState inPlane(const Plane& a, const SpaceState& s) {
+InertialState inPlane(const Plane& a, const SpatialInertialState& s) {
   return {s.xKm * a.px + s.yKm * a.py + s.zKm * a.pz, s.xKm * a.qx + s.yKm * a.qy + s.zKm * a.qz,
           s.vxKmS * a.px + s.vyKmS * a.py + s.vzKmS * a.pz, s.vxKmS * a.qx + s.vyKmS * a.qy + s.vzKmS * a.qz};
 }
@@ -36,7 +36,7 @@ InertialState inPlane(const Plane& a, const SpaceState& s) {
 // The frame's axes in space: radial u = (cos nu, sin nu, 0), along-track e = (-sin nu, cos nu, 0),
 // the normal (0, 0, 1); it turns at nu' about the normal, which adds nu' (normal x offset) =
 // nu' (-x u + y e) to the rate of the offset seen in space.
-SpaceState inertialOf(const TargetPoint& t, const LocalState& l) {
+SpatialInertialState inertialOf(const TargetPoint& t, const RelativeState& l) {
   const double c = t.cosNu;
   const double sn = t.sinNu;
   const double w = t.nuDotRadS;
@@ -47,7 +47,7 @@ SpaceState inertialOf(const TargetPoint& t, const LocalState& l) {
           o.vxKmS + (radial * c - along * sn), o.vyKmS + (radial * sn + along * c), l.vzKmS};
 }
 
-LocalState localOf(const TargetPoint& t, const SpaceState& s) {
+RelativeState localOf(const TargetPoint& t, const SpatialInertialState& s) {
   const double c = t.cosNu;
   const double sn = t.sinNu;
   const double w = t.nuDotRadS;
@@ -56,7 +56,7 @@ LocalState localOf(const TargetPoint& t, const SpaceState& s) {
   const double dy = s.yKm - o.yKm;
   const double dvx = s.vxKmS - o.vxKmS;
   const double dvy = s.vyKmS - o.vyKmS;
-  LocalState l;
+  RelativeState l;
   l.xKm = dy * c - dx * sn;
   l.yKm = dx * c + dy * sn;
   l.zKm = s.zKm;
@@ -68,7 +68,7 @@ LocalState localOf(const TargetPoint& t, const SpaceState& s) {
 
 namespace {
 
-SpaceState startOf(const EccentricTarget& target, const Scenario& s) {
+SpatialInertialState startOf(const EccentricTarget& target, const Scenario& s) {
   return inertialOf(target.at(0.0), {s.x0Km, s.y0Km, s.z0Km, s.vx0KmS, s.vy0KmS, s.vz0KmS});
 }
 
@@ -79,11 +79,12 @@ EccentricTruthMotion::EccentricTruthMotion(const Scenario& s, EccentricOrbit orb
       plane_(planeOf(startOf(target_, s))),
       orbit_(inPlane(plane_, startOf(target_, s)), kEarthMuKm3PerS2) {}
 
-LocalState EccentricTruthMotion::at(double tSec) const {
+RelativeState EccentricTruthMotion::at(double tSec) const {
   const InertialState p = orbit_.at(tSec, KeplerOrbit::Angle::Skip).state;
   const Plane& a = plane_;
-  const SpaceState s{p.xKm * a.px + p.yKm * a.qx,     p.xKm * a.py + p.yKm * a.qy,     p.xKm * a.pz + p.yKm * a.qz,
-                     p.vxKmS * a.px + p.vyKmS * a.qx, p.vxKmS * a.py + p.vyKmS * a.qy, p.vxKmS * a.pz + p.vyKmS * a.qz};
+  const SpatialInertialState s{p.xKm * a.px + p.yKm * a.qx,     p.xKm * a.py + p.yKm * a.qy,
+                               p.xKm * a.pz + p.yKm * a.qz,     p.vxKmS * a.px + p.vyKmS * a.qx,
+                               p.vxKmS * a.py + p.vyKmS * a.qy, p.vxKmS * a.pz + p.vyKmS * a.qz};
   return localOf(target_.at(tSec), s);
 }
 

@@ -9,29 +9,18 @@
 
 namespace cw {
 
-// A state in space, inertial, the origin at the Earth's centre (km, km/s): the target's orbit in
-// the x-y plane, its angular momentum along +z.
-struct SpaceState {
-  double xKm = 0.0;
-  double yKm = 0.0;
-  double zKm = 0.0;
-  double vxKmS = 0.0;
-  double vyKmS = 0.0;
-  double vzKmS = 0.0;
-};
-
 // A state in the frame of the target at a point of its orbit (x along-track, y radial, z along the
 // orbit normal; the frame turning at the anomaly's rate) as the inertial state, and back: straight
 // offsets from the target, velocities seen in the turning frame.
-SpaceState inertialOf(const TargetPoint& target, const LocalState& local);
-LocalState localOf(const TargetPoint& target, const SpaceState& secondary);
+SpatialInertialState inertialOf(const TargetPoint& target, const RelativeState& local);
+RelativeState localOf(const TargetPoint& target, const SpatialInertialState& secondary);
 
 // The secondary's real motion from the scenario's start (x0Km ... vz0KmS at t = 0) under the
 // Earth's gravity (kEarthMuKm3PerS2) alone, the target in EccentricTarget(s, orbit), in its frame.
 class EccentricTruthMotion {
  public:
   EccentricTruthMotion(const Scenario& s, EccentricOrbit orbit);
-  LocalState at(double tSec) const;
+  RelativeState at(double tSec) const;
   const EccentricTarget& target() const { return target_; }
 
   // The secondary's orbit plane in space: p along the start's radius (the plane's x), q a quarter

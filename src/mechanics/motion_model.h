@@ -139,6 +139,6 @@ class PathTruth {
 double pathTruthPrecisionKm(const Scenario& s, double tSec);
 
 // A state in the target's frame as the passes hold it.
-inline SpatialState spatialOf(const LocalState& l) { return {{l.xKm, l.yKm, l.vxKmS, l.vyKmS}, l.zKm, l.vzKmS}; }
+inline SpatialState spatialOf(const RelativeState& l) { return {{l.xKm, l.yKm, l.vxKmS, l.vyKmS}, l.zKm, l.vzKmS}; }
 
 }  // namespace cw

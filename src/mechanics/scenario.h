@@ -18,6 +18,17 @@ struct TargetOrbit {
 // circle of its mean motion) or the Yamanaka-Ankersen one (the target's orbit as it is) (--model).
 enum class MotionModel { ClohessyWiltshire, YamanakaAnkersen };
 
+// A state in the target's rotating frame, km and km/s: x along-track, y radial (up), z cross-track
+// (along the orbit normal, 0 in the plane); the velocities are the rates seen in the rotating frame.
+struct RelativeState {
+  double xKm = 0.0;
+  double yKm = 0.0;
+  double zKm = 0.0;
+  double vxKmS = 0.0;
+  double vyKmS = 0.0;
+  double vzKmS = 0.0;
+};
+
 // Everything a selection enters or derives for the motion, in km, s, km/s and rad/s; zero at the
 // start of a run.
 struct Scenario {

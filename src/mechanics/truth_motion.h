@@ -38,17 +38,6 @@ double truthPrecisionKm(const Scenario& s, double tSec);
 // axis, moving counterclockwise, at angle meanMotionRadS * t.
 InertialState targetStateAt(const Scenario& s, double tSec);
 
-// A state in space, inertial, the origin at the Earth's centre, the target's orbit plane its x-y
-// plane and z along the target's angular momentum: km and km/s.
-struct SpatialInertialState {
-  double xKm = 0.0;
-  double yKm = 0.0;
-  double zKm = 0.0;
-  double vxKmS = 0.0;
-  double vyKmS = 0.0;
-  double vzKmS = 0.0;
-};
-
 // A relative state at tSec (km, km/s) as the secondary's inertial state, and back: in the target's
 // plane, and in space.
 InertialState toInertial(const Scenario& s, TruthFrame frame, const PositionAndVelocity& relative, double tSec);

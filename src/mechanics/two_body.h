@@ -12,6 +12,17 @@ struct InertialState {
   double vyKmS = 0.0;
 };
 
+// A state in space, inertial, the origin at the Earth's centre, the target's orbit plane its x-y
+// plane and z along the target's angular momentum: km and km/s.
+struct SpatialInertialState {
+  double xKm = 0.0;
+  double yKm = 0.0;
+  double zKm = 0.0;
+  double vxKmS = 0.0;
+  double vyKmS = 0.0;
+  double vzKmS = 0.0;
+};
+
 // Specific orbital energy v^2 / 2 - mu / r (km^2/s^2) and angular momentum r x v (km^2/s).
 double orbitEnergyKm2S2(const InertialState& s, double muKm3S2);
 double angularMomentumKm2S(const InertialState& s);

@@ -136,7 +136,7 @@ YaMotion::YaMotion(const Scenario& s, EccentricOrbit orbit, PlotView view) : tar
   zSin_ = z.sinTerm;
 }
 
-LocalState YaMotion::state(double tSec) const {
+RelativeState YaMotion::state(double tSec) const {
   const double e = target_.eccentricity();
   const double k2 = target_.anomalyRateFactorRadS();
   const TargetPoint p = target_.at(tSec);

@@ -32,7 +32,7 @@ class YaMotion {
   // The same with the velocities there, km/s.
   PositionAndVelocity positionAndVelocity(double tSec) const;
   // Every coordinate at tSec, whatever the view.
-  LocalState state(double tSec) const;
+  RelativeState state(double tSec) const;
   const EccentricTarget& target() const { return target_; }
 
  private:

@@ -175,7 +175,7 @@ TEST(EccentricCli, YaStaysWithinATenthOfAMillimetreOfTheTruthForAHundredSeconds)
   const Columns c = run.csv();
   ASSERT_GE(c.at("t_min").back() * kSecondsPerMinute, 100.0);
   // The start is at rest in space: its real velocity is the target's.
-  const SpaceState at0 = inertialOf(
+  const SpatialInertialState at0 = inertialOf(
       target.at(0.0), {offsetKm, offsetKm, offsetKm, start.vxMps * kKmPerMetre, start.vyMps * kKmPerMetre, 0.0});
   EXPECT_NEAR(at0.vxKmS, target.at(0.0).state.vxKmS, 1e-15);
   EXPECT_NEAR(at0.vyKmS, target.at(0.0).state.vyKmS, 1e-15);

@@ -26,7 +26,7 @@ TEST(EccentricTruthTest, OnACircleEqualsTheCircularTruth) {
     for (int i = 0; i <= 500; ++i) {
       const double tSec = 10.0 * s.periodSec * i / 500.0;
       const PositionAndVelocity a = circular.at(tSec);
-      const LocalState b = eccentric.at(tSec);
+      const RelativeState b = eccentric.at(tSec);
       const double toleranceKm = truthPrecisionKm(s, tSec);
       SCOPED_TRACE(testing::Message() << altitudeKm << " km, t " << tSec);
       ASSERT_NEAR(b.xKm, a.xKm, toleranceKm);
@@ -46,12 +46,12 @@ struct Shape {
 constexpr Shape kShapes[] = {{0.0, 0.0}, {0.1, 1.0}, {0.7, -2.0}, {0.95, 3.0}};
 
 TEST(EccentricTruthTest, FrameThereAndBack) {
-  const LocalState l{1.5, -2.0, 0.7, 0.003, -0.001, 0.002};
+  const RelativeState l{1.5, -2.0, 0.7, 0.003, -0.001, 0.002};
   for (const Shape& sh : kShapes) {
     const EccentricTarget target(6778.14, {sh.eccentricity, sh.nu0Rad});
     for (double share : {0.0, 0.3, 1.7}) {
       const TargetPoint p = target.at(share * target.periodSec());
-      const LocalState again = localOf(p, inertialOf(p, l));
+      const RelativeState again = localOf(p, inertialOf(p, l));
       SCOPED_TRACE(testing::Message() << "e " << sh.eccentricity << " at " << share);
       EXPECT_NEAR(again.xKm, l.xKm, 1e-11);
       EXPECT_NEAR(again.yKm, l.yKm, 1e-11);
@@ -68,7 +68,7 @@ TEST(EccentricTruthTest, FrameThereAndBack) {
     s.vx0KmS = l.vxKmS;
     s.vy0KmS = l.vyKmS;
     s.vz0KmS = l.vzKmS;
-    const LocalState start = EccentricTruthMotion(s, {sh.eccentricity, sh.nu0Rad}).at(0.0);
+    const RelativeState start = EccentricTruthMotion(s, {sh.eccentricity, sh.nu0Rad}).at(0.0);
     EXPECT_NEAR(start.xKm, l.xKm, 1e-11);
     EXPECT_NEAR(start.zKm, l.zKm, 1e-11);
     EXPECT_NEAR(start.vzKmS, l.vzKmS, 1e-14);
@@ -83,7 +83,7 @@ TEST(EccentricTruthTest, LaterOnTheTargetsOwnOrbitIsAheadAndInItsPlane) {
     const double leadSec = 20.0;
     const TargetPoint start = target.at(0.0);
     const InertialState ahead = target.at(leadSec).state;
-    const LocalState l = localOf(start, {ahead.xKm, ahead.yKm, 0.0, ahead.vxKmS, ahead.vyKmS, 0.0});
+    const RelativeState l = localOf(start, {ahead.xKm, ahead.yKm, 0.0, ahead.vxKmS, ahead.vyKmS, 0.0});
     EXPECT_GT(l.xKm, 0.0);
     EXPECT_NEAR(l.xKm, leadSec * start.nuDotRadS * (target.semiLatusRectumKm() / start.rho), 0.01 * l.xKm);
     Scenario s;
@@ -96,8 +96,8 @@ TEST(EccentricTruthTest, LaterOnTheTargetsOwnOrbitIsAheadAndInItsPlane) {
     for (int i = 0; i <= 100; ++i) {
       const double tSec = 3.0 * target.periodSec() * i / 100.0;
       const InertialState q = target.at(tSec + leadSec).state;
-      const LocalState expected = localOf(target.at(tSec), {q.xKm, q.yKm, 0.0, q.vxKmS, q.vyKmS, 0.0});
-      const LocalState got = truth.at(tSec);
+      const RelativeState expected = localOf(target.at(tSec), {q.xKm, q.yKm, 0.0, q.vxKmS, q.vyKmS, 0.0});
+      const RelativeState got = truth.at(tSec);
       const double toleranceKm = 1e-11 * target.semiMajorAxisKm();
       SCOPED_TRACE(testing::Message() << "e " << sh.eccentricity << " t " << tSec);
       ASSERT_NEAR(got.xKm, expected.xKm, toleranceKm);
@@ -117,10 +117,10 @@ TEST(EccentricTruthTest, OrbitTiltedAboutTheApsidesRisesAcrossTheTrack) {
   for (const Shape& sh : kShapes) {
     const EccentricTarget target(6778.14, {sh.eccentricity, sh.nu0Rad});
     const auto tilted = [&](const InertialState& o) {
-      return SpaceState{o.xKm,   o.yKm * std::cos(tilt),   o.yKm * std::sin(tilt),
-                        o.vxKmS, o.vyKmS * std::cos(tilt), o.vyKmS * std::sin(tilt)};
+      return SpatialInertialState{o.xKm,   o.yKm * std::cos(tilt),   o.yKm * std::sin(tilt),
+                                  o.vxKmS, o.vyKmS * std::cos(tilt), o.vyKmS * std::sin(tilt)};
     };
-    const LocalState l = localOf(target.at(0.0), tilted(target.at(0.0).state));
+    const RelativeState l = localOf(target.at(0.0), tilted(target.at(0.0).state));
     Scenario s;
     s.orbitRadiusKm = target.perigeeRadiusKm();
     s.x0Km = l.xKm;
@@ -133,8 +133,8 @@ TEST(EccentricTruthTest, OrbitTiltedAboutTheApsidesRisesAcrossTheTrack) {
     for (int i = 0; i <= 100; ++i) {
       const double tSec = 3.0 * target.periodSec() * i / 100.0;
       const TargetPoint p = target.at(tSec);
-      const LocalState expected = localOf(p, tilted(p.state));
-      const LocalState got = truth.at(tSec);
+      const RelativeState expected = localOf(p, tilted(p.state));
+      const RelativeState got = truth.at(tSec);
       const double toleranceKm = 1e-11 * target.semiMajorAxisKm();
       SCOPED_TRACE(testing::Message() << "e " << sh.eccentricity << " t " << tSec);
       ASSERT_NEAR(got.zKm, std::hypot(p.state.xKm, p.state.yKm) * p.sinNu * std::sin(tilt), toleranceKm);

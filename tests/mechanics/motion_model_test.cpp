@@ -169,7 +169,7 @@ TEST(MotionModelTest, EccentricTruthIsWithinItsPrecision) {
         const PathTruth truth(s, TruthFrame::Cartesian);
         const EccentricTarget target(s, eccentricOrbitOf(s));
         const TargetPoint at0 = target.at(0.0);
-        const SpaceState start = inertialOf(at0, {s.x0Km, s.y0Km, 0.0, s.vx0KmS, s.vy0KmS, 0.0});
+        const SpatialInertialState start = inertialOf(at0, {s.x0Km, s.y0Km, 0.0, s.vx0KmS, s.vy0KmS, 0.0});
         const LongState secondary0{start.xKm, start.yKm, start.vxKmS, start.vyKmS};
         const LongState target0{at0.state.xKm, at0.state.yKm, at0.state.vxKmS, at0.state.vyKmS};
         for (int k = 1; k <= 200; ++k) {

@@ -29,7 +29,7 @@ Scenario startAt(double altitudeKm, const Start& st) {
   return s;
 }
 
-double distanceKm(const LocalState& a, const LocalState& b) {
+double distanceKm(const RelativeState& a, const RelativeState& b) {
   return std::hypot(a.xKm - b.xKm, a.yKm - b.yKm, a.zKm - b.zKm);
 }
 
@@ -57,7 +57,7 @@ TEST(YaMotionTest, OnACircleEqualsClohessyWiltshireOver100Orbits) {
     for (int i = 0; i <= 5000; ++i) {
       const double tSec = 100.0 * s.periodSec * i / 5000.0;
       const PositionAndVelocity a = cw.positionAndVelocity(tSec);
-      const LocalState b = ya.state(tSec);
+      const RelativeState b = ya.state(tSec);
       const Position z = cwCrossTrack.position(tSec);
       SCOPED_TRACE(testing::Message() << c.altitudeKm << " km, x0 " << c.start.xKm << ", nu0 " << c.nu0Rad << ", t "
                                       << tSec);
@@ -101,9 +101,9 @@ TEST(YaMotionTest, PeriodicStartClosesAfterEachOrbit) {
     const EccentricTarget target(s, {sh.eccentricity, sh.nu0Rad});
     s.vx0KmS = yaPeriodicVx0KmS(s, target);
     const YaMotion ya(s, {sh.eccentricity, sh.nu0Rad});
-    const LocalState start = ya.state(0.0);
+    const RelativeState start = ya.state(0.0);
     for (int orbits : {1, 2, 5}) {
-      const LocalState back = ya.state(orbits * target.periodSec());
+      const RelativeState back = ya.state(orbits * target.periodSec());
       SCOPED_TRACE(testing::Message() << "e " << sh.eccentricity << " nu0 " << sh.nu0Rad << " orbits " << orbits);
       EXPECT_LT(distanceKm(back, start), 1e-9);
       EXPECT_NEAR(back.vxKmS, start.vxKmS, 1e-12);
@@ -125,9 +125,9 @@ TEST(YaMotionTest, RendezvousArrivesAtTheTarget) {
       s.vx0KmS = r.tpiVxKmS;
       s.vy0KmS = r.tpiVyKmS;
       s.vz0KmS = r.tpiVzKmS;
-      const LocalState end = YaMotion(s, {sh.eccentricity, sh.nu0Rad}).state(transferSec);
+      const RelativeState end = YaMotion(s, {sh.eccentricity, sh.nu0Rad}).state(transferSec);
       SCOPED_TRACE(testing::Message() << "e " << sh.eccentricity << " nu0 " << sh.nu0Rad << " T " << share);
-      EXPECT_LT(distanceKm(end, LocalState{}), 1e-9);
+      EXPECT_LT(distanceKm(end, RelativeState{}), 1e-9);
       EXPECT_NEAR(end.vxKmS, r.arrivalVxKmS, 1e-12);
       EXPECT_NEAR(end.vyKmS, r.arrivalVyKmS, 1e-12);
       EXPECT_NEAR(end.vzKmS, r.arrivalVzKmS, 1e-12);
@@ -221,7 +221,7 @@ struct Errors {
   double speedKmS;
 };
 
-double speedKmS(const LocalState& a, const LocalState& b) {
+double speedKmS(const RelativeState& a, const RelativeState& b) {
   return std::hypot(a.vxKmS - b.vxKmS, a.vyKmS - b.vyKmS, a.vzKmS - b.vzKmS);
 }
 
@@ -233,8 +233,8 @@ Errors largestErrors(double eccentricity, double share) {
   Errors largest{0.0, 0.0};
   for (int i = 0; i <= 400; ++i) {
     const double tSec = ya.target().periodSec() * i / 400.0;
-    const LocalState a = ya.state(tSec);
-    const LocalState b = truth.at(tSec);
+    const RelativeState a = ya.state(tSec);
+    const RelativeState b = truth.at(tSec);
     largest.distanceKm = std::max(largest.distanceKm, distanceKm(a, b));
     largest.speedKmS = std::max(largest.speedKmS, speedKmS(a, b));
   }
@@ -270,7 +270,8 @@ TEST(YaMotionTest, CloseToATargetOfModerateEccentricityStaysWithTheTruth) {
   s.vx0KmS = -0.33 * rate;
   s.vy0KmS = 0.33 * rate;
   // The start is the target's velocity in space.
-  const SpaceState secondary = inertialOf(target.at(0.0), {s.x0Km, s.y0Km, s.z0Km, s.vx0KmS, s.vy0KmS, s.vz0KmS});
+  const SpatialInertialState secondary =
+      inertialOf(target.at(0.0), {s.x0Km, s.y0Km, s.z0Km, s.vx0KmS, s.vy0KmS, s.vz0KmS});
   const InertialState own = target.at(0.0).state;
   EXPECT_NEAR(secondary.vxKmS, own.vxKmS, 1e-16);
   EXPECT_NEAR(secondary.vyKmS, own.vyKmS, 1e-16);
