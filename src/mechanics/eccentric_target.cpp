@@ -44,12 +44,6 @@ Anomaly solveKepler(double m, double e) {
   return a;
 }
 
-// The true anomaly from the eccentric one, unwrapped as it is: E + 2 atan(beta sin E / (1 - beta cos E)).
-double trueFromEccentric(double bigE, double beta) {
-  const libm::SinCos t = libm::sincos(bigE);
-  return bigE + 2.0 * libm::atan(beta * t.sin / (1.0 - beta * t.cos));
-}
-
 // m less its whole turns, in [-pi, pi] or a rounding beyond.
 double reducedTurn(double m, double* turns) {
   *turns = std::nearbyint(m * (1.0 / kTwoPi));
@@ -133,7 +127,7 @@ double EccentricTarget::trueAnomalyRad(double tSec) const {
   const double m = meanAnomalyTurn(m0Rad_, nRadS_, tSec, &turns);
   const Anomaly a = solveKepler(m, e_);
   const Anomaly a0 = solveKepler(m0Rad_, e_);
-  return nu0Rad_ + (trueFromEccentric(a.rad + turns * kTwoPi, beta) - trueFromEccentric(a0.rad, beta));
+  return nu0Rad_ + (ellipseTrueAnomaly(a.rad + turns * kTwoPi, beta) - ellipseTrueAnomaly(a0.rad, beta));
 }
 
 double EccentricTarget::timeOfHalfTurnsSec(std::int64_t k) const {

@@ -66,12 +66,6 @@ EccentricAnomaly solveKepler(double m, double e) {
   return a;
 }
 
-// The true anomaly from the eccentric one, unwrapped as it is: E + 2 atan(beta sin E / (1 - beta cos E)).
-double ellipseTrueAnomaly(double bigE, double beta) {
-  const libm::SinCos t = libm::sincos(bigE);
-  return bigE + 2.0 * libm::atan(beta * t.sin / (1.0 - beta * t.cos));
-}
-
 // From the hyperbolic anomaly: 2 atan(sqrt((e + 1) / (e - 1)) tanh(H / 2)).
 double hyperbolaTrueAnomaly(double bigH, double factor) { return 2.0 * libm::atan(factor * libm::tanh(0.5 * bigH)); }
 
@@ -186,6 +180,11 @@ double escapingAlphaPerKm(const InertialState& s, double mu) {
 }
 
 }  // namespace
+
+double ellipseTrueAnomaly(double bigE, double beta) {
+  const libm::SinCos t = libm::sincos(bigE);
+  return bigE + 2.0 * libm::atan(beta * t.sin / (1.0 - beta * t.cos));
+}
 
 double orbitEnergyKm2S2(const InertialState& s, double muKm3S2) {
   return 0.5 * (s.vxKmS * s.vxKmS + s.vyKmS * s.vyKmS) - muKm3S2 / libm::hypot(s.xKm, s.yKm);

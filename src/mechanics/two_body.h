@@ -23,6 +23,10 @@ struct SpatialInertialState {
   double vzKmS = 0.0;
 };
 
+// The true anomaly of an ellipse from its eccentric anomaly bigE, unwrapped as bigE is: bigE + 2 atan(beta
+// sin E / (1 - beta cos E)), beta = e / (1 + sqrt(1 - e^2)).
+double ellipseTrueAnomaly(double bigE, double beta);
+
 // Specific orbital energy v^2 / 2 - mu / r (km^2/s^2) and angular momentum r x v (km^2/s).
 double orbitEnergyKm2S2(const InertialState& s, double muKm3S2);
 double angularMomentumKm2S(const InertialState& s);
