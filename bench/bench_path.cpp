@@ -23,9 +23,9 @@
 
 #include "base/portable_math.h"
 #include "console/console.h"
+#include "in_process.h"
 #include "mechanics/orbit.h"
 #include "mechanics/units.h"
-#include "platform/files/font_file.h"
 #include "plot/path_data.h"
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"
@@ -35,22 +35,10 @@
 namespace cw {
 namespace {
 
-double nowSec() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// A host that answers every wait with a key at once; Ctrl+Break comes once breakAtSec has passed.
-class InstantHost final : public Host {
- public:
-  void show(const Frame&) override {}
-  KeyEvent waitKey(const Frame&, WaitReason) override { return KeyEvent::of(Key::ch(' ')); }
-  KeyEvent pollKey(const Frame&) override { return KeyEvent::of(Key::ch(' ')); }
-  bool breakRequested() override { return nowSec() >= breakAtSec; }
-  double steadySec() override { return nowSec(); }
-  void showProgress(std::string_view) override {}
-  void finish(const Frame&, EndReason, std::string_view) override {}
-  double breakAtSec = INFINITY;
-};
-
-int allThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+using bench::allThreads;
+using bench::benchFont;
+using bench::InstantHost;
+using bench::nowSec;
 
 // Paths of `dots` dots. Dense: the drift of a secondary 1 km below the target, 0.01 s a step, many
 // dots on every pixel. Sparse: a synchronous ellipse at 400 steps a period, every dot on a pixel
@@ -68,14 +56,6 @@ Scenario pathOf(std::int64_t dots, bool sparse) {
   }
   s.runTimeSec = s.stepSec * static_cast<double>(dots - 1);
   return s;
-}
-
-const Font* benchFont() {
-  static const std::optional<Font> font = [] {
-    std::string error;
-    return loadFont("", &error);
-  }();
-  return font ? &*font : nullptr;
 }
 
 // A whole plot as the driver makes it, on the run's threads: the steps, the extent, the plot with

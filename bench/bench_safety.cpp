@@ -13,11 +13,11 @@
 #include "app/safety_pass.h"
 #include "app/sweep_pass.h"
 #include "console/console.h"
+#include "in_process.h"
 #include "mechanics/orbit.h"
 #include "mechanics/rendezvous.h"
 #include "mechanics/rendezvous_sweep.h"
 #include "mechanics/units.h"
-#include "platform/files/font_file.h"
 #include "plot/plot_scale.h"
 #include "plot/plot_screen.h"
 #include "plot/safety_marks.h"
@@ -25,29 +25,10 @@
 namespace cw {
 namespace {
 
-double nowSec() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// A host that answers every wait with a key at once.
-class InstantHost final : public Host {
- public:
-  void show(const Frame&) override {}
-  KeyEvent waitKey(const Frame&, WaitReason) override { return KeyEvent::of(Key::ch(' ')); }
-  KeyEvent pollKey(const Frame&) override { return KeyEvent::of(Key::ch(' ')); }
-  bool breakRequested() override { return false; }
-  double steadySec() override { return nowSec(); }
-  void showProgress(std::string_view) override {}
-  void finish(const Frame&, EndReason, std::string_view) override {}
-};
-
-int allThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
-
-const Font* benchFont() {
-  static const std::optional<Font> font = [] {
-    std::string error;
-    return loadFont("", &error);
-  }();
-  return font ? &*font : nullptr;
-}
+using bench::allThreads;
+using bench::benchFont;
+using bench::InstantHost;
+using bench::nowSec;
 
 // The README's rendezvous aimed at a hold point 1 km ahead of the target, its 30 minutes in `dots` dots.
 struct Transfer {
