@@ -76,6 +76,20 @@ Scenario randomScenario(std::mt19937& rng) {
   return s;
 }
 
+// randomScenario's, its start scaled by 10^-6 to 10^6; with Drift::None made synchronous.
+enum class Drift { Any, None };
+Scenario randomScaledScenario(std::mt19937& rng, Drift drift) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  Scenario s = randomScenario(rng);
+  const double scale = std::pow(10.0, 12.0 * unit(rng) - 6.0);
+  s.x0Km *= scale;
+  s.y0Km *= scale;
+  s.vx0KmS *= scale;
+  s.vy0KmS *= scale;
+  if (drift == Drift::None) synchronousVx0(s);
+  return s;
+}
+
 // The size of the terms that are summed, km: the rounding scale of a position.
 double positionScale(const Scenario& s) {
   return std::fabs(s.x0Km) + std::fabs(s.y0Km) + (std::fabs(s.vx0KmS) + std::fabs(s.vy0KmS)) / s.meanMotionRadS;
@@ -156,13 +170,7 @@ TEST(OrbitTest, BoxAroundHoldsEveryPositionOfItsSpan) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int i = 0; i < 3000; ++i) {
-    Scenario s = randomScenario(rng);
-    const double scale = std::pow(10.0, 12.0 * unit(rng) - 6.0);
-    s.x0Km *= scale;
-    s.y0Km *= scale;
-    s.vx0KmS *= scale;
-    s.vy0KmS *= scale;
-    if (i % 4 == 0) synchronousVx0(s);
+    const Scenario s = randomScaledScenario(rng, i % 4 == 0 ? Drift::None : Drift::Any);
     const RelativeMotion motion(s);
     const double tLo = std::pow(10.0, 14.0 * unit(rng) - 4.0) * (i % 7 == 0 ? 0.0 : 1.0);
     const double tHi = tLo + std::pow(10.0, 8.0 * unit(rng) - 3.0);
@@ -227,13 +235,7 @@ TEST(OrbitTest, TurnedPositionsLieWithinTheirReach) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   int turned = 0;
   for (int i = 0; i < 3000; ++i) {
-    Scenario s = randomScenario(rng);
-    const double scale = std::pow(10.0, 12.0 * unit(rng) - 6.0);
-    s.x0Km *= scale;
-    s.y0Km *= scale;
-    s.vx0KmS *= scale;
-    s.vy0KmS *= scale;
-    if (i % 4 == 0) synchronousVx0(s);
+    const Scenario s = randomScaledScenario(rng, i % 4 == 0 ? Drift::None : Drift::Any);
     const RelativeMotion motion(s);
     const double spacingSec = std::ldexp(1.0, static_cast<int>(40.0 * unit(rng)) - 30);
     const double startSec = std::floor(std::ldexp(unit(rng), static_cast<int>(40.0 * unit(rng)))) * spacingSec;
