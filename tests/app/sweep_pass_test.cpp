@@ -15,10 +15,7 @@
 namespace cw {
 namespace {
 
-const Font& font() {
-  static const Font f = test::syntheticFont();
-  return f;
-}
+const Font& font() { return test::sharedSyntheticFont(); }
 
 std::string rowByRowCsv(const RendezvousSweep& sweep) {
   std::string text(sweepCsvHeader(sweep));

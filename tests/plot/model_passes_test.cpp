@@ -21,15 +21,8 @@
 namespace cw {
 namespace {
 
-const Font& font() {
-  static const Font f = test::syntheticFont();
-  return f;
-}
-
-void setPlotWindow(GraphicsScreen& g, double r) {
-  g.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r), static_cast<float>(kPlotAspect * r),
-                   static_cast<float>(r));
-}
+const Font& font() { return test::sharedSyntheticFont(); }
+using test::setPlotWindow;
 
 Scenario about(Scenario s, double eccentricity, double nu0Deg, MotionModel model) {
   s.targetOrbit = {eccentricity, nu0Deg};

@@ -23,10 +23,8 @@
 namespace cw {
 namespace {
 
-const Font& font() {
-  static const Font f = test::syntheticFont();
-  return f;
-}
+const Font& font() { return test::sharedSyntheticFont(); }
+using test::setPlotWindow;
 
 struct Outcome {
   PlotScale scale;
@@ -39,11 +37,6 @@ int faultSoFar() {
   FaultRecorder f;
   f.collectFloatingPoint();
   return f.first();
-}
-
-void setPlotWindow(GraphicsScreen& g, double r) {
-  g.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r), static_cast<float>(kPlotAspect * r),
-                   static_cast<float>(r));
 }
 
 // threads 0: the one-thread reference. zoom < 1 draws in a window that much smaller than the

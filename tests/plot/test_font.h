@@ -48,4 +48,10 @@ inline std::string syntheticPsf(int glyphCount = 256, std::uint8_t mode = 0, std
 
 inline Font syntheticFont() { return *Font::fromPsf(syntheticPsf(), nullptr); }
 
+// The synthetic font, made once for the whole test program.
+inline const Font& sharedSyntheticFont() {
+  static const Font f = syntheticFont();
+  return f;
+}
+
 }  // namespace cw::test

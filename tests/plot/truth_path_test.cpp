@@ -30,15 +30,8 @@ using test::mode2;
 using test::mode3;
 using test::withCrossTrack;
 
-const Font& font() {
-  static const Font f = test::syntheticFont();
-  return f;
-}
-
-void setPlotWindow(GraphicsScreen& g, double r) {
-  g.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r), static_cast<float>(kPlotAspect * r),
-                   static_cast<float>(r));
-}
+const Font& font() { return test::sharedSyntheticFont(); }
+using test::setPlotWindow;
 
 // A path as the plot shows it: the scenario, its plot scale, whether it is a rendezvous's (mode 3)
 // and the view's plane it is shown in.

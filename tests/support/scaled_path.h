@@ -4,10 +4,18 @@
 
 #include "base/faults.h"
 #include "mechanics/scenario.h"
+#include "plot/graphics_screen.h"
 #include "plot/plot_scale.h"
+#include "plot/plot_screen.h"
 #include "work/long_work.h"
 
 namespace cw::test {
+
+// The plot's world window for the half-range r (km), as the plot sets it on its screen and layers.
+inline void setPlotWindow(GraphicsScreen& g, double r) {
+  g.setWorldWindow(static_cast<float>(-kPlotAspect * r), static_cast<float>(-r), static_cast<float>(kPlotAspect * r),
+                   static_cast<float>(r));
+}
 
 // The steps of a path, the first fault their planning recorded (an integer-store fault of the
 // sample count), and the plot scale of their extent.
