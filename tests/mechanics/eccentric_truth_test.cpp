@@ -75,6 +75,19 @@ TEST(EccentricTruthTest, FrameThereAndBack) {
   }
 }
 
+// A run about the target whose secondary starts at l (its z 0 in the plane).
+Scenario startingAt(const EccentricTarget& target, const RelativeState& l) {
+  Scenario s;
+  s.orbitRadiusKm = target.perigeeRadiusKm();
+  s.x0Km = l.xKm;
+  s.y0Km = l.yKm;
+  s.z0Km = l.zKm;
+  s.vx0KmS = l.vxKmS;
+  s.vy0KmS = l.vyKmS;
+  s.vz0KmS = l.vzKmS;
+  return s;
+}
+
 // The frame's x is the direction of travel: a secondary a little further along the target's own
 // orbit is ahead (x > 0), by about the target's speed across its radius times the lead.
 TEST(EccentricTruthTest, LaterOnTheTargetsOwnOrbitIsAheadAndInItsPlane) {
@@ -86,13 +99,7 @@ TEST(EccentricTruthTest, LaterOnTheTargetsOwnOrbitIsAheadAndInItsPlane) {
     const RelativeState l = localOf(start, {ahead.xKm, ahead.yKm, 0.0, ahead.vxKmS, ahead.vyKmS, 0.0});
     EXPECT_GT(l.xKm, 0.0);
     EXPECT_NEAR(l.xKm, leadSec * start.nuDotRadS * (target.semiLatusRectumKm() / start.rho), 0.01 * l.xKm);
-    Scenario s;
-    s.orbitRadiusKm = target.perigeeRadiusKm();
-    s.x0Km = l.xKm;
-    s.y0Km = l.yKm;
-    s.vx0KmS = l.vxKmS;
-    s.vy0KmS = l.vyKmS;
-    const EccentricTruthMotion truth(s, {sh.eccentricity, sh.nu0Rad});
+    const EccentricTruthMotion truth(startingAt(target, l), {sh.eccentricity, sh.nu0Rad});
     for (int i = 0; i <= 100; ++i) {
       const double tSec = 3.0 * target.periodSec() * i / 100.0;
       const InertialState q = target.at(tSec + leadSec).state;
@@ -121,15 +128,7 @@ TEST(EccentricTruthTest, OrbitTiltedAboutTheApsidesRisesAcrossTheTrack) {
                                   o.vxKmS, o.vyKmS * std::cos(tilt), o.vyKmS * std::sin(tilt)};
     };
     const RelativeState l = localOf(target.at(0.0), tilted(target.at(0.0).state));
-    Scenario s;
-    s.orbitRadiusKm = target.perigeeRadiusKm();
-    s.x0Km = l.xKm;
-    s.y0Km = l.yKm;
-    s.z0Km = l.zKm;
-    s.vx0KmS = l.vxKmS;
-    s.vy0KmS = l.vyKmS;
-    s.vz0KmS = l.vzKmS;
-    const EccentricTruthMotion truth(s, {sh.eccentricity, sh.nu0Rad});
+    const EccentricTruthMotion truth(startingAt(target, l), {sh.eccentricity, sh.nu0Rad});
     for (int i = 0; i <= 100; ++i) {
       const double tSec = 3.0 * target.periodSec() * i / 100.0;
       const TargetPoint p = target.at(tSec);
