@@ -94,17 +94,19 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const CwMotion& 
               const PathTimes& dots, std::int64_t first, std::int64_t end, const DotTally& tally, Dot& dot,
               Spend&& spend) {
   auto settle = [&](const DotBlock& b) {
-    // A block that spans too much of an orbit for the bounds below is looked at by its halves.
-    const double span = std::max(b.middleSec - b.firstSec, b.endSec - b.middleSec);
-    if (!(1.0 - 1.5 * n * n * span * span > 0.5)) return Settled::Halves;
-    spend(kTruthBlockUnits);
     const double tm = b.middleSec;
+    const double h = std::max(tm - b.firstSec, b.endSec - tm);
+    // The CW equations' gradient and Coriolis factors; a block that spans too much of an orbit for
+    // the bounds below (keepMagnitude, as reachAround's) is looked at by its halves.
+    const double c1 = 3.0 * n * n, c2 = 2.0 * n;
+    const double keepMagnitude = 1.0 - 0.5 * c1 * h * h;
+    if (!(keepMagnitude > 0.5)) return Settled::Halves;
+    spend(kTruthBlockUnits);
     const libm::SinCos t = libm::sincos(n * tm);
     const SpatialState ps = truth.spatialAt(tm, t.cos, t.sin);
     const PositionAndVelocity q = cw.plane.positionAndVelocity(tm);
     const PositionAndVelocity qc = cw.crossTrack.stateFrom(tm, t.cos, t.sin);  // z in y's place
     const double qz = qc.yKm, qvz = qc.vyKmS;
-    const double h = std::max(tm - b.firstSec, b.endSec - tm);
     const auto reach = truth.reachAround(ps, h, b.endSec);
     if (!reach || !std::isfinite(q.xKm) || !std::isfinite(q.yKm) || !std::isfinite(q.vxKmS) ||
         !std::isfinite(q.vyKmS) || !std::isfinite(qz) || !std::isfinite(qvz))
@@ -126,10 +128,7 @@ void takeDots(GraphicsScreen& layer, GraphicsScreen* pathLayer, const CwMotion& 
     const double dvx = q.vxKmS - p.vxKmS, dvy = q.vyKmS - p.vyKmS, dvz = qvz - ps.vzKmS;
     const double dist = std::sqrt(dx * dx + dy * dy + dz * dz);
     const double speed = std::sqrt(dvx * dvx + dvy * dvy + dvz * dvz);
-    const double c1 = 3.0 * n * n, c2 = 2.0 * n;
     const double keep = 1.0 - 0.5 * c1 * h * h - c2 * h;
-    const double keepMagnitude = 1.0 - 0.5 * c1 * h * h;
-    if (!(keepMagnitude > 0.5)) return Settled::EachDot;
     // Or, often far tighter: their difference at the middle, from both states, and how fast it can
     // change, the sum of the two motions' bounds on their jerk: (gradient) |v| + 2 n |a| each.
     const auto [atx, aty, atz] = truth.accelerationAt(ps);
@@ -212,17 +211,18 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
   FloatingPointFlagsGuard aside;
   const CwMotion cw(s, view);
   const TruthMotion truth(s, frame);
+  // A dot's truth on its layer, its CW dot on the path's layer where that is drawn here.
+  const auto mark = [&](double x, double y, double cwX, double cwY) {
+    layer.plotPointShared(x, y);
+    if (pathLayer != nullptr) pathLayer->plotPointShared(cwX, cwY);
+  };
   // Every worker starts from the largest distance of a few dots spread over the path, found first:
   // where the distance grows (a secondary drifting away), the blocks before its end are then
   // settled at once, their distances below it. The same dots on any threads, so the same largest.
   DotTally seed;
   const std::int64_t stride = std::max(kBlockDots, dots.dotCount() / kSeedDots);
-  for (std::int64_t k = stride / 2; k < dots.dotCount(); k += stride) {
-    takeDot(cw, truth, s.meanMotionRadS, dots.timeAt(k), seed, [&](double x, double y, double cwX, double cwY) {
-      layer.plotPointShared(x, y);
-      if (pathLayer != nullptr) pathLayer->plotPointShared(cwX, cwY);
-    });
-  }
+  for (std::int64_t k = stride / 2; k < dots.dotCount(); k += stride)
+    takeDot(cw, truth, s.meanMotionRadS, dots.timeAt(k), seed, mark);
   std::vector<DotTally> tallies(static_cast<std::size_t>(work.threads()), seed);
   work.run(dots.dotCount(),
            [&](std::int64_t first, std::int64_t end, int worker) {
@@ -230,10 +230,7 @@ TruthSummary drawTruthPath(GraphicsScreen& layer, const Scenario& s, TruthFrame 
              const auto spend = [&](std::int64_t units) { work.spent(worker, units); };
              auto dot = [&](std::int64_t, double tSec) {
                spend(kTruthDotUnits);
-               takeDot(cw, truth, s.meanMotionRadS, tSec, tally, [&](double x, double y, double cwX, double cwY) {
-                 layer.plotPointShared(x, y);
-                 if (pathLayer != nullptr) pathLayer->plotPointShared(cwX, cwY);
-               });
+               takeDot(cw, truth, s.meanMotionRadS, tSec, tally, mark);
              };
              if (first == 0) dot(0, dots.timeAt(0));
              takeDots(layer, pathLayer, cw, truth, s.meanMotionRadS, dots, std::max<std::int64_t>(first, 1), end, tally,
