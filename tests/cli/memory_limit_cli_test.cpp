@@ -18,11 +18,13 @@ using cw::test::ProgramResult;
 using cw::test::runInShell;
 using cw::test::slurp;
 
-// The files in dir (not the test's own .stdin and the like).
+// The files in dir, but for the shell's own (.stdin, .stdout, .stderr, .script).
 std::vector<std::string> filesIn(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) names.push_back(fs::relative(e.path(), dir).string());
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(e.path(), dir).string();
+    if (e.is_regular_file() && name.rfind(".std", 0) != 0 && name != ".script") names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -63,11 +65,8 @@ TEST(MemoryLimit, ARunStopsInOneLineKeepingTheFilesItHad) {
         stopped = true;
         EXPECT_EQ(r.err, c.message) << at;
         std::vector<std::string> after = filesIn(dir.path());
-        std::erase_if(after, [](const std::string& name) { return name.rfind(".std", 0) == 0 || name == ".script"; });
-        std::erase_if(after, [](const std::string& name) { return name == "D/t.txt"; });  // as far as it got
-        std::vector<std::string> had = before;
-        std::erase_if(had, [](const std::string& name) { return name.rfind(".std", 0) == 0 || name == ".script"; });
-        EXPECT_EQ(after, had) << at;
+        std::erase(after, "D/t.txt");  // the transcript, as far as it got
+        EXPECT_EQ(after, before) << at;
       } else {
         whole = true;
         EXPECT_TRUE(c.what == "sweep" || fs::exists(dir.path() / "D" / "plot-001.csv")) << at;
