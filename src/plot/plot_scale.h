@@ -36,10 +36,6 @@ std::optional<std::int16_t> computeSampleCount(const Scenario& s, FaultRecorder&
 struct PathSteps {
   std::optional<std::int16_t> sampleCount;  // set when the extent is sampled at i * stepSec
   PathTimes dots;
-  // The extent's samples.
-  std::int64_t extentSamples() const { return sampleCount ? *sampleCount + 2 : dots.dotCount(); }
-  // Everything both passes do, for the progress note.
-  std::int64_t workItems() const { return extentSamples() + dots.dotCount(); }
 };
 
 // The sample count (computeSampleCount) and the dots' times of the scenario's runTimeSec and stepSec.

@@ -81,7 +81,7 @@ TEST(ModelPasses, SplitPassesMatchTheOneThreadReferences) {
     drawPathOneThread(reference, c.s, r, c.view);
     GraphicsScreen drawn(font());
     setPlotWindow(drawn, r);
-    LongWork work(nullptr, 5, split.steps.workItems());
+    LongWork work(nullptr, 5, 0);
     drawPath(drawn, c.s, r, split.steps.dots, work, nullptr, c.view);
     EXPECT_EQ(drawn.pixels(), reference.pixels());
 

@@ -52,7 +52,7 @@ Outcome passes(const Scenario& s, int threads, double zoom = 1.0) {
   if (threads == 0) {
     drawPathOneThread(g, s, halfRangeKm);
   } else {
-    LongWork work(nullptr, threads, path.steps.workItems());
+    LongWork work(nullptr, threads, 0);
     drawPath(g, s, halfRangeKm, path.steps.dots, work);
   }
   out.drawFault = faultSoFar();
@@ -180,7 +180,7 @@ TEST(PathPasses, NinetyTwoMillionStepsCoverTheWholeEllipse) {
   EXPECT_DOUBLE_EQ(scale.halfRangeKm, 5.0);
   GraphicsScreen g(font());
   setPlotWindow(g, scale.halfRangeKm);
-  LongWork work(nullptr, 8, steps.workItems());
+  LongWork work(nullptr, 8, 0);
   drawPath(g, s, scale.halfRangeKm, steps.dots, work);
   // Every point of the ellipse around (3, 0), semi-axes 2 and 1, has a lit pixel next to it.
   for (int i = 0; i < 3600; ++i) {

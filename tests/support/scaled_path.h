@@ -36,7 +36,7 @@ inline ScaledPath scalePath(const Scenario& s, int threads = 1, PlotView view = 
   if (threads == 0) {
     path.scale = computePlotScaleOneThread(s, path.steps, view);
   } else {
-    LongWork work(nullptr, threads, path.steps.workItems());
+    LongWork work(nullptr, threads, plotScaleUnits(path.steps));
     path.scale = computePlotScale(s, path.steps, work, view);
   }
   return path;
