@@ -14,6 +14,19 @@
 namespace cw {
 namespace {
 
+// A run about a target of that perigee whose secondary starts at l (its z 0 in the plane).
+Scenario startingAt(double perigeeRadiusKm, const RelativeState& l) {
+  Scenario s;
+  s.orbitRadiusKm = perigeeRadiusKm;
+  s.x0Km = l.xKm;
+  s.y0Km = l.yKm;
+  s.z0Km = l.zKm;
+  s.vx0KmS = l.vxKmS;
+  s.vy0KmS = l.vyKmS;
+  s.vz0KmS = l.vzKmS;
+  return s;
+}
+
 TEST(EccentricTruthTest, OnACircleEqualsTheCircularTruth) {
   for (double altitudeKm : {400.0, 35786.0}) {
     Scenario s = circularOrbitAt(altitudeKm);
@@ -60,32 +73,11 @@ TEST(EccentricTruthTest, FrameThereAndBack) {
       EXPECT_NEAR(again.vyKmS, l.vyKmS, 1e-14);
       EXPECT_EQ(again.vzKmS, l.vzKmS);
     }
-    Scenario s;
-    s.orbitRadiusKm = 6778.14;
-    s.x0Km = l.xKm;
-    s.y0Km = l.yKm;
-    s.z0Km = l.zKm;
-    s.vx0KmS = l.vxKmS;
-    s.vy0KmS = l.vyKmS;
-    s.vz0KmS = l.vzKmS;
-    const RelativeState start = EccentricTruthMotion(s, {sh.eccentricity, sh.nu0Rad}).at(0.0);
+    const RelativeState start = EccentricTruthMotion(startingAt(6778.14, l), {sh.eccentricity, sh.nu0Rad}).at(0.0);
     EXPECT_NEAR(start.xKm, l.xKm, 1e-11);
     EXPECT_NEAR(start.zKm, l.zKm, 1e-11);
     EXPECT_NEAR(start.vzKmS, l.vzKmS, 1e-14);
   }
-}
-
-// A run about the target whose secondary starts at l (its z 0 in the plane).
-Scenario startingAt(const EccentricTarget& target, const RelativeState& l) {
-  Scenario s;
-  s.orbitRadiusKm = target.perigeeRadiusKm();
-  s.x0Km = l.xKm;
-  s.y0Km = l.yKm;
-  s.z0Km = l.zKm;
-  s.vx0KmS = l.vxKmS;
-  s.vy0KmS = l.vyKmS;
-  s.vz0KmS = l.vzKmS;
-  return s;
 }
 
 // The frame's x is the direction of travel: a secondary a little further along the target's own
@@ -99,7 +91,7 @@ TEST(EccentricTruthTest, LaterOnTheTargetsOwnOrbitIsAheadAndInItsPlane) {
     const RelativeState l = localOf(start, {ahead.xKm, ahead.yKm, 0.0, ahead.vxKmS, ahead.vyKmS, 0.0});
     EXPECT_GT(l.xKm, 0.0);
     EXPECT_NEAR(l.xKm, leadSec * start.nuDotRadS * (target.semiLatusRectumKm() / start.rho), 0.01 * l.xKm);
-    const EccentricTruthMotion truth(startingAt(target, l), {sh.eccentricity, sh.nu0Rad});
+    const EccentricTruthMotion truth(startingAt(target.perigeeRadiusKm(), l), {sh.eccentricity, sh.nu0Rad});
     for (int i = 0; i <= 100; ++i) {
       const double tSec = 3.0 * target.periodSec() * i / 100.0;
       const InertialState q = target.at(tSec + leadSec).state;
@@ -128,7 +120,7 @@ TEST(EccentricTruthTest, OrbitTiltedAboutTheApsidesRisesAcrossTheTrack) {
                                   o.vxKmS, o.vyKmS * std::cos(tilt), o.vyKmS * std::sin(tilt)};
     };
     const RelativeState l = localOf(target.at(0.0), tilted(target.at(0.0).state));
-    const EccentricTruthMotion truth(startingAt(target, l), {sh.eccentricity, sh.nu0Rad});
+    const EccentricTruthMotion truth(startingAt(target.perigeeRadiusKm(), l), {sh.eccentricity, sh.nu0Rad});
     for (int i = 0; i <= 100; ++i) {
       const double tSec = 3.0 * target.periodSec() * i / 100.0;
       const TargetPoint p = target.at(tSec);
